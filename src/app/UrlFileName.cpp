@@ -1,0 +1,6 @@
+#include "app/Environment.h"
+
+std::string UrlFileName(const std::string& url) {
+  const auto lastSlash = url.rfind('/');
+  return lastSlash == std::string::npos ? url : url.substr(lastSlash + 1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The narrow ("ANSI") character set of the program and conversions between it,
+// UTF-16 and UTF-8. A character the target set cannot hold becomes "?".
+class CodePage {
+ public:
+  // `charset` is an iconv name such as "UTF-8" or "CP936".
+  explicit CodePage(std::string charset);
+
+  // The program's narrow character set: TESSIVAR_CODEPAGE when it is set and
+  // names a set iconv knows, else the character set of the user's locale.
+  // Decided once, at the first call.
+  static const CodePage& Ansi();
+
+  const std::string& Name() const { return charset_; }
+
+  std::u16string ToUtf16(std::string_view narrow) const;
+  std::string FromUtf16(std::u16string_view wide) const;
+  std::string ToUtf8(std::string_view narrow) const;
+  std::string FromUtf8(std::string_view utf8) const;
+
+ private:
+  std::string charset_;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/Synchronize.h"
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace platform {
+namespace {
+
+std::atomic<MainThreadDispatcher*> installedDispatcher{nullptr};
+std::atomic<std::thread::id> mainThreadId{};
+
+}  // namespace
+
+void InstallMainThreadDispatcher(MainThreadDispatcher* dispatcher) {
+  mainThreadId = std::this_thread::get_id();
+  installedDispatcher = dispatcher;
+}
+
+bool IsMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
+
+void Synchronize(const std::function<void()>& step) {
+  MainThreadDispatcher* dispatcher = installedDispatcher;
+  if (dispatcher == nullptr || IsMainThread()) {
+    step();
+    return;
+  }
+  std::exception_ptr failure;
+  dispatcher->RunOnMainThreadAndWait([&] {
+    try {
+      step();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+namespace platform {
+
+// A worker thread. Derive from it, implement Execute, construct the object
+// and call Start once the constructor has finished (so Execute never sees a
+// half-built object).
+//
+// A self-freeing thread (`freeOnTerminate`) deletes itself when Execute
+// returns; nobody may touch it after Start. Any other thread is owned by its
+// creator, whose destructor call asks it to stop (Terminate) and joins it.
+class Thread {
+ public:
+  explicit Thread(bool freeOnTerminate);
+  virtual ~Thread();
+
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  void Start();
+
+  // Asks Execute to return; Execute polls Terminated().
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+
+  // Waits for Execute to return. Only for threads that do not free themselves.
+  void WaitFor();
+
+ protected:
+  virtual void Execute() = 0;
+
+ private:
+  void Run();
+
+  const bool freeOnTerminate_;
+  std::atomic<bool> terminated_{false};
+  std::thread thread_;
+};
+
+}  // namespace platform

@@ -1,0 +1,6 @@
+#include "sync/CatalogueLock.h"
+
+std::mutex& CatalogueLock() {
+  static std::mutex lock;
+  return lock;
+}

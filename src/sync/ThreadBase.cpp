@@ -1,0 +1,26 @@
+#include "sync/ThreadBase.h"
+
+#include "app/Environment.h"
+
+ThreadBase::ThreadBase() : platform::Thread(/*freeOnTerminate=*/false) {}
+
+void ThreadBase::AssignTask(const std::string& catalog, const std::string& table,
+                            const std::string& t1, const std::string& t2, const std::string& t3) {
+  FBusy = true;
+  {
+    std::lock_guard lock(taskMutex_);
+    // A bare file name is a catalogue in the application folder.
+    task_.Catalog = catalog.find('/') == std::string::npos ? AppFolder + catalog : catalog;
+    task_.Table = table;
+    task_.T1 = t1;
+    task_.T2 = t2;
+    task_.T3 = t3;
+  }
+  FTaskPending = true;
+  if (FWakeEvent) FWakeEvent->Set();
+}
+
+Task ThreadBase::TakeTask() const {
+  std::lock_guard lock(taskMutex_);
+  return task_;
+}

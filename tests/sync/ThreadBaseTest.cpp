@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "app/Environment.h"
+#include "sync/ThreadBase.h"
+
+namespace {
+
+// A worker that takes each task it is woken for and records it.
+class RecordingWorker : public ThreadBase {
+ public:
+  RecordingWorker() {
+    FWakeEvent = std::make_unique<platform::Event>(platform::Event::Mode::ManualReset);
+  }
+  ~RecordingWorker() override {
+    Terminate();
+    FWakeEvent->Set();
+    WaitFor();
+  }
+
+  Task Seen() {
+    std::lock_guard lock(seenMutex_);
+    return seen_;
+  }
+  int TasksTaken() const { return tasksTaken_; }
+
+  using ThreadBase::FTaskPending;
+
+ protected:
+  void Execute() override {
+    while (!Terminated()) {
+      FWakeEvent->Wait();
+      if (Terminated()) break;
+      Task task = TakeTask();
+      FTaskPending = false;
+      {
+        std::lock_guard lock(seenMutex_);
+        seen_ = task;
+      }
+      ++tasksTaken_;
+      FWakeEvent->Reset();
+      FBusy = false;
+    }
+  }
+
+ private:
+  std::mutex seenMutex_;
+  Task seen_;
+  std::atomic<int> tasksTaken_{0};
+};
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(ThreadBase, CompletesABareCatalogueNameWithTheApplicationFolder) {
+  AppFolder = "/opt/tessivar/";
+  const struct {
+    const char* given;
+    const char* stored;
+  } cases[] = {
+      {"b1.db", "/opt/tessivar/b1.db"},
+      {"/data/b1.db", "/data/b1.db"},
+  };
+  for (const auto& c : cases) {
+    RecordingWorker worker;
+    worker.Start();
+    worker.AssignTask(c.given, "pic_new", "T1", "T2", "");
+    ASSERT_TRUE(WaitFor([&] { return !worker.Busy(); }));
+    EXPECT_EQ(worker.Seen().Catalog, c.stored);
+    EXPECT_EQ(worker.Seen().Table, "pic_new");
+    EXPECT_EQ(worker.Seen().T2, "T2");
+  }
+}
+
+TEST(ThreadBase, ASecondTaskBeforeTheWorkerWakesReplacesTheFirst) {
+  RecordingWorker worker;  // not started yet: it cannot wake in between
+  worker.AssignTask("/a.db", "pic_new", "first", "", "");
+  worker.AssignTask("/b.db", "pic_new", "second", "", "");
+  worker.Start();
+  ASSERT_TRUE(WaitFor([&] { return worker.TasksTaken() >= 1 && !worker.Busy(); }));
+  EXPECT_EQ(worker.TasksTaken(), 1);
+  EXPECT_EQ(worker.Seen().T1, "second");
+  EXPECT_EQ(worker.Seen().Catalog, "/b.db");
+}
+
+TEST(ThreadBase, RacingAssignmentsNeverTearATask) {
+  RecordingWorker worker;
+  worker.Start();
+  std::atomic<bool> torn{false};
+  std::thread reader([&] {
+    for (int i = 0; i < 20000 && !torn; ++i) {
+      const Task task = worker.Seen();
+      // Every task is written with all its fields derived from one number.
+      if (!task.T1.empty() &&
+          (task.T2 != task.T1 + "-2" || task.T3 != task.T1 + "-3" || task.Catalog != "/" + task.T1))
+        torn = true;
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    const std::string n = std::to_string(i);
+    worker.AssignTask("/" + n, "pic_new", n, n + "-2", n + "-3");
+  }
+  reader.join();
+  EXPECT_FALSE(torn);
+}
