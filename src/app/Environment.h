@@ -7,13 +7,23 @@
 // worker thread exists (InitEnvironment); read by every thread afterwards.
 extern std::string AppFolder;    // folder of the executable, ending with "/"
 extern std::string CacheFolder;  // where images and pictures are cached, ending with "/"
-extern const std::string ServerHost;
-extern const std::uint16_t ServerPort;
+// The message server and the built-in address of the directory file are
+// deployment settings: built in at compile time, overridden by the environment
+// variables TESSIVAR_MESSAGE_SERVER (host[:port]) and TESSIVAR_CONTENT_HOST,
+// which LoadDeploymentSettings reads.
+extern std::string ServerHost;
+extern std::uint16_t ServerPort;         // 7539 unless the setting names another
+extern std::string DefaultDirectoryUrl;  // "http://" + content host + "/mirvale/ddf.txt"
 extern const std::int32_t AppVersion;
 extern float SpeedFactor;  // seconds of every animated view change: 0, 0.3 or 0.4
 
-// Sets AppFolder, CacheFolder and SpeedFactor. Always answers true.
+// Sets the deployment settings, AppFolder, CacheFolder and SpeedFactor.
+// Always answers true.
 bool InitEnvironment();
+
+// ServerHost, ServerPort and DefaultDirectoryUrl from the built-in settings
+// and their environment overrides.
+void LoadDeploymentSettings();
 
 // The root of the fixed volume, other than the system volume, with the most
 // whole GiB free; AppFolder when none has at least 1 GiB.
@@ -21,6 +31,9 @@ std::string ChooseCacheDrive();
 
 // The processor's nominal clock in MHz, 0 when unknown.
 std::int32_t ReadCpuMhz();
+
+// The animation duration for a processor clock: slower machines animate less.
+float SpeedFactorForMhz(std::int32_t mhz);
 
 // The message server's IPv4 address in dotted form, "" when it has none.
 std::string LookupServerAddress();

@@ -3,12 +3,14 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -28,28 +30,80 @@ bool IsKnownCharset(const std::string& charset) {
   return OpenConverter("UTF-8", charset) != nullptr;
 }
 
+// How the source is laid out, so that a character iconv refuses is skipped whole.
+enum class Source { Bytes, Utf8, Utf16 };
+
+// The length of the character at the start of `data`, which iconv refused.
+std::size_t RefusedLength(Source source, const char* data, std::size_t left) {
+  if (source == Source::Utf16) {
+    // A surrogate pair is one character: skip both halves.
+    if (left < 4) return std::min<std::size_t>(left, 2);
+    char16_t units[2];
+    std::memcpy(units, data, 4);
+    const bool pair =
+        units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF;
+    return pair ? 4 : 2;
+  }
+  if (source == Source::Bytes) return 1;
+  // A UTF-8 character iconv cannot map is its lead byte and the continuation
+  // bytes that follow it; a byte that starts nothing is skipped alone.
+  const auto lead = static_cast<unsigned char>(data[0]);
+  const std::size_t length = lead >= 0xF5   ? 1
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC2 ? 2
+                                            : 1;
+  std::size_t taken = 1;
+  while (taken < length && taken < left && (static_cast<unsigned char>(data[taken]) & 0xC0) == 0x80)
+    ++taken;
+  return taken;
+}
+
+// An open conversion with the target set's "?", kept per thread: opening
+// iconv costs far more than converting one catalogue value.
+struct Conversion {
+  Converter converter;
+  std::string question;
+};
+
+std::string QuestionMarkIn(const std::string& to) {
+  Converter fromUtf8 = OpenConverter(to, "UTF-8");
+  if (!fromUtf8) return "?";
+  char questionMark[] = "?";
+  char converted[8];
+  char* in = questionMark;
+  std::size_t inLeft = 1;
+  char* out = converted;
+  std::size_t outLeft = sizeof converted;
+  if (iconv(fromUtf8.get(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+    return "?";
+  return std::string(converted, out);
+}
+
+Conversion* CachedConversion(const std::string& to, const std::string& from) {
+  thread_local std::map<std::pair<std::string, std::string>, Conversion> conversions;
+  auto key = std::make_pair(to, from);
+  auto found = conversions.find(key);
+  if (found == conversions.end()) {
+    Converter converter = OpenConverter(to, from);
+    if (!converter) return nullptr;
+    found = conversions.emplace(key, Conversion{std::move(converter), QuestionMarkIn(to)}).first;
+  }
+  // Back to the initial shift state: the last use may have ended in a failure.
+  iconv(found->second.converter.get(), nullptr, nullptr, nullptr, nullptr);
+  return &found->second;
+}
+
 // Converts `input` from one set to another. Input that cannot be decoded, and
-// characters the target cannot hold, each become one "?" in the target set;
-// `unitSize` is the size of one code unit of the source, by which a bad
-// sequence is skipped.
+// characters the target cannot hold, each become one "?" in the target set.
 std::string Convert(const std::string& to, const std::string& from, const char* data,
-                    std::size_t size, std::size_t unitSize) {
+                    std::size_t size, Source source) {
   std::string out;
   if (size == 0) return out;
-  Converter cd = OpenConverter(to, from);
-  if (!cd) return out;
-  Converter replacement = OpenConverter(to, "UTF-8");
-  std::string question = "?";
-  if (replacement) {
-    char qin[] = "?";
-    char qout[8];
-    char* in = qin;
-    std::size_t inLeft = 1;
-    char* outPtr = qout;
-    std::size_t outLeft = sizeof qout;
-    if (iconv(replacement.get(), &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-      question.assign(qout, outPtr);
-  }
+  Conversion* conversion = CachedConversion(to, from);
+  if (conversion == nullptr) return out;
+  iconv_t cd = conversion->converter.get();
+  const std::string& question = conversion->question;
 
   out.resize(size * 4 + 16);
   char* in = const_cast<char*>(data);
@@ -58,7 +112,7 @@ std::string Convert(const std::string& to, const std::string& from, const char* 
   while (inLeft > 0) {
     char* outPtr = out.data() + written;
     std::size_t outLeft = out.size() - written;
-    std::size_t result = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
+    std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     written = out.size() - outLeft;
     if (result != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) {
@@ -66,20 +120,14 @@ std::string Convert(const std::string& to, const std::string& from, const char* 
       continue;
     }
     // EILSEQ (unmappable or undecodable) or EINVAL (cut short): one "?" for
-    // the offending unit, then go on after it.
+    // the offending character, then go on after it.
     if (out.size() - written < question.size()) out.resize(out.size() * 2);
     out.replace(written, question.size(), question);
     written += question.size();
-    std::size_t skip = std::min(unitSize, inLeft);
-    // A UTF-16 surrogate pair is one character: skip both halves.
-    if (unitSize == 2 && inLeft >= 4) {
-      char16_t unit;
-      std::memcpy(&unit, in, 2);
-      if (unit >= 0xD800 && unit <= 0xDBFF) skip = 4;
-    }
+    std::size_t skip = RefusedLength(source, in, inLeft);
     in += skip;
     inLeft -= skip;
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   out.resize(written);
   return out;
@@ -109,23 +157,23 @@ const CodePage& CodePage::Ansi() {
 }
 
 std::u16string CodePage::ToUtf16(std::string_view narrow) const {
-  std::string bytes = Convert("UTF-16LE", charset_, narrow.data(), narrow.size(), 1);
+  std::string bytes = Convert("UTF-16LE", charset_, narrow.data(), narrow.size(), Source::Bytes);
   std::u16string wide(bytes.size() / 2, u'\0');
   std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
   return wide;
 }
 
 std::string CodePage::FromUtf16(std::u16string_view wide) const {
-  return Convert(charset_, "UTF-16LE", reinterpret_cast<const char*>(wide.data()),
-                 wide.size() * 2, 2);
+  return Convert(charset_, "UTF-16LE", reinterpret_cast<const char*>(wide.data()), wide.size() * 2,
+                 Source::Utf16);
 }
 
 std::string CodePage::ToUtf8(std::string_view narrow) const {
-  return Convert("UTF-8", charset_, narrow.data(), narrow.size(), 1);
+  return Convert("UTF-8", charset_, narrow.data(), narrow.size(), Source::Bytes);
 }
 
 std::string CodePage::FromUtf8(std::string_view utf8) const {
-  return Convert(charset_, "UTF-8", utf8.data(), utf8.size(), 1);
+  return Convert(charset_, "UTF-8", utf8.data(), utf8.size(), Source::Utf8);
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/IniDocument.h"
 
 namespace platform {
 
@@ -14,11 +17,20 @@ class IniWriteError : public std::runtime_error {
 
 // An INI file with private-profile semantics: section and key names match
 // without regard to ASCII case; a missing file, section or key gives the
-// default; a key present with an empty value gives ""; integers are decimal or
-// "0x" hex, and a value that is not a number gives the default; text values are
-// cut to 2047 characters. CRLF and LF files read alike; lines that are not
-// "key=value" are ignored. Each write goes to disk at once: it keeps every
-// other line of the file and replaces the file atomically.
+// default; a key present with an empty value gives ""; values lose surrounding
+// blanks (and one pair of matching quotes). Integers are decimal or "0x" hex
+// with an optional sign, read from the start of the value up to the first
+// character that is not a digit ("12abc" gives 12); a value that does not
+// start with a number, or whose number does not fit, gives the default. Text
+// values are cut to 2047 characters. CRLF and LF files read alike; lines that
+// are not "[section]" or "key=value" are ignored.
+//
+// The file is read once, at the first read of this object, and the object
+// keeps its copy true after its own writes; changes that others make later
+// are seen by a new object. Each write re-reads the file, changes only the
+// key's line (or adds the key or section), and replaces the file atomically;
+// writes of different objects in this process are serialised so none is lost.
+// One object is used by one thread at a time.
 class IniFile {
  public:
   explicit IniFile(std::string path);
@@ -34,7 +46,10 @@ class IniFile {
   void WriteInteger(std::string_view section, std::string_view key, int value);
 
  private:
+  const IniDocument& Document() const;
+
   std::string path_;
+  mutable std::optional<IniDocument> document_;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -10,7 +11,7 @@ namespace platform {
 enum class VolumeKind { Fixed, Removable, Network, Optical, Ram, Other };
 
 struct Volume {
-  std::string root;                      // mount point, ending with "/"
+  std::string root;  // mount point, ending with "/"
   VolumeKind kind = VolumeKind::Other;
   std::optional<std::uint64_t> freeBytes;  // all free bytes; empty when unreadable
 };
@@ -25,7 +26,13 @@ class VolumeSource {
   virtual std::string SystemVolumeRoot() const = 0;
 };
 
-// The machine's mounted volumes, read from the mount table with libmount.
+// The kind of a mounted file system of type `fsType` (as the mount table
+// names it), on a block device or not, and on a removable one or not.
+VolumeKind ClassifyMount(std::string_view fsType, bool onBlockDevice, bool removableDevice);
+
+// The machine's mounted volumes, read from the mount table with libmount. A
+// mount point mounted over another counts once. Free space is read for every
+// volume but network ones, whose server may not answer.
 class MountedVolumes : public VolumeSource {
  public:
   std::vector<Volume> List() const override;

@@ -1,0 +1,51 @@
+#include "app/CacheDrive.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/Environment.h"
+
+namespace fs = std::filesystem;
+
+bool CanCreateCacheFolder(const std::string& root) {
+  // Without its trailing "/", so that a plain file of that name is seen as one.
+  const auto folder = fs::path(root + kCacheFolderName).parent_path();
+  std::error_code error;
+  const auto status = fs::status(folder, error);
+  if (fs::exists(status))
+    return fs::is_directory(status) && access(folder.c_str(), W_OK | X_OK) == 0;
+  return access(root.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string ChooseCacheDrive(const platform::VolumeSource& volumes,
+                             const CacheFolderCheck& canCreateCacheFolder) {
+  std::string chosen = AppFolder;
+  std::uint32_t mostGiB = 0;
+  const auto systemRoot = volumes.SystemVolumeRoot();
+  for (const auto& volume : volumes.List()) {
+    if (volume.root == systemRoot || volume.kind != platform::VolumeKind::Fixed) continue;
+    // A volume whose free space cannot be read has no figure to compare.
+    if (!volume.freeBytes) continue;
+    const auto wholeGiB = static_cast<std::uint32_t>(*volume.freeBytes >> 30);
+    if (wholeGiB > mostGiB && canCreateCacheFolder(volume.root)) {
+      mostGiB = wholeGiB;
+      chosen = volume.root;
+    }
+  }
+  return chosen;
+}
+
+std::string ChooseCacheDrive() {
+  return ChooseCacheDrive(platform::MountedVolumes(), CanCreateCacheFolder);
+}
+
+void PrepareCacheFolder(const platform::VolumeSource& volumes,
+                        const CacheFolderCheck& canCreateCacheFolder) {
+  std::error_code error;
+  if (!CacheFolder.empty() && fs::is_directory(CacheFolder, error)) return;
+  CacheFolder = ChooseCacheDrive(volumes, canCreateCacheFolder) + kCacheFolderName;
+  // Ignored: the picture fetcher creates the folder again before each download.
+  fs::create_directories(CacheFolder, error);
+}

@@ -1,0 +1,63 @@
+#include "app/Settings.h"
+
+#include <filesystem>
+
+#include "app/Environment.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+platform::IniFile OpenSettings() {
+  return platform::IniFile(SettingsFilePath());
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  return AppFolder + "korrin.xn";
+}
+
+std::string ReadDirectoryUrl() {
+  return OpenSettings().ReadString("DDF", "url", DefaultDirectoryUrl);
+}
+
+std::optional<FirstPicture> ReadFirstPicture() {
+  const auto settings = OpenSettings();
+  const auto file = AppFolder + settings.ReadString("FIRST_PIC", "FILE", "");
+  std::error_code error;
+  // An empty name leaves AppFolder itself, which is no picture.
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  return FirstPicture{file, settings.ReadString("FIRST_PIC", "text", "")};
+}
+
+WindowGeometry ReadWindowGeometry(int screenWidth, int screenHeight) {
+  const auto settings = OpenSettings();
+  const int defaultWidth = screenWidth - 400;
+  const int defaultHeight = screenHeight - 200;
+  if (settings.ReadInteger("WIN", "state", 0) == 1) return {true, defaultWidth, defaultHeight};
+  return {false, settings.ReadInteger("WIN", "width", defaultWidth),
+          settings.ReadInteger("WIN", "height", defaultHeight)};
+}
+
+void WriteWindowGeometry(int width, int height, bool maximised) {
+  auto settings = OpenSettings();
+  settings.WriteInteger("WIN", "width", width);
+  settings.WriteInteger("WIN", "height", height);
+  settings.WriteInteger("WIN", "state", maximised ? 1 : 0);
+}
+
+void WriteServerPublished(const std::string& firstFile, const std::string& firstText,
+                          const std::string& directoryUrl) {
+  auto settings = OpenSettings();
+  settings.WriteString("FIRST_PIC", "FILE", firstFile);
+  settings.WriteString("FIRST_PIC", "text", firstText);
+  settings.WriteString("DDF", "url", directoryUrl);
+}
+
+int ReadUpdaterVersion() {
+  return OpenSettings().ReadInteger("update", "ver", 0);
+}
+
+void WriteUpdaterVersion(int version) {
+  OpenSettings().WriteInteger("update", "ver", version);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The settings file, AppFolder + "korrin.xn": what the program remembers
+// between runs. Every call opens the file by path; each write reaches the disk
+// at once and keeps the rest of the file. A write that cannot be made throws
+// platform::IniWriteError ("Unable to write to <path>"), and the remaining
+// writes of that call are not made.
+std::string SettingsFilePath();
+
+// The address of the directory file; DefaultDirectoryUrl when the key is
+// missing, "" when it is present and empty (content is then switched off).
+std::string ReadDirectoryUrl();
+
+struct FirstPicture {
+  std::string file;  // full path inside AppFolder
+  std::string caption;
+};
+
+// The picture to show at start-up, when the stored file name names an existing
+// file in AppFolder; its caption is read only then.
+std::optional<FirstPicture> ReadFirstPicture();
+
+struct WindowGeometry {
+  bool maximised = false;
+  int width = 0;  // the normal (restored) size
+  int height = 0;
+
+  bool operator==(const WindowGeometry&) const = default;
+};
+
+// The window's start geometry. A maximised window restores to the screen size
+// minus 400 by 200 whatever size was stored; otherwise the stored size, with
+// that same default, is used as it stands.
+WindowGeometry ReadWindowGeometry(int screenWidth, int screenHeight);
+
+// The exit path: the window's current size and whether it is maximised.
+void WriteWindowGeometry(int width, int height, bool maximised);
+
+// The update thread: what the directory file publishes for the next start.
+// `firstFile` must already be a plain file name; the caller checks the
+// server's value.
+void WriteServerPublished(const std::string& firstFile, const std::string& firstText,
+                          const std::string& directoryUrl);
+
+// The version of the installed updater, 0 when none was recorded.
+int ReadUpdaterVersion();
+void WriteUpdaterVersion(int version);

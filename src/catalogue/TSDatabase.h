@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+// One connection to one catalogue file. Failures are reported by return values
+// only; nothing is raised and no error text is kept.
+class TSDatabase {
+ public:
+  TSDatabase() = default;
+  ~TSDatabase() = default;
+  TSDatabase(const TSDatabase&) = delete;
+  TSDatabase& operator=(const TSDatabase&) = delete;
+
+  // Closes an open connection first. The path is narrow text in the program's
+  // code page. An existing catalogue is opened for reading and writing; a
+  // missing file is not created (catalogues only ever come from the server),
+  // so it gives false.
+  bool Open(const std::string& path);
+  // Does nothing when closed. A connection whose recordsets still hold
+  // statements is released as soon as the last of them is closed.
+  void Close();
+
+ private:
+  friend class TSRecordset;
+
+  struct Closer {
+    void operator()(sqlite3* db) const;
+  };
+
+  // Null when closed; after a failed Open it may hold the handle of the failed
+  // attempt until the next Close or Open.
+  std::unique_ptr<sqlite3, Closer> FDb;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/TSDatabase.h"
+
+struct sqlite3_stmt;
+
+// Runs one statement on a TSDatabase, stands on one row at a time and hands
+// out the row's values by column name. Texts go in and come out in the
+// program's narrow code page; the database side is Unicode. Failures are
+// reported by return values only.
+//
+// The recordset does not own its database: delete (or Close) recordsets
+// before the database they run on.
+class TSRecordset {
+ public:
+  explicit TSRecordset(TSDatabase* database);
+  ~TSRecordset() = default;
+  TSRecordset(const TSRecordset&) = delete;
+  TSRecordset& operator=(const TSRecordset&) = delete;
+
+  // Prepares the statement, counts its rows into RecordCount, then runs it
+  // again up to its first row. A statement that changes data therefore runs
+  // twice. False when there is no database or the text does not prepare.
+  bool Query(std::string_view sql);
+  // Steps to the next row; true only when there is one. Once past the last
+  // row it stays there.
+  bool Next();
+  // Position of the column among the statement's columns, matched without
+  // regard to ASCII case; -1 when there is none.
+  int32_t FieldIndex(std::string_view name) const;
+  // "" without a statement or such a column; NULL also reads as "".
+  std::string FieldAsString(std::string_view name) const;
+  // -1 without a statement or such a column; NULL reads as 0.
+  int32_t FieldAsInteger(std::string_view name) const;
+  // Releases the statement; RecordCount keeps its value.
+  void Close();
+
+ private:
+  struct Finalizer {
+    void operator()(sqlite3_stmt* stmt) const;
+  };
+
+  // One step of the held statement; true when it stands on a row.
+  bool Step();
+
+  std::unique_ptr<sqlite3_stmt, Finalizer> FStmt;
+  TSDatabase* const FDatabase;
+  std::vector<std::string> FFieldNames;
+  // The held statement has answered its last row (or failed).
+  bool FPastEnd = false;
+
+ public:
+  // Rows found by the last Query; callers read it directly.
+  int32_t RecordCount = 0;
+};

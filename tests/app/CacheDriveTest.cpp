@@ -1,0 +1,178 @@
+#include "app/CacheDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+using platform::Volume;
+using platform::VolumeKind;
+
+constexpr std::uint64_t GiB(double amount) {
+  return static_cast<std::uint64_t>(amount * (std::uint64_t{1} << 30));
+}
+
+// Volumes with given free space; counts how often it is asked.
+class FakeVolumes : public platform::VolumeSource {
+ public:
+  explicit FakeVolumes(std::vector<Volume> volumes, std::string systemRoot = "/")
+      : volumes_(std::move(volumes)), systemRoot_(std::move(systemRoot)) {}
+
+  std::vector<Volume> List() const override {
+    ++calls;
+    return volumes_;
+  }
+  std::string SystemVolumeRoot() const override {
+    ++calls;
+    return systemRoot_;
+  }
+
+  mutable int calls = 0;
+
+ private:
+  std::vector<Volume> volumes_;
+  std::string systemRoot_;
+};
+
+const CacheFolderCheck kAnyRootWorks = [](const std::string&) { return true; };
+
+class CacheDriveTest : public ::testing::Test {
+ protected:
+  CacheDriveTest() { AppFolder = "/opt/tessivar/"; }
+  apptest::SavedEnvironment saved_;
+};
+
+TEST_F(CacheDriveTest, ChoosesTheFixedVolumeWithTheMostWholeGiBFree) {
+  const struct {
+    const char* name;
+    std::vector<Volume> volumes;
+    std::set<std::string> uncreatable;
+    const char* chosen;
+  } cases[] = {
+      {"most space wins, the system volume never",
+       {{"/", VolumeKind::Fixed, GiB(100)},
+        {"/data/", VolumeKind::Fixed, GiB(5.7)},
+        {"/srv/", VolumeKind::Fixed, GiB(12.2)}},
+       {},
+       "/srv/"},
+      {"equal whole GiB: the earlier mount point",
+       {{"/data/", VolumeKind::Fixed, GiB(12.4)}, {"/srv/", VolumeKind::Fixed, GiB(12.9)}},
+       {},
+       "/data/"},
+      {"only the system volume", {{"/", VolumeKind::Fixed, GiB(100)}}, {}, "/opt/tessivar/"},
+      {"every other volume under 1 GiB",
+       {{"/", VolumeKind::Fixed, GiB(100)},
+        {"/data/", VolumeKind::Fixed, GiB(0.99)},
+        {"/srv/", VolumeKind::Fixed, 0}},
+       {},
+       "/opt/tessivar/"},
+      {"free space unreadable",
+       {{"/data/", VolumeKind::Fixed, std::nullopt}, {"/srv/", VolumeKind::Fixed, GiB(2)}},
+       {},
+       "/srv/"},
+      {"only unreadable free space",
+       {{"/data/", VolumeKind::Fixed, std::nullopt}},
+       {},
+       "/opt/tessivar/"},
+      {"RAM, network, removable and optical volumes never win",
+       {{"/dev/shm/", VolumeKind::Ram, GiB(900)},
+        {"/mnt/nfs/", VolumeKind::Network, GiB(800)},
+        {"/media/usb/", VolumeKind::Removable, GiB(700)},
+        {"/media/cdrom/", VolumeKind::Optical, GiB(600)},
+        {"/other/", VolumeKind::Other, GiB(500)},
+        {"/data/", VolumeKind::Fixed, GiB(2)}},
+       {},
+       "/data/"},
+      {"a root where the folder cannot be created",
+       {{"/big/", VolumeKind::Fixed, GiB(50)}, {"/small/", VolumeKind::Fixed, GiB(10)}},
+       {"/big/"},
+       "/small/"},
+  };
+  for (const auto& c : cases) {
+    const FakeVolumes volumes(c.volumes);
+    const CacheFolderCheck canCreate = [&](const std::string& root) {
+      return c.uncreatable.count(root) == 0;
+    };
+    EXPECT_EQ(ChooseCacheDrive(volumes, canCreate), c.chosen) << c.name;
+  }
+}
+
+TEST_F(CacheDriveTest, AnExistingCacheFolderStaysAndNoVolumeIsExamined) {
+  const apptest::TempFolder existing;
+  CacheFolder = existing.Path();
+  const FakeVolumes volumes({{"/srv/", VolumeKind::Fixed, GiB(500)}});
+  PrepareCacheFolder(volumes, kAnyRootWorks);
+  EXPECT_EQ(CacheFolder, existing.Path());
+  EXPECT_EQ(volumes.calls, 0);
+}
+
+TEST_F(CacheDriveTest, AMissingCacheFolderIsCreatedOnTheChosenVolume) {
+  const apptest::TempFolder small, big;
+  CacheFolder = big.Path() + "gone/tessivarcache/";
+  const FakeVolumes volumes(
+      {{small.Path(), VolumeKind::Fixed, GiB(3)}, {big.Path(), VolumeKind::Fixed, GiB(30)}});
+  PrepareCacheFolder(volumes, kAnyRootWorks);
+  EXPECT_EQ(CacheFolder, big.Path() + "tessivarcache/");
+  EXPECT_TRUE(std::filesystem::is_directory(CacheFolder));
+}
+
+TEST_F(CacheDriveTest, WithoutAVolumeTheCacheFolderIsCreatedWithItsParentsInTheAppFolder) {
+  const apptest::TempFolder folder;
+  AppFolder = folder.Path() + "portable/tessivar/";
+  CacheFolder = "";
+  PrepareCacheFolder(FakeVolumes({}), kAnyRootWorks);
+  EXPECT_EQ(CacheFolder, AppFolder + "tessivarcache/");
+  EXPECT_TRUE(std::filesystem::is_directory(CacheFolder));
+}
+
+TEST_F(CacheDriveTest, ACacheFolderThatCannotBeCreatedIsNotAnError) {
+  const apptest::TempFolder folder;
+  const auto notAFolder = folder.Path() + "plain-file";
+  std::ofstream(notAFolder) << "x";
+  CacheFolder = "/nonexistent-tessivar-cache/";
+  const FakeVolumes volumes({{notAFolder + "/", VolumeKind::Fixed, GiB(40)}});
+  EXPECT_NO_THROW(PrepareCacheFolder(volumes, kAnyRootWorks));
+  EXPECT_EQ(CacheFolder, notAFolder + "/tessivarcache/");
+  EXPECT_FALSE(std::filesystem::exists(CacheFolder));
+}
+
+TEST_F(CacheDriveTest, TheRealFolderCheckCreatesNothing) {
+  const apptest::TempFolder folder;
+  const auto root = folder.Path();
+  std::filesystem::create_directory(root + "writable");
+  std::filesystem::create_directories(root + "has-cache/tessivarcache");
+  std::filesystem::create_directory(root + "file-in-the-way");
+  std::ofstream(root + "file-in-the-way/tessivarcache") << "x";
+  std::ofstream(root + "plain-file") << "x";
+  const struct {
+    std::string root;
+    bool usable;
+  } cases[] = {
+      {root + "writable/", true},         {root + "has-cache/", true},
+      {root + "file-in-the-way/", false}, {root + "plain-file/", false},
+      {root + "missing/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanCreateCacheFolder(c.root), c.usable) << c.root;
+  EXPECT_FALSE(std::filesystem::exists(root + "writable/tessivarcache"));
+}
+
+TEST_F(CacheDriveTest, OnThisMachineTheChoiceIsAFixedNonSystemRootOrTheAppFolder) {
+  const platform::MountedVolumes machine;
+  const auto chosen = ChooseCacheDrive();
+  if (chosen == AppFolder) return;
+  EXPECT_NE(chosen, machine.SystemVolumeRoot());
+  const auto volumes = machine.List();
+  const auto volume = std::find_if(volumes.begin(), volumes.end(),
+                                   [&](const Volume& v) { return v.root == chosen; });
+  ASSERT_NE(volume, volumes.end()) << chosen;
+  EXPECT_EQ(volume->kind, VolumeKind::Fixed);
+  EXPECT_GE(volume->freeBytes.value_or(0), GiB(1));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "catalogue/CatalogueTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace cataloguetest {
+namespace {
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+
+Database OpenOrCreate(const std::string& path) {
+  sqlite3* db = nullptr;
+  const int result = sqlite3_open(path.c_str(), &db);
+  Database owned(db);
+  if (result != SQLITE_OK) throw std::runtime_error("cannot open test catalogue " + path);
+  return owned;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tessivar-catalogue-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;  // a folder left behind must not fail the test
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+void RunSql(const std::string& path, std::string_view sql) {
+  Database db = OpenOrCreate(path);
+  char* error = nullptr;
+  if (sqlite3_exec(db.get(), std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    ADD_FAILURE() << "fixture SQL failed: " << (error ? error : "?") << "\n" << sql;
+    sqlite3_free(error);
+  }
+}
+
+std::string QueryText(const std::string& path, std::string_view sql) {
+  Database db = OpenOrCreate(path);
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
+      SQLITE_OK)
+    throw std::runtime_error("cannot prepare " + std::string(sql));
+  std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt(raw);
+  if (sqlite3_step(raw) != SQLITE_ROW) return "<no row>";
+  const unsigned char* text = sqlite3_column_text(raw, 0);
+  return text == nullptr ? "<null>" : reinterpret_cast<const char*>(text);
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace cataloguetest

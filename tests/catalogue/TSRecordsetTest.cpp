@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "catalogue/CatalogueStatements.h"
+#include "catalogue/CatalogueTestSupport.h"
+#include "catalogue/TSDatabase.h"
+#include "catalogue/TSRecordset.h"
+
+using cataloguetest::kCatalogueSchema;
+using cataloguetest::QueryText;
+using cataloguetest::RunSql;
+using cataloguetest::TempFolder;
+
+namespace {
+
+class TSRecordsetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunSql(path_, std::string(kCatalogueSchema) + R"(
+      insert into pic_new values (3, 'A', 'x', NULL, 'http://h/3.jpg', 'u3', 'k3', NULL);
+      insert into pic_new values (2, 'A', 'y', NULL, '', 'u2', 'k2', '');
+      insert into pic_new values (1, 'A', 'z', NULL, 'http://h/1.jpg', 'u1', 'k1', '/c/1.jpg');
+      insert into pic_new values (NULL, 'A', NULL, NULL, NULL, NULL, NULL, NULL);
+    )");
+    ASSERT_TRUE(db_.Open(path_));
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.File("block.db");
+  TSDatabase db_;
+};
+
+TEST_F(TSRecordsetTest, AnswersEachKindOfStatementOnItsFirstRow) {
+  const std::string longText(600, 'x');
+  const struct {
+    const char* what;
+    std::string sql;
+    bool ok;
+    int32_t count;
+    const char* textColumn;
+    std::string text;
+    const char* intColumn;
+    int32_t integer;
+  } cases[] = {
+      {"no rows", "select ID,T2 from pic_new where ID=99", true, 0, "T2", "", "ID", 0},
+      {"DURL finds a column declared durl", ButtonImagesStatement(), true, 2, "DURL",
+       "http://h/3.jpg", "id", 3},
+      {"missing table", "select ID from pic_old", false, 0, "ID", "", "ID", -1},
+      {"missing column", "select ID,nothere from pic_new", false, 0, "ID", "", "ID", -1},
+      {"syntax error", "selec ID from pic_new", false, 0, "ID", "", "ID", -1},
+      {"empty text", "", false, 0, "ID", "", "ID", -1},
+      {"only blanks", "   ", false, 0, "ID", "", "ID", -1},
+      {"NULL text and integer", "select ID,KT from pic_new where ID is NULL", true, 1, "KT", "",
+       "ID", 0},
+      {"column not in the select list", "select ID from pic_new where ID=3", true, 1, "KT", "",
+       "KT", -1},
+      {"names and keywords in any case", "SELECT id,t2 FROM PIC_NEW WHERE Id=1", true, 1, "T2", "z",
+       "ID", 1},
+      {"text longer than 499 units",
+       "select ID,'" + longText + "' as LongText from pic_new where ID=3", true, 1, "longtext",
+       longText, "ID", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSRecordset rs(&db_);
+    EXPECT_EQ(rs.Query(c.sql), c.ok);
+    EXPECT_EQ(rs.RecordCount, c.count);
+    EXPECT_EQ(rs.FieldAsString(c.textColumn), c.text);
+    EXPECT_EQ(rs.FieldAsInteger(c.intColumn), c.integer);
+    if (c.count <= 1) {
+      EXPECT_FALSE(rs.Next());
+    }
+  }
+}
+
+TEST_F(TSRecordsetTest, WalksEveryRowThenReadsNullPastTheEnd) {
+  TSRecordset rs(&db_);
+  ASSERT_TRUE(rs.Query(GridCellsStatement()));
+  ASSERT_EQ(rs.RecordCount, 2);
+  EXPECT_EQ(rs.FieldIndex("DURL"), 2);
+  EXPECT_EQ(rs.FieldIndex("nothere"), -1);
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 3);
+  EXPECT_EQ(rs.FieldAsString("T2"), "x");
+  ASSERT_TRUE(rs.Next());
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 1);
+  EXPECT_EQ(rs.FieldAsString("T2"), "z");
+  EXPECT_FALSE(rs.Next());
+  EXPECT_EQ(rs.FieldAsString("T2"), "");
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 0);
+  // Past the end it stays past the end.
+  EXPECT_FALSE(rs.Next());
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 0);
+}
+
+TEST_F(TSRecordsetTest, UpdateThroughQueryRunsTwiceAndCountsNoRows) {
+  TSRecordset rs(&db_);
+  EXPECT_TRUE(rs.Query("update pic_new set KT=KT||'+' where ID=3"));
+  EXPECT_EQ(rs.RecordCount, 0);
+  EXPECT_FALSE(rs.Next());
+  EXPECT_FALSE(rs.Next());
+  rs.Close();
+  // Once for the counting pass, once more to stand on the (absent) first row;
+  // stepping past the end does not run it again.
+  EXPECT_EQ(QueryText(path_, "select KT from pic_new where ID=3"), "k3++");
+}
+
+TEST_F(TSRecordsetTest, CloseKeepsTheCountAndMayBeRepeated) {
+  TSRecordset rs(&db_);
+  ASSERT_TRUE(rs.Query(GridCellsStatement()));
+  rs.Close();
+  rs.Close();
+  EXPECT_EQ(rs.RecordCount, 2);
+  EXPECT_EQ(rs.FieldIndex("ID"), -1);
+  EXPECT_EQ(rs.FieldAsString("T2"), "");
+  EXPECT_EQ(rs.FieldAsInteger("ID"), -1);
+  EXPECT_FALSE(rs.Next());
+}
+
+TEST_F(TSRecordsetTest, ASecondQueryWithoutCloseReplacesTheFirst) {
+  TSRecordset rs(&db_);
+  ASSERT_TRUE(rs.Query(GridCellsStatement()));
+  ASSERT_TRUE(rs.Query("select KT from pic_new where ID=2"));
+  EXPECT_EQ(rs.RecordCount, 1);
+  EXPECT_EQ(rs.FieldAsString("KT"), "k2");
+  EXPECT_EQ(rs.FieldIndex("T2"), -1);
+  rs.Close();
+  db_.Close();
+  // The first statement was released: the database reopens and is writable.
+  ASSERT_TRUE(db_.Open(path_));
+  TSRecordset update(&db_);
+  EXPECT_TRUE(update.Query(RecordCachedPictureStatement(kCatalogueTable, "/c/2.jpg", 2)));
+  EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=2"), "/c/2.jpg");
+}
+
+TEST_F(TSRecordsetTest, ARecordsetOutlivesTheCloseOfItsDatabase) {
+  TSRecordset rs(&db_);
+  ASSERT_TRUE(rs.Query(GridCellsStatement()));
+  db_.Close();
+  // The connection is released only once its last statement is; until then
+  // the current row still reads.
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 3);
+  EXPECT_TRUE(rs.Next());
+  EXPECT_EQ(rs.FieldAsString("T2"), "z");
+  EXPECT_FALSE(rs.Query(GridCellsStatement()));
+  EXPECT_EQ(rs.RecordCount, 0);
+  rs.Close();
+  EXPECT_TRUE(db_.Open(path_));
+  EXPECT_TRUE(db_.Open(path_));
+}
+
+TEST(TSRecordsetWithoutDatabase, AnswersFalseAndEmpty) {
+  TSDatabase neverOpened;
+  neverOpened.Close();
+  neverOpened.Close();
+  TSRecordset onClosed(&neverOpened);
+  TSRecordset onNull(nullptr);
+  for (TSRecordset* rs : {&onClosed, &onNull}) {
+    EXPECT_FALSE(rs->Query("select 1 as ID"));
+    EXPECT_EQ(rs->RecordCount, 0);
+    EXPECT_FALSE(rs->Next());
+    EXPECT_EQ(rs->FieldAsString("ID"), "");
+    EXPECT_EQ(rs->FieldAsInteger("ID"), -1);
+    rs->Close();
+    rs->Close();
+  }
+}
+
+TEST(TSDatabaseFiles, ATextIdColumnHoldingNumbersReadsAsIntegers) {
+  TempFolder folder;
+  const std::string path = folder.File("text-id.db");
+  RunSql(path, R"(
+    create table pic_new (ID text, T1 text, T2 text, durl text);
+    insert into pic_new values ('12', 'A', 'x', 'http://h/12.jpg');
+    insert into pic_new values ('7', 'A', 'y', 'http://h/7.jpg');
+  )");
+  TSDatabase db;
+  ASSERT_TRUE(db.Open(path));
+  TSRecordset rs(&db);
+  ASSERT_TRUE(rs.Query("select ID,T2 from pic_new order by T2"));
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 12);
+  ASSERT_TRUE(rs.Next());
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 7);
+  EXPECT_EQ(rs.FieldAsString("ID"), "7");
+}
+
+TEST(TSDatabaseFiles, AnUnusableCatalogueGivesNoRowsAndIsNeverCreated) {
+  TempFolder folder;
+  const std::string missing = folder.File("missing.db");
+  const std::string empty = folder.File("empty.db");
+  const std::string notDatabase = folder.File("text.db");
+  const std::string directory = folder.File("folder");
+  cataloguetest::WriteFile(empty, "");
+  cataloguetest::WriteFile(notDatabase, "[BLOCK]\nnum=1\n");
+  std::filesystem::create_directory(directory);
+
+  const struct {
+    const char* what;
+    const std::string& path;
+    bool opens;
+  } cases[] = {
+      // The file is not created: catalogues only ever come from the server.
+      {"missing file", missing, false},
+      {"empty file", empty, true},
+      {"not a database", notDatabase, true},
+      {"a folder", directory, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSDatabase db;
+    EXPECT_EQ(db.Open(c.path), c.opens);
+    TSRecordset rs(&db);
+    EXPECT_FALSE(rs.Query(GridCellsStatement()));
+    EXPECT_EQ(rs.RecordCount, 0);
+    EXPECT_FALSE(rs.Next());
+    EXPECT_EQ(rs.FieldAsString("T2"), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "platform/CodePage.h"
+
+using namespace std::chrono_literals;
+using platform::CodePage;
+
+namespace {
+
+const CodePage kGbk("CP936");
+
+TEST(CodePage, ChineseTextRoundTripsThroughCp936) {
+  const std::string utf8 = "中文图片浏览 Tessivar 1010";
+  const std::string gbk = kGbk.FromUtf8(utf8);
+  EXPECT_EQ(gbk.substr(0, 4), "\xD6\xD0\xCE\xC4");  // 中文
+  const std::u16string wide = kGbk.ToUtf16(gbk);
+  EXPECT_EQ(wide, u"中文图片浏览 Tessivar 1010");
+  EXPECT_EQ(kGbk.FromUtf16(wide), gbk);
+  EXPECT_EQ(kGbk.ToUtf8(gbk), utf8);
+}
+
+TEST(CodePage, ACharacterCp936CannotHoldBecomesOneQuestionMark) {
+  // Neither the emoji nor Hangul syllables are in CP936.
+  EXPECT_EQ(kGbk.FromUtf8("a\U0001F600b"), "a?b");
+  EXPECT_EQ(kGbk.FromUtf8("中한글"), "\xD6\xD0??");
+  EXPECT_EQ(kGbk.FromUtf16(u"a\U0001F600b"), "a?b");
+  EXPECT_EQ(kGbk.FromUtf16(u"中한"), "\xD6\xD0?");
+}
+
+TEST(CodePage, BytesThatDoNotDecodeBecomeQuestionMarks) {
+  struct Case {
+    const char* name;
+    std::string narrow;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"a byte no character starts with",
+       "a\xFF"
+       "b",
+       "a?b"},
+      {"a lead byte with a bad second byte",
+       "a\x81\x20"
+       "b",
+       "a? b"},
+      {"a lead byte cut off at the end", "\xD6\xD0\xD6", "中?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kGbk.ToUtf8(c.narrow), c.utf8) << c.name;
+    EXPECT_EQ(kGbk.ToUtf16(c.narrow), CodePage("UTF-8").ToUtf16(c.utf8)) << c.name;
+  }
+  // And so do bad UTF-8 and a broken UTF-16 pair.
+  EXPECT_EQ(kGbk.FromUtf8(std::string("a\xFF") + "b"), "a?b");
+  EXPECT_EQ(kGbk.FromUtf16(std::u16string{u'a', char16_t(0xD800), u'b'}), "a?b");
+}
+
+TEST(CodePage, TheEnvironmentChoosesTheProgramsCharacterSet) {
+  struct Case {
+    const char* codepage;
+    const char* locale;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"CP936", "C.UTF-8", "CP936"},
+      {"", "C.UTF-8", "UTF-8"},
+      {"NO-SUCH-CHARACTER-SET", "C.UTF-8", "UTF-8"},
+      {"", "C", "ANSI_X3.4-1968"},
+  };
+  for (const Case& c : cases) {
+    ChildProcess program(
+        PRINT_ANSI_CODEPAGE_PROGRAM, {},
+        {std::string("TESSIVAR_CODEPAGE=") + c.codepage, std::string("LC_ALL=") + c.locale});
+    EXPECT_EQ(program.ReadToEnd(30s), std::string(c.expected) + "\n") << c.codepage;
+    EXPECT_EQ(program.Wait(30s), 0);
+  }
+}
+
+}  // namespace

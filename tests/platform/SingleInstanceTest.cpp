@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "platform/SingleInstance.h"
+
+using namespace std::chrono_literals;
+using platform::SingleInstance;
+
+namespace {
+
+class SingleInstanceTest : public testing::Test {
+ protected:
+  SingleInstanceTest() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
+  }
+  ~SingleInstanceTest() override {
+    if (savedRuntime_)
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // A copy of the program that holds (or fails to take) this test's lock.
+  std::unique_ptr<ChildProcess> StartCopy() {
+    return std::make_unique<ChildProcess>(HOLD_SINGLE_INSTANCE_PROGRAM,
+                                          std::vector<std::string>{name_},
+                                          std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime_});
+  }
+
+  // Runs Acquire in this process under the test's runtime folder.
+  std::unique_ptr<SingleInstance> AcquireHere() {
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    return SingleInstance::Acquire(name_);
+  }
+
+  std::optional<std::string> savedRuntime_;
+  TempFolder folder_;
+  const std::string runtime_ = folder_.Path().string();
+  const std::string name_ = "tessivar-test-" + std::to_string(::getpid());
+};
+
+TEST_F(SingleInstanceTest, ASecondCopyEndsAtOnceWithZeroAndANewOneStartsAfterTheFirst) {
+  auto first = StartCopy();
+  ASSERT_EQ(first->ReadLine(30s), "acquired");
+  EXPECT_TRUE(
+      std::filesystem::exists(folder_ / (name_ + "." + std::to_string(::getuid()) + ".lock")));
+
+  auto second = StartCopy();
+  EXPECT_EQ(second->ReadToEnd(30s), "");  // ends without waiting for its input
+  EXPECT_EQ(second->Wait(30s), 0);
+
+  first->CloseInput();
+  ASSERT_EQ(first->Wait(30s), 0);
+
+  auto third = StartCopy();
+  EXPECT_EQ(third->ReadLine(30s), "acquired");
+  third->CloseInput();
+  EXPECT_EQ(third->Wait(30s), 0);
+}
+
+TEST_F(SingleInstanceTest, TheLockIsHeldForTheLifeOfTheObjectAndNotPassedToChildren) {
+  auto held = AcquireHere();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(AcquireHere(), nullptr);
+
+  // A program started while the lock is held must not keep it once we let go.
+  ChildProcess bystander("/bin/sh", {"-c", "cat >/dev/null"});
+  held.reset();
+  auto copy = StartCopy();
+  EXPECT_EQ(copy->ReadLine(30s), "acquired");
+  copy->CloseInput();
+  EXPECT_EQ(copy->Wait(30s), 0);
+  bystander.CloseInput();
+  EXPECT_EQ(bystander.Wait(30s), 0);
+}
+
+}  // namespace
