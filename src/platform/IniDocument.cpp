@@ -93,7 +93,7 @@ std::string IniDocument::TextWithValue(std::string_view section, std::string_vie
   auto foundSection = sections_.find(Lower(section));
   if (foundSection == sections_.end()) {
     if (!text.empty() && text.back() != '\n') text += eol;
-    text += "[" + std::string(section) + "]" + eol + keyLine + eol;
+    text.append("[").append(section).append("]").append(eol).append(keyLine).append(eol);
     return text;
   }
   auto foundKey = foundSection->second.keys.find(Lower(key));

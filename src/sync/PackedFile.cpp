@@ -1,0 +1,251 @@
+#include "sync/PackedFile.h"
+
+#include <fcntl.h>
+#include <lzma.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kSizeFieldBytes = 4;
+constexpr std::size_t kPropertyBytes = 5;
+constexpr std::size_t kHeaderBytes = kSizeFieldBytes + kPropertyBytes;
+// Large enough that system calls cost nothing next to the codec.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+using Chunk = std::unique_ptr<std::uint8_t[]>;
+Chunk NewChunk() {
+  return std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
+}
+
+std::uint32_t ReadLe32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+void WriteLe32(std::uint32_t value, std::uint8_t* bytes) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  // Closes now so that a late write error is seen; true when it closed cleanly.
+  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadUpTo(int fd, std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// A created (or truncated) file that empties itself again unless Commit
+// succeeds, so a failed unpack or pack never leaves half a file behind.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path)
+      : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+  ~OutputFile() {
+    if (committed_) return;
+    // Best effort: a file that cannot even be truncated has nothing better to offer.
+    if (fd_.IsOpen())
+      (void)::ftruncate(fd_.Get(), 0);
+    else
+      (void)::truncate(path_.c_str(), 0);
+  }
+
+  bool IsOpen() const { return fd_.IsOpen(); }
+
+  bool Write(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      ssize_t n = ::write(fd_.Get(), data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool Commit() {
+    if (fd_.Close()) committed_ = true;
+    return committed_;
+  }
+
+ private:
+  std::string path_;
+  FileDescriptor fd_;
+  bool committed_ = false;
+};
+
+class LzmaStream {
+ public:
+  LzmaStream() = default;
+  ~LzmaStream() { lzma_end(&stream_); }
+  LzmaStream(const LzmaStream&) = delete;
+  LzmaStream& operator=(const LzmaStream&) = delete;
+
+  lzma_stream* operator->() { return &stream_; }
+  lzma_stream* Get() { return &stream_; }
+
+ private:
+  lzma_stream stream_ = LZMA_STREAM_INIT;
+};
+
+// The 13-byte header of the ".lzma" format for our properties. The size goes in
+// as "unknown" (all ones): with a known size liblzma refuses an end marker
+// anywhere but exactly at that size, while a packed file may end early with a
+// marker. The declared size instead limits the output in Decode.
+// The dictionary never needs to be larger than the output, so a header asking
+// for more is not obeyed: the decoder allocates at most what the size bound allows.
+std::array<std::uint8_t, 13> AloneHeader(const std::uint8_t* properties,
+                                         std::uint32_t unpackedSize) {
+  std::array<std::uint8_t, 13> header;
+  header.fill(0xFF);
+  header[0] = properties[0];
+  const std::uint32_t dictionary =
+      std::min(ReadLe32(properties + 1), std::max(unpackedSize, std::uint32_t{LZMA_DICT_SIZE_MIN}));
+  WriteLe32(dictionary, header.data() + 1);
+  return header;
+}
+
+// Decodes the stream that follows the header in `source` into `destination`,
+// at most `unpackedSize` bytes. It succeeds when the declared size is reached
+// or an end marker comes first, and fails on damaged data and on input that
+// runs out before either; bytes after that point are never looked at.
+bool Decode(int source, const std::uint8_t* properties, std::uint32_t unpackedSize,
+            OutputFile& destination) {
+  LzmaStream stream;
+  // The memory limit is already enforced by the size bound and the dictionary clamp.
+  if (lzma_alone_decoder(stream.Get(), UINT64_MAX) != LZMA_OK) return false;
+  const auto header = AloneHeader(properties, unpackedSize);
+  stream->next_in = header.data();
+  stream->avail_in = header.size();
+
+  Chunk input = NewChunk();
+  Chunk output = NewChunk();
+  bool inputEnded = false;
+  std::uint64_t remaining = unpackedSize;
+  while (remaining > 0) {
+    if (stream->avail_in == 0 && !inputEnded) {
+      ssize_t n = ReadUpTo(source, input.get(), kChunkBytes);
+      if (n < 0) return false;
+      inputEnded = n == 0;
+      stream->next_in = input.get();
+      stream->avail_in = static_cast<std::size_t>(n);
+    }
+    const std::size_t room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, remaining));
+    stream->next_out = output.get();
+    stream->avail_out = room;
+    const lzma_ret result = lzma_code(stream.Get(), LZMA_RUN);
+    const std::size_t produced = room - stream->avail_out;
+    if (!destination.Write(output.get(), produced)) return false;
+    remaining -= produced;
+    if (result == LZMA_STREAM_END) return true;  // end marker: keep what came before it
+    if (result != LZMA_OK) return false;
+    if (inputEnded && stream->avail_in == 0 && produced == 0) return false;  // cut short
+  }
+  return true;
+}
+
+lzma_options_lzma PackOptions(std::uint64_t sourceSize) {
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 6);
+  options.lc = 3;
+  options.lp = 0;
+  options.pb = 2;
+  // A dictionary larger than the input buys nothing and costs the unpacker memory.
+  const std::uint64_t fitting =
+      std::bit_ceil(std::max<std::uint64_t>(sourceSize, LZMA_DICT_SIZE_MIN));
+  options.dict_size =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(options.dict_size, fitting));
+  options.ext_flags = 0;  // no end marker
+  return options;
+}
+
+}  // namespace
+
+bool UnpackFile(const std::string& source, const std::string& destination,
+                std::uint64_t maxUnpackedSize) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.IsOpen()) return false;
+  std::array<std::uint8_t, kHeaderBytes> header;
+  if (ReadUpTo(in.Get(), header.data(), header.size()) != static_cast<ssize_t>(header.size()))
+    return false;
+  const std::uint32_t unpackedSize = ReadLe32(header.data());
+  if (unpackedSize > maxUnpackedSize) return false;
+
+  OutputFile out(destination);
+  if (!out.IsOpen()) return false;
+  if (!Decode(in.Get(), header.data() + kSizeFieldBytes, unpackedSize, out)) return false;
+  return out.Commit();
+}
+
+bool PackFile(const std::string& source, const std::string& destination) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.IsOpen()) return false;
+  struct stat status;
+  if (::fstat(in.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const auto sourceSize = static_cast<std::uint64_t>(status.st_size);
+  if (sourceSize > UINT32_MAX) return false;
+
+  lzma_options_lzma options = PackOptions(sourceSize);
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  std::array<std::uint8_t, kHeaderBytes> header;
+  WriteLe32(static_cast<std::uint32_t>(sourceSize), header.data());
+  if (lzma_properties_encode(filters, header.data() + kSizeFieldBytes) != LZMA_OK) return false;
+  LzmaStream stream;
+  if (lzma_raw_encoder(stream.Get(), filters) != LZMA_OK) return false;
+
+  OutputFile out(destination);
+  if (!out.IsOpen() || !out.Write(header.data(), header.size())) return false;
+  Chunk input = NewChunk();
+  Chunk output = NewChunk();
+  lzma_action action = LZMA_RUN;
+  for (;;) {
+    if (stream->avail_in == 0 && action == LZMA_RUN) {
+      ssize_t n = ReadUpTo(in.Get(), input.get(), kChunkBytes);
+      if (n < 0) return false;
+      if (n == 0) action = LZMA_FINISH;
+      stream->next_in = input.get();
+      stream->avail_in = static_cast<std::size_t>(n);
+    }
+    stream->next_out = output.get();
+    stream->avail_out = kChunkBytes;
+    const lzma_ret result = lzma_code(stream.Get(), action);
+    if (!out.Write(output.get(), kChunkBytes - stream->avail_out)) return false;
+    if (result == LZMA_STREAM_END) break;
+    if (result != LZMA_OK) return false;
+  }
+  // The size field was written before reading: a file that grew or shrank meanwhile would lie.
+  if (stream->total_in != sourceSize) return false;
+  return out.Commit();
+}

@@ -1,0 +1,282 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "support/ContentServer.h"
+#include "sync/HttpClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ContentServer;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tessivar-download-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;  // best effort: a leftover temp folder is harmless
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& file, const std::string& content) {
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+std::string RandomBytes(std::size_t size) {
+  std::mt19937 random(static_cast<unsigned>(size));
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+// A port on 127.0.0.1 where nothing listens: bound once, then released.
+int UnusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A listener on 127.0.0.1 whose accept queue is full: the kernel drops every
+// further connection attempt, so a connect to it never completes.
+class FullListener {
+ public:
+  FullListener() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+  }
+  ~FullListener() {
+    for (const int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  int Port() const { return port_; }
+
+ private:
+  int listener_;
+  int fillers_[2];
+  int port_ = 0;
+};
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  fs::path Target(const std::string& name) const { return folder_.Path() / name; }
+
+  TempFolder folder_;
+  ContentServer server_{folder_.Path() / "site"};
+  HttpClient http_;  // the default time-outs: generous enough for a sanitizer build
+};
+
+TEST_F(DownloadTest, WritesTheBodyByteForByte) {
+  // Around the receive buffer's size, and one several times larger than it.
+  for (const std::size_t size : {0u, 1u, 1000u, 0x20000u, 0x20001u, 3u * 1024 * 1024}) {
+    SCOPED_TRACE(size);
+    const std::string body = RandomBytes(size);
+    const std::string name = "file" + std::to_string(size) + ".bin";
+    server_.AddFile(name, body);
+    ASSERT_TRUE(http_.Download(server_.Url(name), Target(name)));
+    EXPECT_EQ(ReadAll(Target(name)), body);
+  }
+}
+
+TEST_F(DownloadTest, SendsTheClientsUserAgent) {
+  server_.AddFile("a.jpg", "picture");
+  ASSERT_TRUE(http_.Download(server_.Url("a.jpg"), Target("a.jpg")));
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/a.jpg");
+  EXPECT_EQ(requests[0].userAgent, "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+TEST_F(DownloadTest, ErrorStatusFails) {
+  server_.AddFile("there.jpg", "picture");
+  server_.AddFile("broken.jpg", "picture");
+  server_.FailWith("there.jpg", 404);
+  server_.FailWith("broken.jpg", 500);
+  for (const char* name : {"there.jpg", "broken.jpg", "missing.jpg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(http_.Download(server_.Url(name), Target(name)));
+  }
+  // The client stays usable after failures.
+  server_.ClearFault("there.jpg");
+  ASSERT_TRUE(http_.Download(server_.Url("there.jpg"), Target("there.jpg")));
+  EXPECT_EQ(ReadAll(Target("there.jpg")), "picture");
+}
+
+TEST_F(DownloadTest, RefusedConnectionFails) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/a.jpg";
+  EXPECT_FALSE(http_.Download(url, Target("a.jpg")));
+}
+
+TEST_F(DownloadTest, UnansweredConnectFailsAfterTheConnectTimeOut) {
+  FullListener listener;
+  HttpClient impatient({.connect = std::chrono::seconds(1), .stall = std::chrono::seconds(60)});
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/a.jpg";
+  EXPECT_FALSE(impatient.Download(url, Target("a.jpg")));
+}
+
+TEST_F(DownloadTest, StalledAnswerFailsAfterTheStallTimeOut) {
+  server_.AddFile("slow.jpg", RandomBytes(1000));
+  server_.Stall("slow.jpg");
+  HttpClient impatient({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(1)});
+  EXPECT_FALSE(impatient.Download(server_.Url("slow.jpg"), Target("slow.jpg")));
+  // The client gave up: the server is still holding the answer back.
+  EXPECT_EQ(server_.Running(), 1);
+}
+
+TEST_F(DownloadTest, SlowButSteadyBodySucceeds) {
+  // 24 chunks 100 ms apart: longer in all than the stall time-out, never a
+  // second without a byte. libcurl samples the speed once a second, so the
+  // time-out is two of its samples.
+  HttpClient impatient({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(2)});
+  const std::string body = RandomBytes(24 * 4096);
+  server_.AddFile("steady.jpg", body);
+  server_.Trickle("steady.jpg", 4096, std::chrono::milliseconds(100));
+  ASSERT_TRUE(impatient.Download(server_.Url("steady.jpg"), Target("steady.jpg")));
+  EXPECT_EQ(ReadAll(Target("steady.jpg")), body);
+}
+
+TEST_F(DownloadTest, BodyShorterThanItsLengthFails) {
+  server_.AddFile("cut.jpg", RandomBytes(100000));
+  server_.CutShort("cut.jpg");
+  EXPECT_FALSE(http_.Download(server_.Url("cut.jpg"), Target("cut.jpg")));
+}
+
+TEST_F(DownloadTest, FollowsUpToFiveRedirects) {
+  server_.AddFile("final.jpg", "the picture");
+  // hop0 -> hop1 -> ... -> hop5 -> final.jpg: six redirects from hop0, five from hop1.
+  for (int hop = 0; hop < 6; ++hop) {
+    const std::string next = hop == 5 ? "/final.jpg" : "/hop" + std::to_string(hop + 1);
+    server_.Redirect("hop" + std::to_string(hop), next);
+  }
+  ASSERT_TRUE(http_.Download(server_.Url("hop1"), Target("five.jpg")));
+  EXPECT_EQ(ReadAll(Target("five.jpg")), "the picture");
+  EXPECT_FALSE(http_.Download(server_.Url("hop0"), Target("six.jpg")));
+}
+
+TEST_F(DownloadTest, OnlyHttpIsFetched) {
+  server_.Redirect("elsewhere", "file:///etc/hostname");
+  for (const std::string& url : {std::string("file:///etc/hostname"), server_.Url("elsewhere")}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(http_.Download(url, Target("hostname")));
+    EXPECT_EQ(fs::file_size(Target("hostname")), 0u);
+  }
+}
+
+TEST_F(DownloadTest, FileThatCannotBeWrittenFails) {
+  server_.AddFile("a.jpg", RandomBytes(100000));
+  // A device that refuses every write with "no space left".
+  EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), "/dev/full"));
+  // A file that cannot be created: nothing is asked of the server.
+  EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), Target("no-such-folder/a.jpg")));
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+// The download writes only the temporary name it is given ("name~"); the
+// file in use is replaced by a later move, never by the download itself.
+TEST_F(DownloadTest, TemporaryFileKeepsTheFinalFileSafe) {
+  const fs::path final = Target("block.jpg");
+  const fs::path temporary = Target("block.jpg~");
+  WriteAll(final, "picture from the last run");
+
+  server_.FailWith("block.jpg", 404);
+  EXPECT_FALSE(http_.Download(server_.Url("block.jpg"), temporary));
+  EXPECT_EQ(ReadAll(final), "picture from the last run");
+
+  // The leftover temporary file is replaced whole by the next download.
+  WriteAll(temporary, "a much longer leftover from a failed download");
+  server_.ClearFault("block.jpg");
+  server_.AddFile("block.jpg", "new");
+  ASSERT_TRUE(http_.Download(server_.Url("block.jpg"), temporary));
+  EXPECT_EQ(ReadAll(temporary), "new");
+  EXPECT_EQ(ReadAll(final), "picture from the last run");
+}
+
+TEST_F(DownloadTest, ClientsOfDifferentThreadsDownloadSideBySide) {
+  const std::string first = RandomBytes(200000);
+  const std::string second = RandomBytes(300000);
+  server_.AddFile("first.jpg", first);
+  server_.AddFile("second.jpg", second);
+  server_.Stall("first.jpg");
+  server_.Stall("second.jpg");
+
+  // Each thread has its own client, as each worker does.
+  bool firstDone = false;
+  bool secondDone = false;
+  std::thread firstThread(
+      [&] { firstDone = HttpClient().Download(server_.Url("first.jpg"), Target("first.jpg")); });
+  std::thread secondThread(
+      [&] { secondDone = HttpClient().Download(server_.Url("second.jpg"), Target("second.jpg")); });
+  const bool bothRunning = server_.WaitForRunning(2);
+  server_.ClearFault("first.jpg");
+  server_.ClearFault("second.jpg");
+  firstThread.join();
+  secondThread.join();
+
+  ASSERT_TRUE(bothRunning);
+  EXPECT_EQ(server_.MostRunning(), 2);
+  EXPECT_EQ(server_.Running(), 0);
+  ASSERT_TRUE(firstDone);
+  ASSERT_TRUE(secondDone);
+  EXPECT_EQ(ReadAll(Target("first.jpg")), first);
+  EXPECT_EQ(ReadAll(Target("second.jpg")), second);
+}
+
+TEST(ContentServerStop, StoppingReleasesAStalledDownload) {
+  TempFolder folder;
+  auto server = std::make_unique<ContentServer>(folder.Path() / "site");
+  server->AddFile("held.jpg", RandomBytes(1000));
+  server->Stall("held.jpg");
+  const std::string url = server->Url("held.jpg");
+
+  bool done = true;
+  std::thread download(
+      [&] { done = HttpClient().Download(url, (folder.Path() / "held.jpg").string()); });
+  const bool stalled = server->WaitForRunning(1);
+  server.reset();
+  download.join();
+  ASSERT_TRUE(stalled);
+  // The connection closed before the body came: a failure, not an empty picture.
+  EXPECT_FALSE(done);
+}
+
+}  // namespace
