@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/ContentServer.h"
+#include "support/TempFolder.h"
 #include "sync/HttpClient.h"
 
 extern char** environ;
@@ -26,23 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tessivar-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;  // best effort: a leftover temp folder is harmless
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 double Seconds(Clock::duration elapsed) {
   return std::chrono::duration<double>(elapsed).count();
@@ -96,7 +80,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  TempFolder folder;
+  testsupport::TempFolder folder;
   fs::create_directories(folder.Path() / "client");
   fs::create_directories(folder.Path() / "curl");
   testsupport::ContentServer server(folder.Path() / "site");

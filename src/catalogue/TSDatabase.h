@@ -14,8 +14,8 @@ class TSDatabase {
   TSDatabase(const TSDatabase&) = delete;
   TSDatabase& operator=(const TSDatabase&) = delete;
 
-  // Closes an open connection first. The path is narrow text in the program's
-  // code page. An existing catalogue is opened for reading and writing; a
+  // Closes an open connection first. The path is used as the file system's
+  // bytes, unconverted. An existing catalogue is opened for reading and writing; a
   // missing file is not created (catalogues only ever come from the server),
   // so it gives false.
   bool Open(const std::string& path);

@@ -15,8 +15,12 @@ Thread::~Thread() {
 }
 
 void Thread::Start() {
-  thread_ = std::thread(&Thread::Run, this);
-  if (freeOnTerminate_) thread_.detach();
+  // A self-freeing thread may be gone before std::thread returns here, so
+  // none of its members may be touched once it runs.
+  if (freeOnTerminate_)
+    std::thread(&Thread::Run, this).detach();
+  else
+    thread_ = std::thread(&Thread::Run, this);
 }
 
 void Thread::WaitFor() {

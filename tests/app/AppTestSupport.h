@@ -1,36 +1,12 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "app/Environment.h"
 
 namespace apptest {
-
-// A fresh folder under the system temp folder, removed with its contents.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessivar-app-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);  // best effort: a leftover is harmless
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // Ends with "/".
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Puts back the process-wide values that a test changes.
 class SavedEnvironment {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "AppTestSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -104,27 +105,27 @@ TEST_F(CacheDriveTest, ChoosesTheFixedVolumeWithTheMostWholeGiBFree) {
 }
 
 TEST_F(CacheDriveTest, AnExistingCacheFolderStaysAndNoVolumeIsExamined) {
-  const apptest::TempFolder existing;
-  CacheFolder = existing.Path();
+  const testsupport::TempFolder existing;
+  CacheFolder = existing.Slashed();
   const FakeVolumes volumes({{"/srv/", VolumeKind::Fixed, GiB(500)}});
   PrepareCacheFolder(volumes, kAnyRootWorks);
-  EXPECT_EQ(CacheFolder, existing.Path());
+  EXPECT_EQ(CacheFolder, existing.Slashed());
   EXPECT_EQ(volumes.calls, 0);
 }
 
 TEST_F(CacheDriveTest, AMissingCacheFolderIsCreatedOnTheChosenVolume) {
-  const apptest::TempFolder small, big;
-  CacheFolder = big.Path() + "gone/tessivarcache/";
+  const testsupport::TempFolder small, big;
+  CacheFolder = big.Slashed() + "gone/tessivarcache/";
   const FakeVolumes volumes(
-      {{small.Path(), VolumeKind::Fixed, GiB(3)}, {big.Path(), VolumeKind::Fixed, GiB(30)}});
+      {{small.Slashed(), VolumeKind::Fixed, GiB(3)}, {big.Slashed(), VolumeKind::Fixed, GiB(30)}});
   PrepareCacheFolder(volumes, kAnyRootWorks);
-  EXPECT_EQ(CacheFolder, big.Path() + "tessivarcache/");
+  EXPECT_EQ(CacheFolder, big.Slashed() + "tessivarcache/");
   EXPECT_TRUE(std::filesystem::is_directory(CacheFolder));
 }
 
 TEST_F(CacheDriveTest, WithoutAVolumeTheCacheFolderIsCreatedWithItsParentsInTheAppFolder) {
-  const apptest::TempFolder folder;
-  AppFolder = folder.Path() + "portable/tessivar/";
+  const testsupport::TempFolder folder;
+  AppFolder = folder.Slashed() + "portable/tessivar/";
   CacheFolder = "";
   PrepareCacheFolder(FakeVolumes({}), kAnyRootWorks);
   EXPECT_EQ(CacheFolder, AppFolder + "tessivarcache/");
@@ -132,8 +133,8 @@ TEST_F(CacheDriveTest, WithoutAVolumeTheCacheFolderIsCreatedWithItsParentsInTheA
 }
 
 TEST_F(CacheDriveTest, ACacheFolderThatCannotBeCreatedIsNotAnError) {
-  const apptest::TempFolder folder;
-  const auto notAFolder = folder.Path() + "plain-file";
+  const testsupport::TempFolder folder;
+  const auto notAFolder = folder.Slashed() + "plain-file";
   std::ofstream(notAFolder) << "x";
   CacheFolder = "/nonexistent-tessivar-cache/";
   const FakeVolumes volumes({{notAFolder + "/", VolumeKind::Fixed, GiB(40)}});
@@ -143,8 +144,8 @@ TEST_F(CacheDriveTest, ACacheFolderThatCannotBeCreatedIsNotAnError) {
 }
 
 TEST_F(CacheDriveTest, TheRealFolderCheckCreatesNothing) {
-  const apptest::TempFolder folder;
-  const auto root = folder.Path();
+  const testsupport::TempFolder folder;
+  const auto root = folder.Slashed();
   std::filesystem::create_directory(root + "writable");
   std::filesystem::create_directories(root + "has-cache/tessivarcache");
   std::filesystem::create_directory(root + "file-in-the-way");

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Deployment.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ TEST(SpeedFactor, FollowsTheProcessorClock) {
 
 TEST(InitEnvironment, SetsTheApplicationFolderAndKeepsAnExistingCacheFolder) {
   const apptest::SavedEnvironment saved;
-  const apptest::TempFolder cache;
-  CacheFolder = cache.Path();
+  const testsupport::TempFolder cache;
+  CacheFolder = cache.Slashed();
   EXPECT_TRUE(InitEnvironment());
   const auto executable = std::filesystem::read_symlink("/proc/self/exe");
   EXPECT_EQ(AppFolder, executable.parent_path().string() + "/");
-  EXPECT_EQ(CacheFolder, cache.Path());
+  EXPECT_EQ(CacheFolder, cache.Slashed());
   EXPECT_EQ(SpeedFactor, SpeedFactorForMhz(ReadCpuMhz()));
 }
 

@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "app/Environment.h"
 #include "platform/IniFile.h"
+#include "support/TempFolder.h"
 
 // Lets a failed comparison show the geometry.
 void PrintTo(const WindowGeometry& g, std::ostream* out) {
@@ -27,12 +28,12 @@ const char* const kBuiltInUrl = "http://127.0.0.1:8080/mirvale/ddf.txt";
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() {
-    AppFolder = folder_.Path();
+    AppFolder = folder_.Slashed();
     DefaultDirectoryUrl = kBuiltInUrl;
   }
 
   void WriteFile(const std::string& name, const std::string& contents) {
-    std::ofstream(folder_.Path() + name, std::ios::binary) << contents;
+    std::ofstream(folder_.Slashed() + name, std::ios::binary) << contents;
   }
   void WriteSettings(const std::string& contents) { WriteFile("korrin.xn", contents); }
   std::string SettingsText() const {
@@ -43,11 +44,11 @@ class SettingsTest : public ::testing::Test {
   }
 
   apptest::SavedEnvironment saved_;
-  apptest::TempFolder folder_;
+  testsupport::TempFolder folder_;
 };
 
 TEST_F(SettingsTest, AMissingFileGivesEveryDefault) {
-  EXPECT_EQ(SettingsFilePath(), folder_.Path() + "korrin.xn");
+  EXPECT_EQ(SettingsFilePath(), folder_.Slashed() + "korrin.xn");
   EXPECT_EQ(ReadDirectoryUrl(), kBuiltInUrl);
   EXPECT_FALSE(ReadFirstPicture());
   EXPECT_EQ(ReadWindowGeometry(kScreenWidth, kScreenHeight), kDefaultGeometry);
@@ -88,7 +89,7 @@ TEST_F(SettingsTest, DirectoryUrl) {
 
 TEST_F(SettingsTest, FirstPictureOnlyWhenItsFileExists) {
   WriteFile("sp.jpg", "picture");
-  std::filesystem::create_directory(folder_.Path() + "folder.jpg");
+  std::filesystem::create_directory(folder_.Slashed() + "folder.jpg");
   const struct {
     const char* contents;
     bool shown;
@@ -104,7 +105,7 @@ TEST_F(SettingsTest, FirstPictureOnlyWhenItsFileExists) {
     const auto picture = ReadFirstPicture();
     ASSERT_EQ(picture.has_value(), c.shown) << c.contents;
     if (picture) {
-      EXPECT_EQ(picture->file, folder_.Path() + "sp.jpg");
+      EXPECT_EQ(picture->file, folder_.Slashed() + "sp.jpg");
       EXPECT_EQ(picture->caption, "Caption");
     }
   }
@@ -152,10 +153,10 @@ TEST_F(SettingsTest, ARefusedWriteRaisesUnableToWrite) {
       [] { WriteUpdaterVersion(1001); },
   };
   const std::string folders[] = {
-      folder_.Path() + "missing-folder/",  // the folder does not exist
-      folder_.Path() + "taken/",           // korrin.xn there is a folder
+      folder_.Slashed() + "missing-folder/",  // the folder does not exist
+      folder_.Slashed() + "taken/",           // korrin.xn there is a folder
   };
-  std::filesystem::create_directories(folder_.Path() + "taken/korrin.xn");
+  std::filesystem::create_directories(folder_.Slashed() + "taken/korrin.xn");
   for (const auto& appFolder : folders) {
     AppFolder = appFolder;
     for (const auto& write : writers) {

@@ -8,11 +8,12 @@
 #include "catalogue/CatalogueTestSupport.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "support/TempFolder.h"
 
 using cataloguetest::kCatalogueSchema;
 using cataloguetest::QueryText;
 using cataloguetest::RunSql;
-using cataloguetest::TempFolder;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -93,7 +94,7 @@ class CatalogueStatementsOnCatalogue : public ::testing::Test {
 
   const std::string table_ = std::string(kCatalogueTable);
   TempFolder folder_;
-  std::string path_ = folder_.File("block.db");
+  std::string path_ = folder_ / "block.db";
   TSDatabase db_;
 };
 

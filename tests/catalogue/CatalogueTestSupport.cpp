@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -31,22 +29,6 @@ Database OpenOrCreate(const std::string& path) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tessivar-catalogue-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;  // a folder left behind must not fail the test
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::File(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
 void RunSql(const std::string& path, std::string_view sql) {
   Database db = OpenOrCreate(path);
   char* error = nullptr;
@@ -66,12 +48,6 @@ std::string QueryText(const std::string& path, std::string_view sql) {
   if (sqlite3_step(raw) != SQLITE_ROW) return "<no row>";
   const unsigned char* text = sqlite3_column_text(raw, 0);
   return text == nullptr ? "<null>" : reinterpret_cast<const char*>(text);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace cataloguetest

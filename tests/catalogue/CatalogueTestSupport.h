@@ -5,21 +5,6 @@
 
 namespace cataloguetest {
 
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The full path of `name` inside the folder.
-  std::string File(std::string_view name) const;
-
- private:
-  std::string path_;
-};
-
 // The columns of a catalogue that the program relies on.
 inline constexpr std::string_view kCatalogueSchema =
     "create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, KT text, "
@@ -33,7 +18,5 @@ void RunSql(const std::string& path, std::string_view sql);
 // The first column of the first row of UTF-8 `sql`, as UTF-8 text; "<no row>"
 // when there is none and "<null>" for NULL.
 std::string QueryText(const std::string& path, std::string_view sql);
-
-void WriteFile(const std::string& path, std::string_view bytes);
 
 }  // namespace cataloguetest

@@ -11,11 +11,12 @@
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "platform/CodePage.h"
+#include "support/TempFolder.h"
 
 using cataloguetest::kCatalogueSchema;
 using cataloguetest::QueryText;
 using cataloguetest::RunSql;
-using cataloguetest::TempFolder;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -41,13 +42,14 @@ class Cp936Catalogue : public ::testing::Test {
   }
 
   TempFolder folder_;
-  std::string path_ = folder_.File("动物.db");
+  // Named from the directory file's GBK text, as the catalogue download names it.
+  std::string path_ = folder_ / InGbk("动物.db");
 };
 
 TEST_F(Cp936Catalogue, ConvertsAtTheEdgeInBothDirections) {
   TSDatabase db;
-  // The path is narrow text too: a GBK folder name reaches the UTF-8 file.
-  ASSERT_TRUE(db.Open(InGbk(path_)));
+  // A path is the file system's bytes: the file the download wrote is the one opened.
+  ASSERT_TRUE(db.Open(path_));
   TSRecordset rs(&db);
 
   ASSERT_TRUE(rs.Query(MovieUrlStatement(InGbk("动物"), InGbk("猫"))));

@@ -6,21 +6,22 @@
 #include "catalogue/CatalogueTestSupport.h"
 #include "catalogue/DirectoryFile.h"
 #include "platform/CodePage.h"
+#include "support/TempFolder.h"
 
-using cataloguetest::TempFolder;
-using cataloguetest::WriteFile;
+using testsupport::WriteFileBytes;
+using testsupport::TempFolder;
 
 namespace {
 
 class DirectoryFileTest : public ::testing::Test {
  protected:
   DirectoryFile Write(std::string_view text) {
-    WriteFile(path_, text);
+    WriteFileBytes(path_, text);
     return DirectoryFile(path_);
   }
 
   TempFolder folder_;
-  std::string path_ = folder_.File("df.rar");
+  std::string path_ = folder_ / "df.rar";
 };
 
 TEST_F(DirectoryFileTest, ReadsTheBlockBarAndOnlyTheCountedBlocks) {
@@ -58,7 +59,7 @@ TEST_F(DirectoryFileTest, ReadsTheBlockBarAndOnlyTheCountedBlocks) {
 TEST_F(DirectoryFileTest, AMissingOrEmptyFileGivesEveryDefault) {
   for (const bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "empty file" : "missing file");
-    if (exists) WriteFile(path_, "");
+    if (exists) WriteFileBytes(path_, "");
     const DirectoryFile df(path_);
     EXPECT_EQ(df.BlockBar(), BlockBarLayout{});
     EXPECT_EQ(df.BlockBar().num, 0);

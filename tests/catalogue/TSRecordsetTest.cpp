@@ -7,11 +7,12 @@
 #include "catalogue/CatalogueTestSupport.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "support/TempFolder.h"
 
 using cataloguetest::kCatalogueSchema;
 using cataloguetest::QueryText;
 using cataloguetest::RunSql;
-using cataloguetest::TempFolder;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -28,7 +29,7 @@ class TSRecordsetTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  std::string path_ = folder_.File("block.db");
+  std::string path_ = folder_ / "block.db";
   TSDatabase db_;
 };
 
@@ -169,7 +170,7 @@ TEST(TSRecordsetWithoutDatabase, AnswersFalseAndEmpty) {
 
 TEST(TSDatabaseFiles, ATextIdColumnHoldingNumbersReadsAsIntegers) {
   TempFolder folder;
-  const std::string path = folder.File("text-id.db");
+  const std::string path = folder / "text-id.db";
   RunSql(path, R"(
     create table pic_new (ID text, T1 text, T2 text, durl text);
     insert into pic_new values ('12', 'A', 'x', 'http://h/12.jpg');
@@ -187,12 +188,12 @@ TEST(TSDatabaseFiles, ATextIdColumnHoldingNumbersReadsAsIntegers) {
 
 TEST(TSDatabaseFiles, AnUnusableCatalogueGivesNoRowsAndIsNeverCreated) {
   TempFolder folder;
-  const std::string missing = folder.File("missing.db");
-  const std::string empty = folder.File("empty.db");
-  const std::string notDatabase = folder.File("text.db");
-  const std::string directory = folder.File("folder");
-  cataloguetest::WriteFile(empty, "");
-  cataloguetest::WriteFile(notDatabase, "[BLOCK]\nnum=1\n");
+  const std::string missing = folder / "missing.db";
+  const std::string empty = folder / "empty.db";
+  const std::string notDatabase = folder / "text.db";
+  const std::string directory = folder / "folder";
+  testsupport::WriteFileBytes(empty, "");
+  testsupport::WriteFileBytes(notDatabase, "[BLOCK]\nnum=1\n");
   std::filesystem::create_directory(directory);
 
   const struct {

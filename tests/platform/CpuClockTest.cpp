@@ -2,8 +2,11 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "platform/CpuClock.h"
+#include "support/TempFolder.h"
+
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -39,9 +42,9 @@ TEST(CpuClock, NominalClockComesFromTheFirstSourceThatHasIt) {
     TempFolder root;
     std::filesystem::create_directories(root.Path() / kCpufreq);
     std::filesystem::create_directories(root.Path() / "proc");
-    if (c.baseFrequency) WriteTextFile(root / kCpufreq + "base_frequency", c.baseFrequency);
-    if (c.maxFrequency) WriteTextFile(root / kCpufreq + "cpuinfo_max_freq", c.maxFrequency);
-    if (c.cpuinfo) WriteTextFile(root / "proc/cpuinfo", c.cpuinfo);
+    if (c.baseFrequency) WriteFileBytes(root / kCpufreq + "base_frequency", c.baseFrequency);
+    if (c.maxFrequency) WriteFileBytes(root / kCpufreq + "cpuinfo_max_freq", c.maxFrequency);
+    if (c.cpuinfo) WriteFileBytes(root / "proc/cpuinfo", c.cpuinfo);
     EXPECT_EQ(platform::NominalCpuMhz(root.Path().string()), c.expectedMhz) << c.name;
   }
 }

@@ -7,11 +7,14 @@
 #include <set>
 #include <thread>
 
-#include "TempFolder.h"
 #include "platform/IniFile.h"
+#include "support/TempFolder.h"
 
 using platform::IniFile;
 using platform::IniWriteError;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -86,7 +89,7 @@ class IniFileTest : public testing::Test {
 
 TEST_F(IniFileTest, ReadsLfAndCrlfFilesAlike) {
   for (const std::string& contents : {std::string(kSettings), WithCrlf(kSettings)}) {
-    WriteTextFile(path_, contents);
+    WriteFileBytes(path_, contents);
     IniFile ini(path_);
     for (const TextCase& c : kTextCases)
       EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected)
@@ -109,7 +112,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadGivesTheDefaults) {
 TEST_F(IniFileTest, TextValuesAreCutTo2047Characters) {
   std::string longValue(3000, 'x');
   longValue[2046] = 'L';
-  WriteTextFile(path_, "[s]\nlong=" + longValue + "\nshort=" + std::string(2047, 'y') + "\n");
+  WriteFileBytes(path_, "[s]\nlong=" + longValue + "\nshort=" + std::string(2047, 'y') + "\n");
   IniFile ini(path_);
   std::string read = ini.ReadString("s", "long", "");
   ASSERT_EQ(read.size(), 2047u);
@@ -139,11 +142,11 @@ TEST_F(IniFileTest, OddFilesReadWithoutHarm) {
       {"zero bytes", std::string("[s]\nk=v\0w\n", 10), std::string("v\0w", 3)},
   };
   for (const Case& c : cases) {
-    WriteTextFile(path_, c.contents);
+    WriteFileBytes(path_, c.contents);
     IniFile ini(path_);
     EXPECT_EQ(ini.ReadString("s", "k", "<default>"), c.expected) << c.name;
   }
-  WriteTextFile(path_, "[s]\nhuge=" + huge + "\n");
+  WriteFileBytes(path_, "[s]\nhuge=" + huge + "\n");
   EXPECT_EQ(IniFile(path_).ReadString("s", "huge", ""), huge.substr(0, 2047));
 }
 
@@ -177,19 +180,19 @@ const WriteCase kWriteCases[] = {
 TEST_F(IniFileTest, WritesChangeOnlyTheKeyAndKeepTheRestOfTheFile) {
   for (const WriteCase& c : kWriteCases) {
     std::filesystem::remove(path_);
-    if (c.before != nullptr) WriteTextFile(path_, c.before);
+    if (c.before != nullptr) WriteFileBytes(path_, c.before);
     IniFile ini(path_);
     ini.WriteString(c.section, c.key, c.value);
-    EXPECT_EQ(ReadTextFile(path_), c.after) << c.name;
+    EXPECT_EQ(ReadFileBytes(path_), c.after) << c.name;
     EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value) << c.name;
   }
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
-  WriteTextFile(path_, "[WIN]\nwidth=1\n");
+  WriteFileBytes(path_, "[WIN]\nwidth=1\n");
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
   IniFile(path_).WriteInteger("WIN", "width", -5);
-  EXPECT_EQ(ReadTextFile(path_), "[WIN]\nwidth=-5\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[WIN]\nwidth=-5\n");
   struct stat info {};
   ASSERT_EQ(::stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -200,7 +203,7 @@ TEST_F(IniFileTest, AWriteKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(IniFileTest, ReadsComeFromOneParseAndFollowTheObjectsOwnWrites) {
-  WriteTextFile(path_, "[WIN]\nwidth=800\n");
+  WriteFileBytes(path_, "[WIN]\nwidth=800\n");
   IniFile ini(path_);
   EXPECT_EQ(ini.ReadInteger("WIN", "width", 0), 800);
 
@@ -211,14 +214,14 @@ TEST_F(IniFileTest, ReadsComeFromOneParseAndFollowTheObjectsOwnWrites) {
   ini.WriteInteger("WIN", "state", 1);
   EXPECT_EQ(ini.ReadInteger("WIN", "height", 0), 600);
   EXPECT_EQ(ini.ReadInteger("WIN", "state", 0), 1);
-  EXPECT_EQ(ReadTextFile(path_), "[WIN]\nwidth=800\nheight=600\nstate=1\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[WIN]\nwidth=800\nheight=600\nstate=1\n");
 }
 
 TEST_F(IniFileTest, ARefusedWriteRaisesUnableToWrite) {
   const std::string aFolder = folder_ / "a folder";
   std::filesystem::create_directory(aFolder);
   const std::string aFile = folder_ / "plain";
-  WriteTextFile(aFile, "x");
+  WriteFileBytes(aFile, "x");
   for (const std::string& path :
        {folder_ / "no/such/folder/korrin.xn", aFolder, aFile + "/korrin.xn"}) {
     IniFile ini(path);
@@ -231,7 +234,7 @@ TEST_F(IniFileTest, ARefusedWriteRaisesUnableToWrite) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(aFolder));
   EXPECT_TRUE(std::filesystem::is_empty(aFolder));
-  EXPECT_EQ(ReadTextFile(aFile), "x");
+  EXPECT_EQ(ReadFileBytes(aFile), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
                           std::filesystem::directory_iterator()),
             2);

@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "platform/ProcessLauncher.h"
 #include "support/QueueDispatcher.h"
+#include "support/TempFolder.h"
+
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -28,7 +32,7 @@ TEST(ProcessLauncher, StartsTheProgramInItsFolderWithTheArgumentsAsGiven) {
 
   testsupport::QueueDispatcher loop;
   ASSERT_TRUE(loop.RunUntil([&] { return std::filesystem::exists(report); }));
-  std::string written = ReadTextFile(report);
+  std::string written = ReadFileBytes(report);
   const std::size_t firstLine = written.find('\n');
   ASSERT_NE(firstLine, std::string::npos);
   // Its own session, and no child of ours left to reap: it lives on without us.
@@ -42,7 +46,7 @@ TEST(ProcessLauncher, AProgramThatCannotStartAnswersFalse) {
   TempFolder folder;
   EXPECT_FALSE(platform::LaunchDetached(folder / "no such program", {}, folder.Path().string()));
   EXPECT_FALSE(platform::LaunchDetached("/bin/sh", {"-c", "true"}, folder / "no such folder"));
-  WriteTextFile(folder / "not executable", "#!/bin/sh\n");
+  WriteFileBytes(folder / "not executable", "#!/bin/sh\n");
   EXPECT_FALSE(platform::LaunchDetached(folder / "not executable", {}, folder.Path().string()));
 }
 

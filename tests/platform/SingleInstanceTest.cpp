@@ -7,11 +7,12 @@
 #include <optional>
 
 #include "ChildProcess.h"
-#include "TempFolder.h"
 #include "platform/SingleInstance.h"
+#include "support/TempFolder.h"
 
 using namespace std::chrono_literals;
 using platform::SingleInstance;
+using testsupport::TempFolder;
 
 namespace {
 

@@ -4,48 +4,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "support/ContentServer.h"
+#include "support/TempFolder.h"
 #include "sync/HttpClient.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ContentServer;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tessivar-download-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;  // best effort: a leftover temp folder is harmless
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
-}
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 std::string RandomBytes(std::size_t size) {
   std::mt19937 random(static_cast<unsigned>(size));
@@ -114,7 +89,7 @@ TEST_F(DownloadTest, WritesTheBodyByteForByte) {
     const std::string name = "file" + std::to_string(size) + ".bin";
     server_.AddFile(name, body);
     ASSERT_TRUE(http_.Download(server_.Url(name), Target(name)));
-    EXPECT_EQ(ReadAll(Target(name)), body);
+    EXPECT_EQ(ReadFileBytes(Target(name)), body);
   }
 }
 
@@ -139,7 +114,7 @@ TEST_F(DownloadTest, ErrorStatusFails) {
   // The client stays usable after failures.
   server_.ClearFault("there.jpg");
   ASSERT_TRUE(http_.Download(server_.Url("there.jpg"), Target("there.jpg")));
-  EXPECT_EQ(ReadAll(Target("there.jpg")), "picture");
+  EXPECT_EQ(ReadFileBytes(Target("there.jpg")), "picture");
 }
 
 TEST_F(DownloadTest, RefusedConnectionFails) {
@@ -164,15 +139,16 @@ TEST_F(DownloadTest, StalledAnswerFailsAfterTheStallTimeOut) {
 }
 
 TEST_F(DownloadTest, SlowButSteadyBodySucceeds) {
-  // 24 chunks 100 ms apart: longer in all than the stall time-out, never a
-  // second without a byte. libcurl samples the speed once a second, so the
-  // time-out is two of its samples.
-  HttpClient impatient({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(2)});
-  const std::string body = RandomBytes(24 * 4096);
+  // 40 chunks 100 ms apart: longer in all than the stall time-out, never a
+  // second without a byte. libcurl judges the speed from samples taken once a
+  // second, the first of them still covering the request, so the time-out
+  // leaves it three samples.
+  HttpClient impatient({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(3)});
+  const std::string body = RandomBytes(40 * 4096);
   server_.AddFile("steady.jpg", body);
   server_.Trickle("steady.jpg", 4096, std::chrono::milliseconds(100));
   ASSERT_TRUE(impatient.Download(server_.Url("steady.jpg"), Target("steady.jpg")));
-  EXPECT_EQ(ReadAll(Target("steady.jpg")), body);
+  EXPECT_EQ(ReadFileBytes(Target("steady.jpg")), body);
 }
 
 TEST_F(DownloadTest, BodyShorterThanItsLengthFails) {
@@ -189,7 +165,7 @@ TEST_F(DownloadTest, FollowsUpToFiveRedirects) {
     server_.Redirect("hop" + std::to_string(hop), next);
   }
   ASSERT_TRUE(http_.Download(server_.Url("hop1"), Target("five.jpg")));
-  EXPECT_EQ(ReadAll(Target("five.jpg")), "the picture");
+  EXPECT_EQ(ReadFileBytes(Target("five.jpg")), "the picture");
   EXPECT_FALSE(http_.Download(server_.Url("hop0"), Target("six.jpg")));
 }
 
@@ -216,19 +192,19 @@ TEST_F(DownloadTest, FileThatCannotBeWrittenFails) {
 TEST_F(DownloadTest, TemporaryFileKeepsTheFinalFileSafe) {
   const fs::path final = Target("block.jpg");
   const fs::path temporary = Target("block.jpg~");
-  WriteAll(final, "picture from the last run");
+  WriteFileBytes(final, "picture from the last run");
 
   server_.FailWith("block.jpg", 404);
   EXPECT_FALSE(http_.Download(server_.Url("block.jpg"), temporary));
-  EXPECT_EQ(ReadAll(final), "picture from the last run");
+  EXPECT_EQ(ReadFileBytes(final), "picture from the last run");
 
   // The leftover temporary file is replaced whole by the next download.
-  WriteAll(temporary, "a much longer leftover from a failed download");
+  WriteFileBytes(temporary, "a much longer leftover from a failed download");
   server_.ClearFault("block.jpg");
   server_.AddFile("block.jpg", "new");
   ASSERT_TRUE(http_.Download(server_.Url("block.jpg"), temporary));
-  EXPECT_EQ(ReadAll(temporary), "new");
-  EXPECT_EQ(ReadAll(final), "picture from the last run");
+  EXPECT_EQ(ReadFileBytes(temporary), "new");
+  EXPECT_EQ(ReadFileBytes(final), "picture from the last run");
 }
 
 TEST_F(DownloadTest, ClientsOfDifferentThreadsDownloadSideBySide) {
@@ -257,8 +233,8 @@ TEST_F(DownloadTest, ClientsOfDifferentThreadsDownloadSideBySide) {
   EXPECT_EQ(server_.Running(), 0);
   ASSERT_TRUE(firstDone);
   ASSERT_TRUE(secondDone);
-  EXPECT_EQ(ReadAll(Target("first.jpg")), first);
-  EXPECT_EQ(ReadAll(Target("second.jpg")), second);
+  EXPECT_EQ(ReadFileBytes(Target("first.jpg")), first);
+  EXPECT_EQ(ReadFileBytes(Target("second.jpg")), second);
 }
 
 TEST(ContentServerStop, StoppingReleasesAStalledDownload) {

@@ -5,8 +5,12 @@
 #include <random>
 #include <string>
 
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "sync/PackedFile.h"
+
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -36,16 +40,16 @@ std::string CatalogueText(std::size_t size) {
 }
 
 void SetSizeField(const std::string& path, std::uint32_t size) {
-  std::string packed = ReadTextFile(path);
+  std::string packed = ReadFileBytes(path);
   for (int i = 0; i < 4; ++i) packed[i] = static_cast<char>(size >> (8 * i));
-  WriteTextFile(path, packed);
+  WriteFileBytes(path, packed);
 }
 
 class PackedFileTest : public ::testing::Test {
  protected:
   // Packs `plain` through a file and answers the packed file's path.
   std::string Packed(const std::string& plain) {
-    WriteTextFile(folder_ / "plain", plain);
+    WriteFileBytes(folder_ / "plain", plain);
     EXPECT_TRUE(PackFile(folder_ / "plain", folder_ / "packed"));
     return folder_ / "packed";
   }
@@ -66,7 +70,7 @@ TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string packed = ReadTextFile(Packed(c.plain));
+    const std::string packed = ReadFileBytes(Packed(c.plain));
     ASSERT_GE(packed.size(), 9u);
     const std::uint32_t sizeField =
         static_cast<std::uint8_t>(packed[0]) | static_cast<std::uint8_t>(packed[1]) << 8 |
@@ -76,26 +80,26 @@ TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
     EXPECT_EQ(static_cast<std::uint8_t>(packed[4]), 0x5D);  // lc=3, lp=0, pb=2
 
     ASSERT_TRUE(UnpackFile(folder_ / "packed", destination_));
-    EXPECT_TRUE(ReadTextFile(destination_) == c.plain);
+    EXPECT_TRUE(ReadFileBytes(destination_) == c.plain);
   }
 }
 
 TEST_F(PackedFileTest, UnpacksAFileFromAnotherEncoderWithoutEndMarker) {
   ASSERT_TRUE(UnpackFile(kFixtures + "/plain.pak", destination_));
-  EXPECT_EQ(ReadTextFile(destination_), ReadTextFile(kFixtures + "/plain.txt"));
+  EXPECT_EQ(ReadFileBytes(destination_), ReadFileBytes(kFixtures + "/plain.txt"));
 }
 
 TEST_F(PackedFileTest, EndMarkerAtOrBeforeTheDeclaredSizeEndsTheOutput) {
-  const std::string plain = ReadTextFile(kFixtures + "/plain.txt");
+  const std::string plain = ReadFileBytes(kFixtures + "/plain.txt");
   const std::string packed = folder_ / "marked.pak";
   std::filesystem::copy_file(kFixtures + "/plain-end-marker.pak", packed);
 
   ASSERT_TRUE(UnpackFile(packed, destination_));
-  EXPECT_EQ(ReadTextFile(destination_), plain);
+  EXPECT_EQ(ReadFileBytes(destination_), plain);
 
   SetSizeField(packed, static_cast<std::uint32_t>(plain.size() + 1000));
   ASSERT_TRUE(UnpackFile(packed, destination_));
-  EXPECT_EQ(ReadTextFile(destination_), plain);
+  EXPECT_EQ(ReadFileBytes(destination_), plain);
 }
 
 TEST_F(PackedFileTest, StopsAtTheDeclaredSizeWhenTheStreamHoldsMore) {
@@ -103,7 +107,7 @@ TEST_F(PackedFileTest, StopsAtTheDeclaredSizeWhenTheStreamHoldsMore) {
   const std::string packed = Packed(plain);
   SetSizeField(packed, 5000);
   ASSERT_TRUE(UnpackFile(packed, destination_));
-  EXPECT_EQ(ReadTextFile(destination_), plain.substr(0, 5000));
+  EXPECT_EQ(ReadFileBytes(destination_), plain.substr(0, 5000));
 }
 
 // Like the files the content server has always served, ours end without an
@@ -117,7 +121,7 @@ TEST_F(PackedFileTest, PackedStreamEndsWithoutEndMarker) {
 
 TEST_F(PackedFileTest, BadStreamFailsAndLeavesAnEmptyDestination) {
   const std::string plain = CatalogueText(1 << 20);
-  const std::string good = ReadTextFile(Packed(plain));
+  const std::string good = ReadFileBytes(Packed(plain));
   const struct {
     const char* name;
     std::string packed;
@@ -145,8 +149,8 @@ TEST_F(PackedFileTest, BadStreamFailsAndLeavesAnEmptyDestination) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteTextFile(folder_ / "bad.pak", c.packed);
-    WriteTextFile(destination_, "the previous content");
+    WriteFileBytes(folder_ / "bad.pak", c.packed);
+    WriteFileBytes(destination_, "the previous content");
     EXPECT_FALSE(UnpackFile(folder_ / "bad.pak", destination_));
     EXPECT_TRUE(std::filesystem::exists(destination_));
     EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
@@ -154,7 +158,7 @@ TEST_F(PackedFileTest, BadStreamFailsAndLeavesAnEmptyDestination) {
 }
 
 TEST_F(PackedFileTest, RefusedHeaderLeavesTheDestinationUntouched) {
-  const std::string packed = ReadTextFile(Packed(CatalogueText(1000)));
+  const std::string packed = ReadFileBytes(Packed(CatalogueText(1000)));
   std::string hugeSize = packed;
   hugeSize.replace(0, 4, "\xFF\xFF\xFF\xFF");
   const struct {
@@ -167,10 +171,10 @@ TEST_F(PackedFileTest, RefusedHeaderLeavesTheDestinationUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteTextFile(folder_ / "bad.pak", c.packed);
-    WriteTextFile(destination_, "the previous content");
+    WriteFileBytes(folder_ / "bad.pak", c.packed);
+    WriteFileBytes(destination_, "the previous content");
     EXPECT_FALSE(UnpackFile(folder_ / "bad.pak", destination_));
-    EXPECT_EQ(ReadTextFile(destination_), "the previous content");
+    EXPECT_EQ(ReadFileBytes(destination_), "the previous content");
   }
 }
 
@@ -180,7 +184,7 @@ TEST_F(PackedFileTest, SizeBoundIsInclusiveAndAdjustable) {
   EXPECT_FALSE(UnpackFile(packed, destination_, plain.size() - 1));
   EXPECT_FALSE(std::filesystem::exists(destination_));
   ASSERT_TRUE(UnpackFile(packed, destination_, plain.size()));
-  EXPECT_EQ(ReadTextFile(destination_), plain);
+  EXPECT_EQ(ReadFileBytes(destination_), plain);
 }
 
 // With the bound lifted, a size field of 4 GiB - 1 over a short stream must
@@ -193,9 +197,9 @@ TEST_F(PackedFileTest, HugeSizeFieldWithoutBoundFailsOnTheShortStream) {
 }
 
 TEST_F(PackedFileTest, MissingSourceOrUnwritableDestinationFails) {
-  WriteTextFile(destination_, "the previous content");
+  WriteFileBytes(destination_, "the previous content");
   EXPECT_FALSE(UnpackFile(folder_ / "missing.pak", destination_));
-  EXPECT_EQ(ReadTextFile(destination_), "the previous content");
+  EXPECT_EQ(ReadFileBytes(destination_), "the previous content");
   EXPECT_FALSE(UnpackFile(folder_ / "missing.pak", folder_ / "never-made"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "never-made"));
 
@@ -207,7 +211,7 @@ TEST_F(PackedFileTest, MissingSourceOrUnwritableDestinationFails) {
 
 TEST_F(PackedFileTest, PackRefusesSourcesOver4GiB) {
   const std::string sparse = folder_ / "sparse";
-  WriteTextFile(sparse, "");
+  WriteFileBytes(sparse, "");
   std::filesystem::resize_file(sparse, std::uint64_t{1} << 32);  // no data blocks
   EXPECT_FALSE(PackFile(sparse, destination_));
 }

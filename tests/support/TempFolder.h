@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,9 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include <stdlib.h>
+namespace testsupport {
 
-// A fresh folder for one test, removed with everything in it at the end.
+// A fresh folder under the system temp folder for one test, removed with
+// everything in it at the end.
 class TempFolder {
  public:
   TempFolder() {
@@ -19,26 +22,32 @@ class TempFolder {
     path_ = pattern;
   }
   ~TempFolder() {
-    std::error_code ignored;  // a leftover folder in /tmp must not fail the test
+    std::error_code ignored;  // a leftover folder in the temp folder must not fail the test
     std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
+  // The folder ending with "/", the way the program keeps its folders.
+  std::string Slashed() const { return path_.string() + "/"; }
+  // The full path of `name` inside the folder.
   std::string operator/(std::string_view name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path path_;
 };
 
-inline void WriteTextFile(const std::string& path, std::string_view contents) {
+inline void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-inline std::string ReadTextFile(const std::string& path) {
+// The whole file; "" when it cannot be read.
+inline std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+}  // namespace testsupport
