@@ -26,10 +26,10 @@ bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The number at the start of `text`: an optional sign, then "0x"/"0X" and hex
-// digits or decimal digits; what follows the digits is ignored. Hex takes the
-// full 32 bits (0xFFFFFFFF is -1); decimal must fit in an int.
-std::optional<int> LeadingInteger(std::string_view text) {
+// The number that `text` is: an optional sign, then "0x"/"0X" and hex digits
+// or decimal digits, and nothing after them ("12abc" is not a number). Hex
+// takes the full 32 bits (0xFFFFFFFF is -1); decimal must fit in an int.
+std::optional<int> WholeInteger(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -41,7 +41,7 @@ std::optional<int> LeadingInteger(std::string_view text) {
   std::size_t digits = 0;
   while (digits < text.size() && (hex ? IsHexDigit(text[digits]) : IsDecimalDigit(text[digits])))
     ++digits;
-  if (digits == 0) return std::nullopt;
+  if (digits == 0 || digits != text.size()) return std::nullopt;
 
   std::uint64_t magnitude = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + digits, magnitude, hex ? 16 : 10);
@@ -81,7 +81,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
   std::optional<std::string_view> value = Document().Value(section, key);
   if (!value) return defaultValue;
-  return LeadingInteger(value->substr(0, kMaxTextLength)).value_or(defaultValue);
+  return WholeInteger(value->substr(0, kMaxTextLength)).value_or(defaultValue);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

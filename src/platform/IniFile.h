@@ -19,9 +19,8 @@ class IniWriteError : public std::runtime_error {
 // without regard to ASCII case; a missing file, section or key gives the
 // default; a key present with an empty value gives ""; values lose surrounding
 // blanks (and one pair of matching quotes). Integers are decimal or "0x" hex
-// with an optional sign, read from the start of the value up to the first
-// character that is not a digit ("12abc" gives 12); a value that does not
-// start with a number, or whose number does not fit, gives the default. Text
+// with an optional sign; a value that is not wholly such a number ("12abc",
+// "abc", ""), or whose number does not fit, gives the default. Text
 // values are cut to 2047 characters. CRLF and LF files read alike; lines that
 // are not "[section]" or "key=value" are ignored.
 //

@@ -77,7 +77,7 @@ struct IntegerCase {
 };
 
 const IntegerCase kIntegerCases[] = {
-    {"width", 800}, {"hex", 31},  {"HEX2", 255},  {"neg", -12}, {"lead", 12},     {"word", -99},
+    {"width", 800}, {"hex", 31},  {"HEX2", 255},  {"neg", -12}, {"lead", -99},    {"word", -99},
     {"state", -99}, {"big", -99}, {"hexall", -1}, {"plus", 7},  {"missing", -99}, {"quoted", -99},
 };
 
