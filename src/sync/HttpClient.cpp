@@ -1,10 +1,9 @@
 #include "sync/HttpClient.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -23,47 +22,12 @@ bool CurlReady() {
   return ready;
 }
 
-// The download's target file, written straight from libcurl's buffer.
-class TargetFile {
- public:
-  explicit TargetFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
-  ~TargetFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TargetFile(const TargetFile&) = delete;
-  TargetFile& operator=(const TargetFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-
-  bool Write(const char* data, size_t size) {
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += written;
-      size -= static_cast<size_t>(written);
-    }
-    return true;
-  }
-
-  // Closing can report a write that failed late (a full disk, a network file system).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// libcurl's write callback: anything but the full size aborts the transfer.
+// libcurl's write callback, straight from its buffer into the target file:
+// anything but the full size aborts the transfer.
 size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* target) {
   const size_t bytes = itemSize * items;
-  return static_cast<TargetFile*>(target)->Write(data, bytes) ? bytes : 0;
+  const int fd = static_cast<platform::FileDescriptor*>(target)->Get();
+  return platform::WriteAll(fd, data, bytes) ? bytes : 0;
 }
 
 }  // namespace
@@ -103,7 +67,8 @@ HttpClient::~HttpClient() = default;
 bool HttpClient::Download(const std::string& url, const std::string& path) {
   CURL* curl = easy_->curl;
   if (!curl) return false;
-  TargetFile target(path);
+  platform::FileDescriptor target(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!target.IsOpen()) return false;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
@@ -112,6 +77,7 @@ bool HttpClient::Download(const std::string& url, const std::string& path) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  // Closing can report a write that failed late (a full disk, a network file system).
   const bool closed = target.Close();
   return result == CURLE_OK && status >= 200 && status <= 299 && closed;
 }

@@ -1,5 +1,7 @@
 #include "sync/PackedFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <lzma.h>
 #include <sys/stat.h>
@@ -8,10 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -35,37 +35,6 @@ void WriteLe32(std::uint32_t value, std::uint8_t* bytes) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int Get() const { return fd_; }
-  // Closes now so that a late write error is seen; true when it closed cleanly.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
-ssize_t ReadUpTo(int fd, std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // A created (or truncated) file that empties itself again unless Commit
 // succeeds, so a failed unpack or pack never leaves half a file behind.
 class OutputFile {
@@ -84,14 +53,7 @@ class OutputFile {
   bool IsOpen() const { return fd_.IsOpen(); }
 
   bool Write(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd_.Get(), data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return platform::WriteAll(fd_.Get(), data, size);
   }
 
   bool Commit() {
@@ -101,7 +63,7 @@ class OutputFile {
 
  private:
   std::string path_;
-  FileDescriptor fd_;
+  platform::FileDescriptor fd_;
   bool committed_ = false;
 };
 
@@ -155,7 +117,7 @@ bool Decode(int source, const std::uint8_t* properties, std::uint32_t unpackedSi
   std::uint64_t remaining = unpackedSize;
   while (remaining > 0) {
     if (stream->avail_in == 0 && !inputEnded) {
-      ssize_t n = ReadUpTo(source, input.get(), kChunkBytes);
+      const long n = platform::ReadUpTo(source, input.get(), kChunkBytes);
       if (n < 0) return false;
       inputEnded = n == 0;
       stream->next_in = input.get();
@@ -195,10 +157,11 @@ lzma_options_lzma PackOptions(std::uint64_t sourceSize) {
 
 bool UnpackFile(const std::string& source, const std::string& destination,
                 std::uint64_t maxUnpackedSize) {
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.IsOpen()) return false;
   std::array<std::uint8_t, kHeaderBytes> header;
-  if (ReadUpTo(in.Get(), header.data(), header.size()) != static_cast<ssize_t>(header.size()))
+  if (platform::ReadUpTo(in.Get(), header.data(), header.size()) !=
+      static_cast<long>(header.size()))
     return false;
   const std::uint32_t unpackedSize = ReadLe32(header.data());
   if (unpackedSize > maxUnpackedSize) return false;
@@ -210,7 +173,7 @@ bool UnpackFile(const std::string& source, const std::string& destination,
 }
 
 bool PackFile(const std::string& source, const std::string& destination) {
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.IsOpen()) return false;
   struct stat status;
   if (::fstat(in.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
@@ -232,7 +195,7 @@ bool PackFile(const std::string& source, const std::string& destination) {
   lzma_action action = LZMA_RUN;
   for (;;) {
     if (stream->avail_in == 0 && action == LZMA_RUN) {
-      ssize_t n = ReadUpTo(in.Get(), input.get(), kChunkBytes);
+      const long n = platform::ReadUpTo(in.Get(), input.get(), kChunkBytes);
       if (n < 0) return false;
       if (n == 0) action = LZMA_FINISH;
       stream->next_in = input.get();
