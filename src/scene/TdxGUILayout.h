@@ -1,0 +1,12 @@
+#pragma once
+
+#include "scene/TvxLayout.h"
+
+// A region of the window that divides its space among the layers and
+// layouts it holds.
+class TdxGUILayout : public TvxLayout {
+  Q_OBJECT
+
+ public:
+  using TvxLayout::TvxLayout;
+};

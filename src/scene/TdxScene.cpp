@@ -1,0 +1,68 @@
+#include "scene/TdxScene.h"
+
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "scene/TvxLayout.h"
+
+TdxScene::TdxScene(QWidget* parent)
+    : QGraphicsView(parent), FScene(new QGraphicsScene(this)), FRoot(new TvxLayout()) {
+  setScene(FScene);
+  FScene->addItem(FRoot);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                 QPainter::SmoothPixmapTransform);
+  setMouseTracking(true);
+  SetFillColor(FFillColor);
+}
+
+void TdxScene::SetFillColor(const QColor& color) {
+  FFillColor = color;
+  setBackgroundBrush(color);
+}
+
+QColor TdxScene::AmbientColorOf(const QGraphicsScene* scene) {
+  if (scene != nullptr) {
+    for (QGraphicsView* view : scene->views()) {
+      if (auto* dxScene = qobject_cast<TdxScene*>(view)) return dxScene->AmbientColor();
+    }
+  }
+  return Qt::black;
+}
+
+void TdxScene::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  const QSize size = viewport()->size();
+  FScene->setSceneRect(0, 0, size.width(), size.height());
+  FRoot->SetSize(size.width(), size.height());
+}
+
+void TdxScene::mousePressEvent(QMouseEvent* event) {
+  event->ignore();
+  QGraphicsView::mousePressEvent(event);
+  // Only a press that no control took drags the window.
+  if (!FAllowDrag || event->button() != Qt::LeftButton || event->isAccepted()) return;
+  QWidget* top = window();
+  if (top->windowHandle() != nullptr && top->windowHandle()->startSystemMove()) return;
+  // The platform does not move windows for us (offscreen, some compositors).
+  FDragging = true;
+  FDragStart = event->globalPosition().toPoint();
+  FWindowStart = top->pos();
+}
+
+void TdxScene::mouseMoveEvent(QMouseEvent* event) {
+  if (FDragging) {
+    window()->move(FWindowStart + event->globalPosition().toPoint() - FDragStart);
+    return;
+  }
+  QGraphicsView::mouseMoveEvent(event);
+}
+
+void TdxScene::mouseReleaseEvent(QMouseEvent* event) {
+  FDragging = false;
+  QGraphicsView::mouseReleaseEvent(event);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+
+#include "scene/TvxButton.h"
+
+// A button with a square picture above its caption (the preview cells and
+// the block bar).
+class TvxBitmapButton : public TvxButton {
+  Q_OBJECT
+
+ public:
+  using TvxButton::TvxButton;
+
+  QImage Bitmap() const { return FBitmap; }
+  void SetBitmap(const QImage& bitmap);
+  // Empties the picture (the cell shows no picture until one is loaded).
+  void ClearBitmap() { SetBitmap(QImage()); }
+  double BitmapSize() const { return FBitmapSize; }
+  void SetBitmapSize(double size);
+
+  // Where the picture and the caption are drawn, in the button's coordinates.
+  QRectF BitmapRect() const;
+  QRectF CaptionRect() const;
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  QImage FBitmap;
+  double FBitmapSize = 32;
+};

@@ -1,0 +1,49 @@
+#include "scene/TvxButton.h"
+
+#include <QCursor>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+constexpr int kFontPixels = 12;
+constexpr double kCornerRadius = 3.0;
+const QColor kCaptionColor(0xF0, 0xF0, 0xF0);
+}  // namespace
+
+TvxButton::TvxButton(QGraphicsItem* parent) : TvxControl(parent) {
+  FFont.setPixelSize(kFontPixels);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TvxButton::SetText(const QString& text) {
+  FText = text;
+  update();
+}
+
+void TvxButton::PaintFrame(QPainter* painter) const {
+  const QRectF box = boundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+  QLinearGradient face(box.topLeft(), box.bottomLeft());
+  const int lift = Pressed() ? -20 : (Hovered() ? 30 : 0);
+  face.setColorAt(0, QColor(0x70 + lift, 0x70 + lift, 0x70 + lift));
+  face.setColorAt(1, QColor(0x38 + lift, 0x38 + lift, 0x38 + lift));
+  painter->setPen(QColor(0x18, 0x18, 0x18));
+  painter->setBrush(face);
+  painter->drawRoundedRect(box, kCornerRadius, kCornerRadius);
+}
+
+void TvxButton::PaintCaption(QPainter* painter, const QRectF& area) const {
+  if (FText.isEmpty()) return;
+  painter->setFont(FFont);
+  painter->setPen(kCaptionColor);
+  painter->drawText(area, Qt::AlignCenter | Qt::TextSingleLine, FText);
+}
+
+void TvxButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  PaintFrame(painter);
+  PaintCaption(painter, boundingRect());
+}
+
+void TvxSpeedButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (Hovered() || Pressed()) PaintFrame(painter);
+  PaintCaption(painter, boundingRect());
+}

@@ -1,0 +1,77 @@
+#include "scene/TvxFramedScrollBox.h"
+
+#include <QGraphicsSceneWheelEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "scene/TvxLayout.h"
+
+namespace {
+constexpr double kFrame = 1;
+constexpr double kWheelStepPixels = 60;
+constexpr double kBarWidth = 6;
+}  // namespace
+
+TvxFramedScrollBox::TvxFramedScrollBox(QGraphicsItem* parent)
+    : TvxControl(parent), FClip(new TvxLayout(this)), FContent(new TvxLayout(FClip)) {
+  FClip->setFlag(ItemClipsChildrenToShape);
+  FClip->SetPosition(kFrame, kFrame);
+}
+
+QSizeF TvxFramedScrollBox::ViewSize() const {
+  return QSizeF(std::max(0.0, Width() - 2 * kFrame), std::max(0.0, Height() - 2 * kFrame));
+}
+
+QSizeF TvxFramedScrollBox::ContentSize() const {
+  QSizeF extent;
+  for (QGraphicsItem* item : FContent->childItems()) {
+    auto* control = dynamic_cast<TvxControl*>(item);
+    if (control == nullptr || !control->Visible()) continue;
+    extent = extent.expandedTo(
+        QSizeF(control->X() + control->Width(), control->Y() + control->Height()));
+  }
+  return extent;
+}
+
+void TvxFramedScrollBox::ScrollTo(const QPointF& position) {
+  const QSizeF content = ContentSize();
+  const QSizeF view = ViewSize();
+  FScrollPosition =
+      QPointF(std::clamp(position.x(), 0.0, std::max(0.0, content.width() - view.width())),
+              std::clamp(position.y(), 0.0, std::max(0.0, content.height() - view.height())));
+  FContent->SetPosition(-FScrollPosition.x(), -FScrollPosition.y());
+  update();
+}
+
+void TvxFramedScrollBox::SizeChanged() {
+  const QSizeF view = ViewSize();
+  FClip->SetSize(view.width(), view.height());
+  FContent->SetSize(view.width(), view.height());
+  ScrollTo(FScrollPosition);
+}
+
+void TvxFramedScrollBox::wheelEvent(QGraphicsSceneWheelEvent* event) {
+  const double step = -event->delta() / 120.0 * kWheelStepPixels;
+  if (event->orientation() == Qt::Horizontal) {
+    ScrollTo(FScrollPosition + QPointF(step, 0));
+  } else {
+    ScrollTo(FScrollPosition + QPointF(0, step));
+  }
+  event->accept();
+}
+
+void TvxFramedScrollBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setPen(QColor(0x60, 0x60, 0x60));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
+  // A thin bar on the right shows where the view is when the content is taller.
+  const double content = ContentSize().height();
+  const double view = ViewSize().height();
+  if (content <= view || content <= 0) return;
+  const double length = view * view / content;
+  const double top = kFrame + FScrollPosition.y() * view / content;
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(QColor(0xFF, 0xFF, 0xFF, 0x50));
+  painter->drawRoundedRect(QRectF(Width() - kFrame - kBarWidth - 1, top, kBarWidth, length), 3, 3);
+}

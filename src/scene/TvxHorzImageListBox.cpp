@@ -1,0 +1,140 @@
+#include "scene/TvxHorzImageListBox.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr double kItemMargin = 4;
+constexpr double kWheelStepPixels = 110;
+}  // namespace
+
+bool TvxHorzImageListBox::AddFile(const QString& path) {
+  const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+  if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(suffix)) return false;
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize full = reader.size();
+  const QSize room(static_cast<int>(FItemWidth), static_cast<int>(std::max(1.0, Height())));
+  // Decode at thumbnail size: a folder of large photos must not fill memory.
+  if (full.isValid()) reader.setScaledSize(full.scaled(room, Qt::KeepAspectRatio));
+  FItems.push_back(Item{path, QString(), reader.read()});
+  update();
+  return true;
+}
+
+void TvxHorzImageListBox::Clear() {
+  FItems.clear();
+  FItemIndex = -1;
+  FScrollOffset = 0;
+  update();
+}
+
+QString TvxHorzImageListBox::ItemFileName(int index) const {
+  return Valid(index) ? FItems[index].fileName : QString();
+}
+
+QString TvxHorzImageListBox::ItemText(int index) const {
+  return Valid(index) ? FItems[index].text : QString();
+}
+
+void TvxHorzImageListBox::SetItemText(int index, const QString& text) {
+  if (!Valid(index)) return;
+  FItems[index].text = text;
+  update();
+}
+
+void TvxHorzImageListBox::SetItemIndex(int index) {
+  if (!Valid(index)) index = -1;
+  if (index == FItemIndex) return;
+  FItemIndex = index;
+  ScrollIntoView(index);
+  update();
+  emit Changed();
+}
+
+void TvxHorzImageListBox::SetItemWidth(double width) {
+  FItemWidth = std::max(1.0, width);
+  SetScrollOffset(FScrollOffset);
+}
+
+void TvxHorzImageListBox::SetShowFileName(bool show) {
+  FShowFileName = show;
+  update();
+}
+
+void TvxHorzImageListBox::SetScrollOffset(double offset) {
+  const double widest = std::max(0.0, Count() * FItemWidth - Width());
+  FScrollOffset = std::clamp(offset, 0.0, widest);
+  update();
+}
+
+void TvxHorzImageListBox::SizeChanged() {
+  SetScrollOffset(FScrollOffset);
+}
+
+QRectF TvxHorzImageListBox::ItemRect(int index) const {
+  return QRectF(index * FItemWidth - FScrollOffset, 0, FItemWidth, Height());
+}
+
+int TvxHorzImageListBox::ItemAt(const QPointF& point) const {
+  if (!boundingRect().contains(point)) return -1;
+  const int index = static_cast<int>((point.x() + FScrollOffset) / FItemWidth);
+  return Valid(index) ? index : -1;
+}
+
+void TvxHorzImageListBox::ScrollIntoView(int index) {
+  if (!Valid(index)) return;
+  const QRectF item = ItemRect(index);
+  if (item.left() < 0) SetScrollOffset(FScrollOffset + item.left());
+  if (item.right() > Width()) SetScrollOffset(FScrollOffset + item.right() - Width());
+}
+
+void TvxHorzImageListBox::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  TvxControl::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) {
+    const int index = ItemAt(event->pos());
+    if (index >= 0) SetItemIndex(index);
+  }
+}
+
+void TvxHorzImageListBox::wheelEvent(QGraphicsSceneWheelEvent* event) {
+  SetScrollOffset(FScrollOffset - event->delta() / 120.0 * kWheelStepPixels);
+  event->accept();
+}
+
+void TvxHorzImageListBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setClipRect(boundingRect());
+  painter->fillRect(boundingRect(), QColor(0x10, 0x10, 0x10, 0xC0));
+  const QFontMetricsF metrics(painter->font());
+  const double captionHeight = FShowFileName ? metrics.height() : 0;
+  const int first = std::max(0, static_cast<int>(FScrollOffset / FItemWidth));
+  for (int index = first; index < Count(); ++index) {
+    const QRectF cell =
+        ItemRect(index).adjusted(kItemMargin, kItemMargin, -kItemMargin, -kItemMargin);
+    if (cell.left() > Width()) break;
+    const Item& item = FItems[index];
+    const QRectF room = cell.adjusted(0, 0, 0, -captionHeight);
+    if (!item.thumbnail.isNull()) {
+      const QSizeF size = QSizeF(item.thumbnail.size()).scaled(room.size(), Qt::KeepAspectRatio);
+      painter->drawImage(QRectF(room.center() - QPointF(size.width() / 2, size.height() / 2), size),
+                         item.thumbnail);
+    }
+    if (FShowFileName) {
+      painter->setPen(Qt::white);
+      painter->drawText(
+          QRectF(cell.left(), room.bottom(), cell.width(), captionHeight), Qt::AlignCenter,
+          metrics.elidedText(QFileInfo(item.fileName).fileName(), Qt::ElideMiddle, cell.width()));
+    }
+    if (index == FItemIndex) {
+      painter->setPen(QPen(QColor(0xFA, 0x8E, 0x29), 2));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(cell);
+    }
+  }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+#include "scene/TvxControl.h"
+
+// The thumbnail strip: a horizontal row of pictures of equal width that
+// scrolls sideways, with one selected item. Changed fires whenever the
+// selection changes, by the user or by SetItemIndex.
+class TvxHorzImageListBox : public TvxControl {
+  Q_OBJECT
+
+ public:
+  using TvxControl::TvxControl;
+
+  // Adds the picture file at the end when its extension is one the image
+  // readers know; answers whether it was added. The file is read once for
+  // its thumbnail; an unreadable picture shows an empty item.
+  bool AddFile(const QString& path);
+  void Clear();
+  int Count() const { return static_cast<int>(FItems.size()); }
+  QString ItemFileName(int index) const;
+  QString ItemText(int index) const;
+  void SetItemText(int index, const QString& text);
+
+  // -1 when nothing is selected.
+  int ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(int index);
+
+  double ItemWidth() const { return FItemWidth; }
+  void SetItemWidth(double width);
+  void SetShowFileName(bool show);
+
+  double ScrollOffset() const { return FScrollOffset; }
+  void SetScrollOffset(double offset);
+  // The item under a point of the control, or -1.
+  int ItemAt(const QPointF& point) const;
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ signals:
+  void Changed();
+
+ protected:
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+  void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+  void SizeChanged() override;
+
+ private:
+  struct Item {
+    QString fileName;
+    QString text;
+    QImage thumbnail;
+  };
+
+  bool Valid(int index) const { return index >= 0 && index < Count(); }
+  QRectF ItemRect(int index) const;
+  void ScrollIntoView(int index);
+
+  std::vector<Item> FItems;
+  int FItemIndex = -1;
+  double FItemWidth = 64;
+  double FScrollOffset = 0;
+  bool FShowFileName = true;
+};

@@ -1,0 +1,23 @@
+#include "scene/TvxImageViewer.h"
+
+#include <QCursor>
+#include <QPainter>
+
+TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TvxImageViewer::SetBitmap(const QImage& bitmap) {
+  FBitmap = bitmap;
+  update();
+}
+
+QRectF TvxImageViewer::PictureRect() const {
+  if (FBitmap.isNull()) return QRectF();
+  const QSizeF size = QSizeF(FBitmap.size()).scaled(boundingRect().size(), Qt::KeepAspectRatio);
+  return QRectF(boundingRect().center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (!FBitmap.isNull()) painter->drawImage(PictureRect(), FBitmap);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+
+#include "scene/TvxControl.h"
+
+// Shows one picture scaled to fit the control (up or down, keeping its
+// proportions), centred. Clicks and mouse moves come as TvxControl signals.
+class TvxImageViewer : public TvxControl {
+  Q_OBJECT
+
+ public:
+  explicit TvxImageViewer(QGraphicsItem* parent = nullptr);
+
+  // The picture as loaded, at its own size.
+  QImage Bitmap() const { return FBitmap; }
+  void SetBitmap(const QImage& bitmap);
+  // Where the picture is drawn, in the viewer's coordinates.
+  QRectF PictureRect() const;
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  QImage FBitmap;
+};

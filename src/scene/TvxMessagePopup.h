@@ -1,0 +1,19 @@
+#pragma once
+
+#include "scene/TvxControl.h"
+
+// A small panel of buttons that opens centred on a point (the mouse) and
+// stays inside its parent; closed, it is hidden.
+class TvxMessagePopup : public TvxControl {
+  Q_OBJECT
+
+ public:
+  explicit TvxMessagePopup(QGraphicsItem* parent = nullptr);
+
+  bool IsOpen() const { return Visible(); }
+  // Opens centred on `at`, a point of the parent's coordinates.
+  void Popup(const QPointF& at);
+  void ClosePopup() { SetVisible(false); }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+};

@@ -1,0 +1,19 @@
+#include "scene/TvxRectangle.h"
+
+#include <QPainter>
+
+void TvxRectangle::SetFillColor(const QColor& color) {
+  FFillColor = color;
+  update();
+}
+
+void TvxRectangle::SetStrokeColor(const QColor& color) {
+  FStrokeColor = color;
+  update();
+}
+
+void TvxRectangle::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setPen(FStrokeColor);
+  painter->setBrush(FFillColor);
+  painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
+}

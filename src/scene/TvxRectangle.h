@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scene/TvxControl.h"
+
+// A filled rectangle with a one-pixel border on all four sides.
+class TvxRectangle : public TvxControl {
+  Q_OBJECT
+
+ public:
+  using TvxControl::TvxControl;
+
+  void SetFillColor(const QColor& color);
+  void SetStrokeColor(const QColor& color);
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  QColor FFillColor{0xFF, 0xFF, 0xFF};
+  QColor FStrokeColor{0x00, 0x00, 0x00};
+};
