@@ -1,0 +1,107 @@
+#include "sync/GetBlocksThread.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/Environment.h"
+#include "catalogue/DirectoryFile.h"
+#include "platform/Synchronize.h"
+#include "sync/FileMoves.h"
+#include "sync/PackedFile.h"
+
+namespace {
+
+// A name that cannot be examined counts as missing.
+bool FileExists(const std::string& path) {
+  std::error_code unreadable;
+  return std::filesystem::is_regular_file(path, unreadable);
+}
+
+}  // namespace
+
+void GetBlocksThread::Launch(MainWindowPort& window, std::string directoryFile, std::string url,
+                             UpdateStarter startUpdate, HttpTimeouts timeouts,
+                             std::function<void()> onFinished) {
+  (new GetBlocksThread(window, std::move(directoryFile), std::move(url), std::move(startUpdate),
+                       timeouts, std::move(onFinished)))
+      ->Start();
+}
+
+GetBlocksThread::GetBlocksThread(MainWindowPort& window, std::string directoryFile, std::string url,
+                                 UpdateStarter startUpdate, HttpTimeouts timeouts,
+                                 std::function<void()> onFinished)
+    : platform::Thread(/*freeOnTerminate=*/true),
+      FUrl(std::move(url)),
+      FFileName(std::move(directoryFile)),
+      FWindow(window),
+      FStartUpdate(std::move(startUpdate)),
+      FOnFinished(std::move(onFinished)),
+      FHttp(timeouts) {}
+
+GetBlocksThread::~GetBlocksThread() {
+  if (FOnFinished) FOnFinished();
+}
+
+void GetBlocksThread::Execute() {
+  // Without any directory file there is nothing to show or update this run.
+  if (!FetchDirectoryFile()) return;
+  StartUpdate();
+  BuildBlockBar();
+  FetchBlockImages();
+}
+
+bool GetBlocksThread::FetchDirectoryFile() {
+  const std::string downloaded = FFileName + "~";
+  // A failed download leaves its temporary file; the next one truncates it.
+  if (FHttp.Download(FUrl, downloaded)) InstallDirectoryFile(downloaded);
+  return FileExists(FFileName);
+}
+
+// Unpacks beside the directory file and only then swaps it in, so a damaged
+// download leaves the earlier directory file in use.
+void GetBlocksThread::InstallDirectoryFile(const std::string& downloaded) {
+  const std::string unpacked = FFileName + "~unpacked";
+  if (!UnpackFile(downloaded, unpacked) || !ReplaceAtomically(unpacked, FFileName))
+    DeleteUntilGone(unpacked);
+  DeleteUntilGone(downloaded);
+}
+
+void GetBlocksThread::StartUpdate() {
+  if (FStartUpdate) FStartUpdate(FFileName);
+}
+
+void GetBlocksThread::BuildBlockBar() {
+  platform::Synchronize([this] { FWindow.BuildBlockBar(FFileName); });
+}
+
+void GetBlocksThread::FetchBlockImages() {
+  const DirectoryFile directory(FFileName);
+  const int num = directory.BlockBar().num;
+  for (int n = 1; n <= num; ++n) {
+    const BlockSection block = directory.Block(n);
+    // No usable file name (missing, or one that would leave the cache folder):
+    // the button keeps no picture.
+    if (block.img.empty()) continue;
+    FImagePath = CacheFolder + block.img;
+    const bool downloaded = DownloadBlockImage(block.murl);
+    if (downloaded || FileExists(FImagePath)) {
+      FBlockIndex = n - 1;
+      LoadBlockImage();
+    }
+  }
+}
+
+// Fetched again at every start, also over a cached copy: the server may have
+// a newer picture under the same name.
+bool GetBlocksThread::DownloadBlockImage(const std::string& url) {
+  const std::string downloaded = FImagePath + "~~";
+  const bool moved = FHttp.Download(url, downloaded) && DeleteUntilGone(FImagePath) &&
+                     RenameUntilMoved(downloaded, FImagePath);
+  DeleteUntilGone(downloaded);
+  return moved;
+}
+
+void GetBlocksThread::LoadBlockImage() {
+  platform::Synchronize([this] { FWindow.LoadBlockImage(FBlockIndex, FImagePath); });
+}

@@ -1,0 +1,67 @@
+#include "sync/GetDBThread.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/Synchronize.h"
+#include "sync/FileMoves.h"
+#include "sync/PackedFile.h"
+
+std::string ReplaceFileExtension(const std::string& path, std::string_view extension) {
+  return std::filesystem::path(path).replace_extension(extension).string();
+}
+
+void GetDBThread::Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
+                         std::string catalogFile, HttpTimeouts timeouts,
+                         std::function<void()> onFinished) {
+  (new GetDBThread(window, blockIndex, std::move(url), std::move(catalogFile), timeouts,
+                   std::move(onFinished)))
+      ->Start();
+}
+
+GetDBThread::GetDBThread(MainWindowPort& window, std::int32_t blockIndex, std::string url,
+                         std::string catalogFile, HttpTimeouts timeouts,
+                         std::function<void()> onFinished)
+    : platform::Thread(/*freeOnTerminate=*/true),
+      FUrl(std::move(url)),
+      FFileName(std::move(catalogFile)),
+      FBlockIndex(blockIndex),
+      FWindow(window),
+      FTimeouts(timeouts),
+      FOnFinished(std::move(onFinished)) {}
+
+GetDBThread::~GetDBThread() {
+  if (FOnFinished) FOnFinished();
+}
+
+void GetDBThread::Execute() {
+  // Without a URL or a file name the block never becomes ready in this run. A
+  // path that names only a folder (a block without `db`) has no file name.
+  if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
+  const std::string downloaded = ReplaceFileExtension(FFileName, ".td1");
+  // A failed download leaves its file; the next start truncates it.
+  if (DownloadCatalogue(downloaded)) InstallCatalogue(downloaded);
+  // A fresh catalogue or the one of an earlier run: either makes the block ready.
+  std::error_code unreadable;  // a name that cannot be examined counts as missing
+  if (std::filesystem::is_regular_file(FFileName, unreadable)) CatalogueArrived();
+}
+
+// The client lives only for this one download.
+bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
+  HttpClient http(FTimeouts);
+  return http.Download(FUrl, downloaded);
+}
+
+// The unpacked catalogue replaces the old one in one step, so a damaged
+// download or a failed move leaves the earlier catalogue in use.
+void GetDBThread::InstallCatalogue(const std::string& downloaded) const {
+  const std::string unpacked = ReplaceFileExtension(FFileName, ".td2");
+  if (!UnpackFile(downloaded, unpacked)) return;
+  ReplaceAtomically(unpacked, FFileName);
+  DeleteUntilGone(downloaded);
+}
+
+void GetDBThread::CatalogueArrived() {
+  platform::Synchronize([this] { FWindow.CatalogueArrived(FBlockIndex, FFileName); });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// The main window as the worker threads see it. Workers never touch the window
+// itself: each step here is called by a worker through platform::Synchronize,
+// so it runs on the main thread while the worker waits. The window implements
+// it; tests implement it with a recording fake.
+//
+// It holds the steps of the workers written so far; each further worker adds
+// the steps it needs here.
+class MainWindowPort {
+ public:
+  virtual ~MainWindowPort() = default;
+
+  // Builds the block bar from the directory file now in place at that path,
+  // and starts the catalogue download of every block that has one.
+  virtual void BuildBlockBar(const std::string& directoryFile) = 0;
+
+  // Loads the image file into the picture of the block button at that index,
+  // when such a button exists and the file is there.
+  virtual void LoadBlockImage(int blockIndex, const std::string& imagePath) = 0;
+
+  // The block's catalogue file is in place: the window starts the block's
+  // button-image worker, marks the block ready and opens it if the user is
+  // waiting for it.
+  virtual void CatalogueArrived(int blockIndex, const std::string& catalogFile) = 0;
+};

@@ -1,0 +1,253 @@
+#include "sync/GetBlocksThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Environment.h"
+#include "support/ContentServer.h"
+#include "support/QueueDispatcher.h"
+#include "support/TempFolder.h"
+#include "sync/RecordingWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using synctest::DamagedPacked;
+using synctest::Packed;
+using synctest::RecordingWindow;
+using synctest::WindowCall;
+using testsupport::ContentServer;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+
+struct BlockImage {
+  std::string murl;
+  std::string img;
+};
+
+// A directory file with one bk section per block image.
+std::string DirectoryText(const std::vector<BlockImage>& blocks) {
+  std::string text = "[BLOCK]\nnum=" + std::to_string(blocks.size()) + "\n";
+  for (std::size_t n = 1; n <= blocks.size(); ++n) {
+    const BlockImage& block = blocks[n - 1];
+    text += "[bk" + std::to_string(n) + "]\ntxt=Block " + std::to_string(n) +
+            "\nmurl=" + block.murl + "\nimg=" + block.img + "\n";
+  }
+  return text;
+}
+
+// Image bytes that a text-mode copy or a truncation would change.
+std::string ImageBytes(char seed) {
+  std::string bytes = "\x89PNG\r\n\x1a\n";
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(seed * 31 + i * 7);
+  bytes += std::string(5, '\0');
+  return bytes;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+class GetBlocksThreadTest : public ::testing::Test {
+ protected:
+  GetBlocksThreadTest() : savedCacheFolder_(CacheFolder) {
+    fs::create_directories(folder_.Path() / "app");
+    fs::create_directories(folder_.Path() / "cache");
+    CacheFolder = folder_ / "cache/";
+  }
+  ~GetBlocksThreadTest() override { CacheFolder = savedCacheFolder_; }
+
+  std::string DirectoryFile() const { return folder_ / "app/df.rar"; }
+  std::string Cached(const std::string& img) const { return folder_ / ("cache/" + img); }
+
+  // Runs the worker with the test window and waits until it is gone.
+  void RunWorker(const std::string& url) {
+    GetBlocksThread::Launch(window_, DirectoryFile(), url, window_.UpdateStarter(), {},
+                            window_.FinishHook());
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
+  }
+
+  std::vector<std::string> RequestedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server_->Requests()) paths.push_back(request.path);
+    return paths;
+  }
+
+  WindowCall UpdateStarted(const std::string& content) const {
+    return {"StartUpdate", -1, DirectoryFile(), true, content};
+  }
+  WindowCall BarBuilt(const std::string& content) const {
+    return {"BuildBlockBar", -1, DirectoryFile(), true, content};
+  }
+  WindowCall ImageLoaded(int index, const std::string& img, const std::string& content) const {
+    return {"LoadBlockImage", index, Cached(img), true, content};
+  }
+
+  const std::string savedCacheFolder_;
+  TempFolder folder_;
+  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
+  testsupport::QueueDispatcher dispatcher_;
+  RecordingWindow window_;
+};
+
+TEST_F(GetBlocksThreadTest, ReplacesTheDirectoryFileBuildsTheBarThenLoadsEveryBlockImage) {
+  WriteFileBytes(DirectoryFile(), DirectoryText({}));
+  WriteFileBytes(Cached("img1.png"), "the image of an earlier run");
+  const std::string directory = DirectoryText(
+      {{server_->Url("img/1.png"), "img1.png"}, {server_->Url("img/2.png"), "img2.png"}});
+  server_->AddFile("ddf.txt", Packed(directory));
+  server_->AddFile("img/1.png", ImageBytes('1'));
+  server_->AddFile("img/2.png", ImageBytes('2'));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  // The update worker and the window both find the fresh file already in place.
+  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
+                                 UpdateStarted(directory),
+                                 BarBuilt(directory),
+                                 ImageLoaded(0, "img1.png", ImageBytes('1')),
+                                 ImageLoaded(1, "img2.png", ImageBytes('2')),
+                             }));
+  EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
+  // No temporary file is left behind.
+  EXPECT_EQ(Entries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  EXPECT_EQ(Entries(folder_.Path() / "cache"), (std::set<std::string>{"img1.png", "img2.png"}));
+}
+
+TEST_F(GetBlocksThreadTest, FirstStartWithoutServerEndsWithoutBarOrUpdate) {
+  const std::string url = server_->Url("ddf.txt");
+  server_.reset();
+
+  RunWorker(url);
+
+  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_FALSE(fs::exists(DirectoryFile()));
+}
+
+TEST_F(GetBlocksThreadTest, LaterStartWithoutServerUsesTheEarlierFileAndCachedImages) {
+  const std::string url = server_->Url("ddf.txt");
+  const std::string directory = DirectoryText(
+      {{server_->Url("img/1.png"), "img1.png"}, {server_->Url("img/2.png"), "img2.png"}});
+  server_.reset();
+  WriteFileBytes(DirectoryFile(), directory);
+  WriteFileBytes(Cached("img1.png"), ImageBytes('1'));
+
+  RunWorker(url);
+
+  // Block 2 has no cached image: its button keeps no picture.
+  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
+                                 UpdateStarted(directory),
+                                 BarBuilt(directory),
+                                 ImageLoaded(0, "img1.png", ImageBytes('1')),
+                             }));
+  EXPECT_EQ(Entries(folder_.Path() / "cache"), std::set<std::string>{"img1.png"});
+}
+
+TEST_F(GetBlocksThreadTest, DamagedDirectoryFileKeepsTheEarlierOneInUse) {
+  const std::string earlier = DirectoryText({{server_->Url("img/1.png"), "img1.png"}});
+  WriteFileBytes(DirectoryFile(), earlier);
+  server_->AddFile("ddf.txt", DamagedPacked(DirectoryText({})));
+  server_->AddFile("img/1.png", ImageBytes('1'));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
+                                 UpdateStarted(earlier),
+                                 BarBuilt(earlier),
+                                 ImageLoaded(0, "img1.png", ImageBytes('1')),
+                             }));
+  EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
+  EXPECT_EQ(Entries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+}
+
+TEST_F(GetBlocksThreadTest, FailedImageDownloadsOfferOnlyTheCachedCopy) {
+  WriteFileBytes(Cached("kept.png"), ImageBytes('k'));
+  WriteFileBytes(Cached("no-url.png"), ImageBytes('n'));
+  server_->FailWith("img/kept.png", 404);
+  server_->FailWith("img/never.png", 500);
+  server_->AddFile("ddf.txt", Packed(DirectoryText({
+                                  {server_->Url("img/kept.png"), "kept.png"},
+                                  {server_->Url("img/never.png"), "never.png"},
+                                  {"", "no-url.png"},
+                              })));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  const std::vector<WindowCall> calls = window_.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[2], ImageLoaded(0, "kept.png", ImageBytes('k')));
+  EXPECT_EQ(calls[3], ImageLoaded(2, "no-url.png", ImageBytes('n')));
+  // A failed download never touches the cached copy and leaves no temporary file.
+  EXPECT_EQ(Entries(folder_.Path() / "cache"), (std::set<std::string>{"kept.png", "no-url.png"}));
+}
+
+TEST_F(GetBlocksThreadTest, BlocksWithoutAPlainImageNameFetchNothing) {
+  server_->AddFile("ddf.txt", Packed(DirectoryText({
+                                  {server_->Url("img/empty.png"), ""},
+                                  {server_->Url("img/parent.png"), "../x"},
+                                  {server_->Url("img/sub.png"), "sub/y"},
+                                  {server_->Url("img/good.png"), "good.png"},
+                              })));
+  for (const char* name : {"empty", "parent", "sub", "good"})
+    server_->AddFile(std::string("img/") + name + ".png", ImageBytes(name[0]));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  const std::vector<WindowCall> calls = window_.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2], ImageLoaded(3, "good.png", ImageBytes('g')));
+  EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
+  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"app", "cache", "site"}));
+  EXPECT_EQ(Entries(folder_.Path() / "cache"), std::set<std::string>{"good.png"});
+}
+
+TEST_F(GetBlocksThreadTest, NoBlocksStillStartsTheUpdateAndBuildsTheBar) {
+  const std::string directory =
+      "[BLOCK]\nnum=0\n[bk1]\nmurl=" + server_->Url("img/1.png") + "\nimg=img1.png\n";
+  server_->AddFile("ddf.txt", Packed(directory));
+  server_->AddFile("img/1.png", ImageBytes('1'));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  EXPECT_EQ(window_.Calls(),
+            (std::vector<WindowCall>{UpdateStarted(directory), BarBuilt(directory)}));
+  EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/ddf.txt"});
+}
+
+TEST_F(GetBlocksThreadTest, AnImageTheWindowCannotLoadEndsTheWorker) {
+  server_->AddFile("ddf.txt", Packed(DirectoryText({
+                                  {server_->Url("img/1.png"), "img1.png"},
+                                  {server_->Url("img/2.png"), "img2.png"},
+                              })));
+  server_->AddFile("img/1.png", ImageBytes('1'));
+  server_->AddFile("img/2.png", ImageBytes('2'));
+  window_.FailImageLoads(1);
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  EXPECT_EQ(window_.Steps(),
+            (std::vector<std::string>{"StartUpdate", "BuildBlockBar", "LoadBlockImage"}));
+  EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png"}));
+}
+
+TEST_F(GetBlocksThreadTest, WithoutAnUpdateStarterTheBarIsStillBuilt) {
+  const std::string directory = DirectoryText({});
+  server_->AddFile("ddf.txt", Packed(directory));
+
+  GetBlocksThread::Launch(window_, DirectoryFile(), server_->Url("ddf.txt"), {}, {},
+                          window_.FinishHook());
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
+
+  EXPECT_EQ(window_.Calls(), std::vector<WindowCall>{BarBuilt(directory)});
+}
+
+}  // namespace
