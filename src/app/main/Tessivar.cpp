@@ -1,0 +1,98 @@
+// The process entry: one copy per user, the environment, the two forms and
+// the message loop.
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/Environment.h"
+#include "platform/SingleInstance.h"
+#include "ui/UnitAbout.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+const char* const kTitle = "Tessivar";
+
+// The exception box. Before the application object exists there is no
+// screen to show it on, so the message goes to the error stream instead.
+void ShowException(const QString& message) {
+  if (QApplication::instance() == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", kTitle, message.toLocal8Bit().constData());
+    return;
+  }
+  QMessageBox::critical(nullptr, QString::fromLatin1(kTitle), message);
+}
+
+// An exception thrown by a handler must not unwind through Qt's event loop,
+// which cannot pass it on: it is shown in the exception box where it happens
+// and the loop goes on with the next event.
+class GuardedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+      ShowException(QString::fromUtf8(error.what()));
+    } catch (...) {
+      ShowException(QString());
+    }
+    return false;
+  }
+};
+
+// Ends the process without running static destructors or the exit handlers.
+// Worker threads are never told to stop: when the window has closed they may
+// still be downloading or waiting for a synchronised step, and destroying the
+// globals, the catalogue lock or Qt's statics under them would crash or hang
+// the exit. The kernel closes their sockets and files and drops the
+// single-instance lock.
+[[noreturn]] void EndProcess() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Held to the end of the process; the kernel releases it.
+  std::unique_ptr<platform::SingleInstance> instance;
+  std::optional<GuardedApplication> application;
+  std::unique_ptr<TFormMain> mainForm;
+  std::unique_ptr<TFormAbout> aboutForm;
+  try {
+    instance = platform::SingleInstance::Acquire("_korrin_pro_");
+    // Another copy runs: leave quietly, without a window.
+    if (instance == nullptr) return 0;
+
+    application.emplace(argc, argv);
+    if (!InitEnvironment()) return 0;
+    QApplication::setApplicationName(QString::fromLatin1(kTitle));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
+
+    mainForm = std::make_unique<TFormMain>();
+    FormMain = mainForm.get();
+    aboutForm = std::make_unique<TFormAbout>();
+    FormAbout = aboutForm.get();
+    FormMain->ShowAbout = [] { FormAbout->ShowModal(); };
+
+    FormMain->show();
+    QApplication::exec();
+  } catch (const std::exception& error) {
+    ShowException(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowException(QString());
+  }
+  FormAbout = nullptr;
+  aboutForm.reset();
+  FormMain = nullptr;
+  mainForm.reset();
+  EndProcess();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <functional>
+
+// Runs a step each time the main thread's event queue has run empty and the
+// loop is about to wait for more. A step that itself runs an event loop (a
+// modal box, a waiting animation) does not start the step again from inside.
+class IdleHook : public QObject {
+  Q_OBJECT
+
+ public:
+  IdleHook(std::function<void()> onIdle, QObject* parent);
+
+  // No further idle runs the step.
+  void Stop();
+
+ private:
+  void Run();
+
+  std::function<void()> FOnIdle;
+  QMetaObject::Connection FConnection;
+  bool FRunning = false;
+};

@@ -1,0 +1,84 @@
+// The frame of the borderless main window: moving, maximise and restore,
+// minimise, exit, the About box and the layout after a resize.
+#include <QCoreApplication>
+#include <QResizeEvent>
+#include <QWindow>
+
+#include <exception>
+
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxText.h"
+#include "ui/MainFormSystem.h"
+#include "ui/UnitMain.h"
+
+void TFormMain::ConnectHandlers() {
+  connect(TopToolPanel, &TvxControl::MouseDown, this,
+          [this](Qt::MouseButton button, QPointF) { TopToolPanelMouseDown(button); });
+  connect(TopToolPanel, &TvxControl::DoubleClicked, this, &TFormMain::BtnMaxMinClick);
+  connect(BtnMaxMin, &TvxControl::Clicked, this, &TFormMain::BtnMaxMinClick);
+  connect(BtnExit, &TvxControl::Clicked, this, &TFormMain::BtnExitClick);
+  connect(BtnMin, &TvxControl::Clicked, this, &TFormMain::BtnMinClick);
+  connect(TextLogo, &TvxControl::Clicked, this, &TFormMain::TextLogoClick);
+  connect(Button4, &TvxControl::Clicked, this, &TFormMain::Button4Click);
+}
+
+void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  // Where the platform cannot move windows (offscreen) the press just does nothing.
+  if (QWindow* window = windowHandle()) window->startSystemMove();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TFormMain::FormResize() {
+  ArrangeViewer();
+}
+
+void TFormMain::BtnMaxMinClick() {
+  if (isMinimized()) return;
+  if (isMaximized()) {
+    showNormal();
+    BtnMaxMin->SetHint(QStringLiteral("最大化"));
+    return;
+  }
+  showMaximized();
+  BtnMaxMin->SetHint(QStringLiteral("还原"));
+  FLayoutDirty = true;
+}
+
+void TFormMain::BtnMinClick() {
+  showMinimized();
+}
+
+void TFormMain::BtnExitClick() {
+  hide();
+  QCoreApplication::processEvents();
+  if (FUdpClient != nullptr && Workers.Logout) {
+    try {
+      Workers.Logout();
+    } catch (const std::exception&) {
+      // A failed logout must not keep the hidden window from closing.
+    }
+  }
+  // Lets the window's own messages, timer ticks included, run out before closing.
+  const MainFormSystem& system = CurrentMainFormSystem();
+  const std::uint32_t loggedOut = system.TickCount();
+  while (static_cast<std::uint32_t>(system.TickCount() - loggedOut) < 100) {
+    QCoreApplication::processEvents();
+  }
+  AniIndicator1->SetEnabled(false);
+  FQuitForUpdate = true;
+}
+
+void TFormMain::TextLogoClick() {
+  if (ShowAbout) ShowAbout();
+}
+
+void TFormMain::Button4Click() {
+  if (ShowAbout) ShowAbout();
+}

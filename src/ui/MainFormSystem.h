@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The calls the main window makes to the system that a test cannot let happen
+// for real: a modal notice, starting another program, blocking the main
+// thread, reading the clock. Each starts as the real call; a test replaces
+// what it needs before it creates the window (the update notice is shown
+// while the window is being created) and puts the old value back afterwards.
+struct MainFormSystem {
+  // The update notice: "Tessivar需要升级才能运行", OK only; returns when closed.
+  std::function<void()> ShowUpdateNotice;
+  // Starts a program detached; see platform::LaunchDetached.
+  std::function<bool(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder)>
+      LaunchDetached;
+  // Blocks the main thread.
+  std::function<void(std::chrono::milliseconds)> Sleep;
+  // The system tick count in milliseconds (wraps at 32 bits).
+  std::function<std::uint32_t()> TickCount;
+
+  // The real calls.
+  static MainFormSystem Real();
+};
+
+// The calls the main window makes now.
+MainFormSystem& CurrentMainFormSystem();

@@ -1,0 +1,118 @@
+#include "ui/UnitMain.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "app/Environment.h"
+#include "app/Settings.h"
+#include "platform/IniFile.h"
+#include "scene/TvxScrollArrow.h"
+#include "scene/TvxText.h"
+#include "ui/IdleHook.h"
+#include "ui/MainFormSystem.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  std::error_code error;  // an unreadable folder counts as a missing file
+  return std::filesystem::exists(path, error);
+}
+
+}  // namespace
+
+TFormMain::TFormMain(QWidget* parent)
+    : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
+  BuildDesignedForm();
+  move(screen()->availableGeometry().center() - rect().center());
+  ConnectHandlers();
+  FormCreate();
+  // Only now: the update notice's own loop must not start the idle work.
+  FIdle = new IdleHook([this] { ApplicationEvents1Idle(); }, this);
+}
+
+// The workers and the preview grid are not the window's to free: they run to
+// the end of the process.
+TFormMain::~TFormMain() = default;
+
+void TFormMain::FormCreate() {
+  FDirectoryFile = AppFolder + "df.rar";
+  InitView();
+  HandOverToPendingUpdate();
+}
+
+void TFormMain::InitView() {
+  QApplication::setApplicationDisplayName(QStringLiteral("Tessivar"));
+  setWindowTitle(QStringLiteral("Tessivar"));
+  TextGuid->SetText(QString());
+  StatusText->SetText(QString());
+  ScrollArrowLeft1->SetOpacity(0);
+  ScrollArrowRight1->SetOpacity(0);
+}
+
+// A new version waits next to the updater: tell the user, start the updater
+// and close at the first idle.
+void TFormMain::HandOverToPendingUpdate() {
+  if (!FileExists(AppFolder + "korrin.new") || !FileExists(AppFolder + "update.exe")) return;
+  const MainFormSystem& system = CurrentMainFormSystem();
+  system.ShowUpdateNotice();
+  // Nothing to do when the updater does not start: the window closes all the same.
+  system.LaunchDetached(AppFolder + "update.exe", {"korrin.new"}, AppFolder);
+  FQuitForUpdate = true;
+}
+
+void TFormMain::RunStartup() {
+  const std::string url = ReadDirectoryUrl();
+  // Content switched off: nothing runs and the window keeps its designed size.
+  if (url.empty()) return;
+  if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
+  if (Workers.StartScheduler) FScheduler = Workers.StartScheduler();
+  if (Workers.StartMessageClient) FUdpClient = Workers.StartMessageClient();
+
+  const QSize screenSize = screen()->geometry().size();
+  const WindowGeometry geometry = ReadWindowGeometry(screenSize.width(), screenSize.height());
+  FStartMaximised = geometry.maximised;
+  resize(geometry.width, geometry.height);
+  if (FStartMaximised) setWindowState(windowState() | Qt::WindowMaximized);
+  tmr1->start();
+}
+
+void TFormMain::ApplicationEvents1Idle() {
+  if (FFirstIdle) {
+    FFirstIdle = false;
+    RunStartup();
+  }
+  if (FQuitForUpdate) {
+    QuitPath();
+    return;
+  }
+  if (FLayoutDirty) {
+    FLayoutDirty = false;
+    ArrangeViewer();
+  }
+  if (FUdpClient != nullptr) PumpHeartbeat();
+}
+
+void TFormMain::QuitPath() {
+  // The window closes once; later idles have nothing more to do here.
+  FIdle->Stop();
+  CurrentMainFormSystem().Sleep(std::chrono::milliseconds(500));
+  try {
+    WriteWindowGeometry(width(), height(), isMaximized());
+  } catch (const platform::IniWriteError&) {
+    // A locked or read-only settings file: the window closes all the same.
+  }
+  close();
+  // Closing the main window ends the program, but Qt does not count a window
+  // that the exit button had already hidden as the last one closing.
+  if (QGuiApplication::quitOnLastWindowClosed()) QCoreApplication::quit();
+}
+
+void TFormMain::PumpHeartbeat() {
+  if (!FHeartbeat.Due()) return;
+  if (Workers.SendHeartbeat) Workers.SendHeartbeat(HeartbeatText(FSelectedT1));
+}

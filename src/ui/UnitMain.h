@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/HeartbeatPump.h"
+
+class QTimer;
+class IdleHook;
+class TdxGUILayout;
+class TdxGUIObjectLayer;
+class TdxScene;
+class TvxAniIndicator;
+class TvxBitmapButton;
+class TvxButton;
+class TvxFlashPlayer;
+class TvxFramedScrollBox;
+class TvxHorzImageListBox;
+class TvxHudPanel;
+class TvxImageViewer;
+class TvxLayout;
+class TvxMessagePopup;
+class TvxPath;
+class TvxScrollArrowLeft;
+class TvxScrollArrowRight;
+class TvxSizeGrip;
+class TvxSpeedButton;
+class TvxText;
+
+// Workers and views the window refers to but does not own.
+class GetBtnImgThread;
+class ScheduleThread;
+class TImageDBPreview;
+class UdpClientThread;
+
+// How the window starts its workers and reaches the message client. Each is
+// optional: one that is not set is not started (or not called).
+struct MainFormWorkers {
+  // The directory-file download for (directory file path, URL); frees itself.
+  std::function<void(const std::string& directoryFile, const std::string& url)>
+      StartDirectoryDownload;
+  std::function<ScheduleThread*()> StartScheduler;
+  std::function<UdpClientThread*()> StartMessageClient;
+  // The message client's send of a heartbeat text, and its logout.
+  std::function<void(const std::string& text)> SendHeartbeat;
+  std::function<void()> Logout;
+};
+
+// The program's one main window: borderless, drawn entirely by its scene.
+class TFormMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TFormMain(QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // Shows the About box modally; the process entry sets it.
+  std::function<void()> ShowAbout;
+  MainFormWorkers Workers;
+
+  // Frame and idle handlers.
+  void ApplicationEvents1Idle();
+  void TopToolPanelMouseDown(Qt::MouseButton button);
+  void FormResize();
+  void BtnMaxMinClick();
+  void BtnMinClick();
+  void BtnExitClick();
+  void TextLogoClick();
+  void Button4Click();
+
+  // The views of the image layer.
+  void ShowViewer();
+  void ShowPreviewGrid();
+  void PlayMovie(const std::string& url);
+  void ArrangeViewer();
+
+  // The designed form.
+  TdxScene* dxSceneMain;
+  TvxLayout* Root1;
+  TdxGUIObjectLayer* GUIObjectLayerTop;
+  TvxLayout* Root2;
+  TvxHudPanel* TopToolPanel;
+  TvxButton* BtnMaxMin;
+  TvxPath* Path1;
+  TvxButton* BtnExit;
+  TvxPath* Path2;
+  TvxButton* BtnMin;
+  TvxPath* Path3;
+  TvxButton* BtnAddLocalPic;
+  TvxPath* Path4;
+  TvxText* TextLogo;
+  TvxButton* Button4;
+  TvxMessagePopup* MessagePopup1;
+  TdxGUIObjectLayer* GUIObjectLayerBottom;
+  TvxLayout* Root3;
+  TvxHudPanel* HudPanel1;
+  TvxSizeGrip* SizeGrip1;
+  TvxText* StatusText;
+  TdxGUILayout* GUILayoutMain;
+  TdxGUILayout* GUILayoutRight;
+  TdxGUIObjectLayer* GUIObjectLayer1;
+  TvxLayout* Root6;
+  TvxFramedScrollBox* ScrollBox1;
+  TvxHudPanel* Panel1;
+  TvxButton* Button1;
+  TvxButton* Button2;
+  TvxButton* Button3;
+  TdxGUILayout* GUILayoutImage;
+  TdxGUIObjectLayer* GUIObjectLayerImage;
+  TvxLayout* PreviewRoot;
+  TvxFramedScrollBox* PreviewScrollBox;
+  TvxLayout* LayoutPreview;
+  TvxImageViewer* ImageViewer1;
+  TvxMessagePopup* PopMsgMenu;
+  TvxButton* BtnSaveAs;
+  TvxButton* BtnSetDesktop;
+  TvxScrollArrowLeft* ScrollArrowLeft1;
+  TvxScrollArrowRight* ScrollArrowRight1;
+  TvxHudPanel* PanelText;
+  TvxText* ImageText;
+  TvxAniIndicator* AniIndicator1;
+  TvxText* LoaddingText;
+  TdxGUIObjectLayer* GUIObjectGuide;
+  TvxLayout* Root4;
+  TvxSpeedButton* BtnReturn;
+  TvxText* TextGuid;
+  TdxGUIObjectLayer* GUIObjectThumbnail;
+  TvxLayout* Root5;
+  TvxHorzImageListBox* HorzImageListBox1;
+  QTimer* tmr1;
+
+  // The window's own state, shared with the workers' synchronised steps.
+  TvxBitmapButton* FPendingBlock = nullptr;
+  std::string FDirectoryFile;
+  bool FQuitForUpdate = false;
+  std::int32_t FCurrentBlock = -1;
+  bool FLayoutDirty = false;
+  UdpClientThread* FUdpClient = nullptr;
+  ScheduleThread* FScheduler = nullptr;
+  std::string FFirstCaption;
+  std::uint32_t FCaptionHideTick = 0;
+  std::string FCatalogTable;
+  std::string FCatalogFile;
+  std::string FSelectedT1;
+  std::string FSelectedT2;
+  std::string FSelectedT3;
+  std::vector<std::string> FStatusTexts;
+  bool FStartMaximised = false;
+  std::vector<TvxBitmapButton*> FBlockButtons;
+  std::vector<GetBtnImgThread*> FBtnImgThreads;
+  TvxFlashPlayer* FFlashPlayer = nullptr;
+  TImageDBPreview* FPreview = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildDesignedForm();
+  void ConnectHandlers();
+  void FormCreate();
+  void InitView();
+  void HandOverToPendingUpdate();
+  void RunStartup();
+  void QuitPath();
+  void PumpHeartbeat();
+
+  // The flip of the image layer, in two halves around a change of view.
+  void FlipFirstHalf();
+  void FlipSecondHalf();
+  QString FlipAxis() const;
+  void DestroyFlashPlayer();
+  void CreateFlashLayer();
+
+  bool FFirstIdle = true;
+  HeartbeatPump FHeartbeat;
+  IdleHook* FIdle;  // owned by this window (Qt child)
+};
+
+// The one main window of the program, set by the process entry.
+extern TFormMain* FormMain;

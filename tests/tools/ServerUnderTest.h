@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/ToolProcess.h"
+
+// tessivar-serve started on a folder with any free port; the constructor
+// returns once it has said where it listens.
+class ServerUnderTest {
+ public:
+  explicit ServerUnderTest(const std::filesystem::path& root,
+                           const std::vector<std::string>& extraArguments = {});
+
+  // "http://127.0.0.1:PORT/" as the server printed it.
+  const std::string& BaseUrl() const { return baseUrl_; }
+  int Port() const { return port_; }
+  // Sends the signal and collects what the server said up to its exit.
+  ToolProcess::Ended Stop(int signal);
+
+ private:
+  ToolProcess process_;
+  std::string baseUrl_;
+  int port_ = 0;
+};

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "scene/SceneTestSupport.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxRectangle.h"
+#include "scene/TvxText.h"
+#include "scene/TvxTextBox.h"
+#include "ui/MainFormTestSupport.h"
+#include "ui/UnitAbout.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+// Opens the box with `open` and runs `whileShown` inside its modal loop once
+// it is on screen; answers the code the box closed with. A box still open
+// after a generous bound is closed with a code no real close gives, so a
+// failure cannot hang the suite.
+constexpr int kStillOpen = 99;
+
+int OpenAndRun(TFormAbout& about, const std::function<void()>& open,
+               const std::function<void()>& whileShown) {
+  QTimer::singleShot(0, &about, [&] {
+    ASSERT_TRUE(scenetest::WaitFor([&] { return about.isVisible(); }));
+    whileShown();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &about, [&] { about.done(kStillOpen); });
+  guard.start(10000);
+  open();
+  return about.result();
+}
+
+int ShowModalAndRun(TFormAbout& about, const std::function<void()>& whileShown) {
+  int returned = kStillOpen;
+  const int result = OpenAndRun(
+      about, [&] { returned = about.ShowModal(); }, whileShown);
+  EXPECT_EQ(returned, result) << "ShowModal answers how the box closed";
+  return result;
+}
+
+void PressKey(QWidget* target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+QPoint CentreOf(const TvxControl* control) {
+  return control->mapToScene(control->boundingRect().center()).toPoint();
+}
+
+}  // namespace
+
+TEST(AboutBox, DesignedForm) {
+  TFormAbout about;
+  EXPECT_EQ(about.size(), QSize(373, 184));
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("关于Tessivar"));
+  EXPECT_TRUE(about.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(about.isVisible()) << "hidden until shown modally";
+  EXPECT_EQ(about.dxScene1->FillColor(), QColor(0x30, 0x30, 0x30));
+  EXPECT_EQ(about.dxScene1->AmbientColor(), QColor(0x20, 0x20, 0x20));
+
+  about.show();
+  ASSERT_TRUE(scenetest::WaitFor([&] { return about.dxScene1->width() == 373; }));
+  EXPECT_EQ(about.dxScene1->size(), QSize(373, 184));
+  EXPECT_EQ(about.GUIObjectLayer1->boundingRect(), QRectF(0, 0, 373, 184));
+  EXPECT_EQ(about.Root2->boundingRect(), QRectF(0, 0, 373, 184));
+  EXPECT_FALSE(about.Rectangle1->HitTest());
+  EXPECT_FALSE(about.Text1->HitTest());
+
+  struct Placed {
+    const char* name;
+    const TvxControl* control;
+    QRectF bounds;  // in the form's client coordinates
+  };
+  const Placed placed[] = {
+      {"Rectangle1", about.Rectangle1, {0, 0, 373, 28}},
+      {"Text1", about.Text1, {0, 0, 373, 28}},
+      {"Text2", about.Text2, {17, 37, 129, 28}},
+      {"Text3", about.Text3, {228, 41, 104, 21}},
+      {"Text4", about.Text4, {17, 88, 84, 32}},
+      {"TextBox1", about.TextBox1, {97, 93, 208, 22}},
+      {"Button1", about.Button1, {278, 138, 80, 31}},
+  };
+  for (const auto& [name, control, bounds] : placed) {
+    EXPECT_EQ(control->mapRectToScene(control->boundingRect()), bounds) << name;
+  }
+
+  EXPECT_EQ(about.Text1->Text(), QStringLiteral("关于Tessivar"));
+  EXPECT_TRUE(about.Text2->Text().contains(QStringLiteral("Tessivar")));
+  EXPECT_EQ(about.Text2->Font().pixelSize(), 13);
+  EXPECT_EQ(about.Text3->Text(), QStringLiteral("版本号：1.0.0.10"));
+  EXPECT_EQ(about.Text4->Text(), QStringLiteral("信息反馈："));
+  EXPECT_TRUE(about.TextBox1->Text().contains('@'));
+  EXPECT_EQ(about.Button1->Text(), QStringLiteral("OK"));
+  about.hide();
+}
+
+TEST(AboutBox, OkClosesWithAcceptedAndTheBoxShowsAgain) {
+  TFormAbout about;
+  for (int round = 0; round < 3; ++round) {
+    const int result = ShowModalAndRun(
+        about, [&] { scenetest::Click(about.dxScene1->viewport(), CentreOf(about.Button1)); });
+    EXPECT_EQ(result, QDialog::Accepted) << "round " << round;
+    EXPECT_FALSE(about.isVisible());
+  }
+}
+
+TEST(AboutBox, EscapeClosesEvenWithTheSceneFocusedAndOtherKeysDoNot) {
+  TFormAbout about;
+  bool openAfterOtherKeys = false;
+  const int result = ShowModalAndRun(about, [&] {
+    // The OK button lives in the scene: the scene's view holds the keyboard
+    // focus, so keys go there before they could reach the form.
+    // Put the scene's own focus on the text box's editor too, which takes keys.
+    scenetest::Click(about.dxScene1->viewport(), CentreOf(about.TextBox1));
+    about.dxScene1->setFocus();
+    QWidget* focused = about.focusWidget();
+    ASSERT_EQ(focused, about.dxScene1);
+    for (int key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Space}) PressKey(focused, key);
+    openAfterOtherKeys = about.isVisible();
+    PressKey(focused, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(openAfterOtherKeys);
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_FALSE(about.FormKeyDown(Qt::Key_Enter));
+}
+
+TEST(AboutBox, ShowsCentredOverTheMainWindowAndBlocksIt) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(200, 150, 900, 600);
+  mainWindow.show();
+  ASSERT_TRUE(scenetest::WaitFor([&] { return mainWindow.isVisible(); }));
+
+  TFormAbout about;
+  QPoint centre;
+  bool modal = false;
+  const int result = ShowModalAndRun(about, [&] {
+    centre = about.frameGeometry().center();
+    modal = QApplication::activeModalWidget() == &about;
+    about.FormKeyDown(Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_TRUE(modal);
+  EXPECT_LE((centre - mainWindow.frameGeometry().center()).manhattanLength(), 2);
+}
+
+// The window's logo text and its "..." button both open the box, wired the way
+// the process entry wires them.
+class AboutFromMainWindow : public uitest::MainFormTest {};
+
+TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
+  auto window = MakeWindow();
+  TFormAbout about;
+  window->ShowAbout = [&] { about.ShowModal(); };
+  window->show();
+  ASSERT_TRUE(uitest::RunIdles());
+
+  const std::pair<const char*, TvxControl*> openers[] = {{"TextLogo", window->TextLogo},
+                                                         {"Button4", window->Button4}};
+  for (const auto& [name, opener] : openers) {
+    bool modal = false;
+    const int result = OpenAndRun(
+        about, [&] { scenetest::Click(window->dxSceneMain->viewport(), CentreOf(opener)); },
+        [&] {
+          modal = QApplication::activeModalWidget() == &about;
+          about.FormKeyDown(Qt::Key_Escape);
+        });
+    EXPECT_TRUE(modal) << name;
+    EXPECT_EQ(result, QDialog::Rejected) << name;
+    EXPECT_FALSE(about.isVisible()) << name;
+  }
+  window->hide();
+}

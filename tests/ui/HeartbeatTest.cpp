@@ -1,0 +1,83 @@
+#include <cstdint>
+
+#include "MainFormTestSupport.h"
+#include "ui/HeartbeatPump.h"
+
+namespace {
+
+using uitest::MainFormTest;
+using uitest::RunIdles;
+
+TEST(HeartbeatPumpTest, PacesHeartbeatsMoreThanTenSecondsApartAcrossTheTickWrap) {
+  for (const std::uint32_t start : {0u, 123456u, 0xFFFFFFFFu - 15000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(start);
+    std::uint32_t now = start;
+    HeartbeatPump pump([&] { return now; });
+    EXPECT_FALSE(pump.Due());  // arms
+    now = start + 10000;
+    EXPECT_FALSE(pump.Due());
+    now = start + 10001;
+    EXPECT_TRUE(pump.Due());
+    EXPECT_FALSE(pump.Due());
+    now = start + 20001;
+    EXPECT_FALSE(pump.Due());
+    now = start + 20002;
+    EXPECT_TRUE(pump.Due());
+  }
+}
+
+TEST(HeartbeatPumpTest, TextCarriesTheLiteralPercentSAndTheOpenBlock) {
+  EXPECT_EQ(HeartbeatText(""), "#$%s-#");
+  EXPECT_EQ(HeartbeatText("风景"), "#$%s-风景#");
+}
+
+class WindowHeartbeatTest : public MainFormTest {
+ protected:
+  WindowHeartbeatTest() {
+    CurrentMainFormSystem().TickCount = [this] { return now; };
+  }
+
+  std::unique_ptr<TFormMain> StartWindow(bool withMessageClient) {
+    auto window = MakeWindow();
+    if (withMessageClient) {
+      // The window only tests the client for null and reaches it through its seams.
+      window->Workers.StartMessageClient = [this] {
+        return reinterpret_cast<UdpClientThread*>(&standIn);
+      };
+    }
+    window->Workers.SendHeartbeat = [this](const std::string& text) { sent.push_back(text); };
+    window->show();
+    EXPECT_TRUE(RunIdles());
+    return window;
+  }
+
+  std::uint32_t now = 0xFFFFFFFFu - 5000u;
+  int standIn = 0;
+  std::vector<std::string> sent;
+};
+
+TEST_F(WindowHeartbeatTest, IdleSendsOneHeartbeatPerPeriodWithTheOpenBlock) {
+  const auto window = StartWindow(true);
+  now += 10000;
+  ASSERT_TRUE(RunIdles());
+  EXPECT_TRUE(sent.empty());
+  now += 1;  // across the wrap of the tick count
+  ASSERT_TRUE(RunIdles());
+  EXPECT_EQ(sent, std::vector<std::string>{"#$%s-#"});
+  window->FSelectedT1 = "风景";
+  window->FSelectedT2 = "山";
+  ASSERT_TRUE(RunIdles(4));
+  EXPECT_EQ(sent.size(), 1u);
+  now += 10001;
+  ASSERT_TRUE(RunIdles(4));
+  EXPECT_EQ(sent, (std::vector<std::string>{"#$%s-#", "#$%s-风景#"}));
+}
+
+TEST_F(WindowHeartbeatTest, NoMessageClientMeansNoHeartbeat) {
+  const auto window = StartWindow(false);
+  now += 60000;
+  ASSERT_TRUE(RunIdles());
+  EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace

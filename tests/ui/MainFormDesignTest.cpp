@@ -1,0 +1,115 @@
+#include "MainFormTestSupport.h"
+#include "scene/TdxGUILayout.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
+#include "scene/TvxPath.h"
+#include "scene/TvxScrollArrow.h"
+#include "scene/TvxSizeGrip.h"
+#include "scene/TvxText.h"
+
+namespace {
+
+using uitest::MainFormTest;
+using uitest::RunLoopUntil;
+
+// The window shown at its designed size, before its first idle resizes it.
+class MainFormDesignTest : public MainFormTest {
+ protected:
+  MainFormDesignTest() {
+    WriteSettings("[DDF]\nurl=\n");  // keeps the designed size
+    window->show();
+    RunLoopUntil([&] { return window->dxSceneMain->Root()->Width() == 1188; });
+  }
+
+  std::unique_ptr<TFormMain> window = MakeWindow();
+};
+
+TEST_F(MainFormDesignTest, WindowAndSceneAreAsDesigned) {
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window->size(), QSize(1188, 658));
+  EXPECT_EQ(window->dxSceneMain->size(), QSize(1188, 658));
+  EXPECT_EQ(window->dxSceneMain->FillColor(), QColor::fromRgba(0xFF303030));
+  EXPECT_EQ(window->dxSceneMain->AmbientColor(), QColor::fromRgba(0xFF202020));
+  EXPECT_EQ(window->Root1, window->dxSceneMain->Root());
+}
+
+TEST_F(MainFormDesignTest, LayersTakeTheirBands) {
+  struct Case {
+    const char* name;
+    const TvxControl* control;
+    QRectF bounds;  // in the scene
+    bool visible;
+  };
+  const TFormMain& w = *window;
+  for (const Case& c : {
+           Case{"GUIObjectLayerTop", w.GUIObjectLayerTop, {0, 0, 1188, 88}, true},
+           Case{"GUIObjectLayerBottom", w.GUIObjectLayerBottom, {0, 603, 1188, 55}, true},
+           Case{"GUILayoutMain", w.GUILayoutMain, {0, 88, 1188, 515}, true},
+           Case{"GUIObjectGuide", w.GUIObjectGuide, {0, 88, 1188, 36}, true},
+           Case{"GUIObjectLayerImage", w.GUIObjectLayerImage, {0, 124, 1188, 479}, true},
+           Case{"TopToolPanel", w.TopToolPanel, {0, 0, 1188, 88}, true},
+           Case{"BtnAddLocalPic", w.BtnAddLocalPic, {1102, 5, 20, 20}, true},
+           Case{"BtnMin", w.BtnMin, {1124, 5, 20, 20}, true},
+           Case{"BtnMaxMin", w.BtnMaxMin, {1145, 5, 20, 20}, true},
+           Case{"BtnExit", w.BtnExit, {1165, 5, 20, 20}, true},
+           Case{"TextLogo", w.TextLogo, {4, 5, 79, 32}, true},
+           Case{"Button4", w.Button4, {83, 7, 33, 22}, true},
+           Case{"SizeGrip1", w.SizeGrip1, {1153, 630, 35, 28}, true},
+           Case{"StatusText", w.StatusText, {50, 603, 1038, 55}, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.control->mapRectToScene(c.control->boundingRect()), c.bounds);
+    EXPECT_EQ(c.control->Visible(), c.visible);
+  }
+  for (const TvxControl* hidden : std::initializer_list<const TvxControl*>{
+           w.GUILayoutRight, w.GUIObjectThumbnail, w.PreviewScrollBox, w.ImageViewer1, w.PanelText,
+           w.AniIndicator1, w.LoaddingText, w.BtnReturn, w.MessagePopup1, w.PopMsgMenu}) {
+    EXPECT_FALSE(hidden->Visible());
+  }
+  EXPECT_EQ(w.GUILayoutRight->Width(), 268);
+  EXPECT_EQ(w.GUIObjectThumbnail->Height(), 118);
+  EXPECT_FALSE(w.AniIndicator1->Enabled());
+  EXPECT_FALSE(w.StatusText->HitTest());
+}
+
+TEST_F(MainFormDesignTest, TextsHintsAndColoursAreAsDesigned) {
+  const TFormMain& w = *window;
+  EXPECT_EQ(w.windowTitle(), "Tessivar");
+  EXPECT_EQ(w.BtnMaxMin->Hint(), "最大化");
+  EXPECT_EQ(w.BtnExit->Hint(), "退出");
+  EXPECT_EQ(w.BtnMin->Hint(), "最小化");
+  EXPECT_EQ(w.BtnAddLocalPic->Hint(), "添加本地图片");
+  EXPECT_EQ(w.Path1->FillColor(), QColor::fromRgba(0xFFF53809));
+  EXPECT_EQ(w.Path3->FillColor(), QColor::fromRgba(0xFF8EB7FC));
+  EXPECT_EQ(w.Path4->FillColor(), QColor::fromRgba(0xFFE9F84D));
+  EXPECT_EQ(w.TextLogo->Text(), "Tessivar");
+  EXPECT_TRUE(w.TextLogo->Font().bold());
+  EXPECT_EQ(w.TextLogo->Font().pixelSize(), 21);
+  EXPECT_DOUBLE_EQ(w.TextLogo->Opacity(), 0.8);
+  EXPECT_EQ(w.Button4->Text(), "...");
+  EXPECT_EQ(w.LoaddingText->Text(), "请稍等...");
+  EXPECT_EQ(w.LoaddingText->Font().pixelSize(), 19);
+  EXPECT_EQ(w.BtnReturn->Text(), "返回");
+  EXPECT_EQ(w.BtnReturn->Hint(), "返回");
+  EXPECT_EQ(w.Button1->Text(), "新建收藏");
+  EXPECT_EQ(w.Button2->Text(), "删除收藏");
+  EXPECT_EQ(w.Button3->Text(), "关闭收藏夹");
+  EXPECT_EQ(w.BtnSaveAs->Text(), "另存为...");
+  EXPECT_EQ(w.BtnSetDesktop->Text(), "设为桌面");
+  EXPECT_EQ(w.TextGuid->Text(), "");
+  EXPECT_EQ(w.StatusText->Text(), "");
+  EXPECT_EQ(w.ScrollArrowLeft1->Opacity(), 0);
+  EXPECT_EQ(w.ScrollArrowRight1->Opacity(), 0);
+  EXPECT_EQ(w.HorzImageListBox1->ItemWidth(), 110);
+  EXPECT_EQ(w.ImageText->Font().pixelSize(), 12);
+  EXPECT_DOUBLE_EQ(w.PanelText->Opacity(), 0.5);
+}
+
+}  // namespace

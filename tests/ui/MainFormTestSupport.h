@@ -1,0 +1,130 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/Environment.h"
+#include "scene/TdxAnimationClock.h"
+#include "support/TempFolder.h"
+#include "ui/MainFormSystem.h"
+#include "ui/UnitMain.h"
+
+namespace uitest {
+
+// Runs the event loop (waiting for events, so the main window's idle work
+// runs) until `done` holds or a generous bound passes.
+inline bool RunLoopUntil(const std::function<bool()>& done, int boundMs = 10000) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+// Runs the event loop until the main thread has gone idle `count` more
+// times. The window's idle work was connected first, so it has run as often.
+inline bool RunIdles(int count = 2) {
+  int seen = 0;
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  const auto connection =
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { ++seen; });
+  const bool reached = RunLoopUntil([&] { return seen >= count; });
+  QObject::disconnect(connection);
+  return reached;
+}
+
+// Counts the close events a window receives.
+class CloseCounter : public QObject {
+ public:
+  explicit CloseCounter(QObject* watched) { watched->installEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
+};
+
+struct Launch {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string workingFolder;
+};
+
+// A temporary application folder, animations off, and the window's system
+// calls recorded instead of made (no modal box, no process, no sleep); every
+// value is put back at the end.
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() {
+    AppFolder = folder.Slashed();
+    SpeedFactor = 0;
+    MainFormSystem& system = CurrentMainFormSystem();
+    system.ShowUpdateNotice = [this] { ++notices; };
+    system.LaunchDetached = [this](const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& workingFolder) {
+      launches.push_back({program, arguments, workingFolder});
+      return true;
+    };
+    system.Sleep = [this](std::chrono::milliseconds duration) { sleeps.push_back(duration); };
+  }
+
+  ~MainFormTest() override {
+    // No animation of this test may outlive it.
+    RunLoopUntil([] { return TdxAnimationClock::Instance().RunningCount() == 0; });
+    CurrentMainFormSystem() = savedSystem;
+  }
+
+  // The window with every worker start recorded.
+  std::unique_ptr<TFormMain> MakeWindow() {
+    auto window = std::make_unique<TFormMain>();
+    MainFormWorkers& workers = window->Workers;
+    workers.StartDirectoryDownload = [this](const std::string& file, const std::string& url) {
+      started.push_back("download " + file + " " + url);
+    };
+    workers.StartScheduler = [this]() -> ScheduleThread* {
+      started.push_back("scheduler");
+      return nullptr;
+    };
+    workers.StartMessageClient = [this]() -> UdpClientThread* {
+      started.push_back("message client");
+      return nullptr;
+    };
+    return window;
+  }
+
+  void WriteSettings(const std::string& text) {
+    testsupport::WriteFileBytes(folder / "korrin.xn", text);
+  }
+
+  apptest::SavedEnvironment savedEnvironment;
+  MainFormSystem savedSystem = CurrentMainFormSystem();
+  testsupport::TempFolder folder;
+  int notices = 0;
+  std::vector<Launch> launches;
+  std::vector<std::chrono::milliseconds> sleeps;
+  std::vector<std::string> started;
+};
+
+}  // namespace uitest

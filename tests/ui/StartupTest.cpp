@@ -1,0 +1,132 @@
+#include <QScreen>
+#include <QTimer>
+
+#include "MainFormTestSupport.h"
+#include "platform/IniFile.h"
+#include "scene/TvxButton.h"
+
+namespace {
+
+using uitest::MainFormTest;
+using uitest::RunIdles;
+using uitest::RunLoopUntil;
+
+using StartupTest = MainFormTest;
+
+QSize ScreenSize(const QWidget& window) {
+  return window.screen()->geometry().size();
+}
+
+TEST_F(StartupTest, CreatesTheWindowAtItsDesignedSizeWithItsFieldsSet) {
+  const auto window = MakeWindow();
+  EXPECT_EQ(window->size(), QSize(1188, 658));
+  EXPECT_EQ(window->windowTitle(), "Tessivar");
+  EXPECT_EQ(window->FDirectoryFile, folder / "df.rar");
+  EXPECT_FALSE(window->FQuitForUpdate);
+  EXPECT_EQ(window->FCurrentBlock, -1);
+  EXPECT_FALSE(window->FLayoutDirty);
+  EXPECT_EQ(window->FUdpClient, nullptr);
+  EXPECT_EQ(window->FScheduler, nullptr);
+  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_TRUE(window->FSelectedT1.empty());
+  EXPECT_TRUE(window->FStatusTexts.empty());
+  EXPECT_FALSE(window->FStartMaximised);
+  EXPECT_EQ(window->FFlashPlayer, nullptr);
+  EXPECT_EQ(window->FPreview, nullptr);
+  EXPECT_FALSE(window->tmr1->isActive());
+  EXPECT_EQ(notices, 0);
+  EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(StartupTest, FirstIdleWithoutSettingsStartsTheWorkersAndSizesTheWindowToTheScreen) {
+  const auto window = MakeWindow();
+  window->show();
+  ASSERT_TRUE(RunLoopUntil([&] { return window->isVisible(); }));
+  const QPoint topLeft = window->pos();
+  ASSERT_TRUE(RunIdles());
+
+  EXPECT_EQ(started,
+            (std::vector<std::string>{"download " + (folder / "df.rar") + " " + DefaultDirectoryUrl,
+                                      "scheduler", "message client"}));
+  const QSize expected = ScreenSize(*window) - QSize(400, 200);
+  EXPECT_TRUE(RunLoopUntil([&] { return window->size() == expected; }));
+  EXPECT_EQ(window->pos(), topLeft);
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_TRUE(window->tmr1->isActive());
+  EXPECT_EQ(window->tmr1->interval(), 500);
+}
+
+TEST_F(StartupTest, StoredSizeIsUsedAsItStands) {
+  WriteSettings("[WIN]\nwidth=800\nheight=600\nstate=0\n");
+  const auto window = MakeWindow();
+  window->show();
+  ASSERT_TRUE(RunIdles());
+  EXPECT_TRUE(RunLoopUntil([&] { return window->size() == QSize(800, 600); }));
+  EXPECT_FALSE(window->isMaximized());
+}
+
+TEST_F(StartupTest, StoredMaximisedStateMaximisesAndKeepsTheMaximiseHint) {
+  WriteSettings("[WIN]\nwidth=800\nheight=600\nstate=1\n");
+  const auto window = MakeWindow();
+  window->show();
+  ASSERT_TRUE(RunIdles());
+  EXPECT_TRUE(window->FStartMaximised);
+  EXPECT_TRUE(RunLoopUntil([&] { return window->isMaximized(); }));
+  EXPECT_EQ(window->BtnMaxMin->Hint(), "最大化");
+}
+
+TEST_F(StartupTest, EmptyDirectoryUrlStartsNothing) {
+  WriteSettings("[DDF]\nurl=\n");
+  const auto window = MakeWindow();
+  window->show();
+  ASSERT_TRUE(RunIdles(4));
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(window->tmr1->isActive());
+  EXPECT_EQ(window->size(), QSize(1188, 658));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(StartupTest, PendingUpdateIsAnnouncedHandedToTheUpdaterAndTheWindowClosesAtItsFirstIdle) {
+  testsupport::WriteFileBytes(folder / "korrin.new", "new");
+  testsupport::WriteFileBytes(folder / "update.exe", "updater");
+  const auto window = MakeWindow();
+  EXPECT_EQ(notices, 1);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].program, folder / "update.exe");
+  EXPECT_EQ(launches[0].arguments, std::vector<std::string>{"korrin.new"});
+  EXPECT_EQ(launches[0].workingFolder, AppFolder);
+  EXPECT_TRUE(window->FQuitForUpdate);
+
+  uitest::CloseCounter closes(window.get());
+  window->show();
+  ASSERT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
+  EXPECT_FALSE(window->isVisible());
+  // The start-up ran first, in the same idle.
+  EXPECT_EQ(started.size(), 3u);
+  EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)});
+  platform::IniFile settings(folder / "korrin.xn");
+  EXPECT_EQ(settings.ReadInteger("WIN", "width", 0), window->width());
+  // Later idles do not close it again.
+  ASSERT_TRUE(RunIdles());
+  EXPECT_EQ(closes.Count(), 1);
+}
+
+TEST_F(StartupTest, OneUpdateFileAloneMeansANormalStart) {
+  for (const char* alone : {"korrin.new", "update.exe"}) {
+    SCOPED_TRACE(alone);
+    testsupport::TempFolder appFolder;
+    AppFolder = appFolder.Slashed();
+    testsupport::WriteFileBytes(appFolder / alone, "x");
+    started.clear();
+    const auto window = MakeWindow();
+    window->show();
+    ASSERT_TRUE(RunIdles());
+    EXPECT_EQ(notices, 0);
+    EXPECT_TRUE(launches.empty());
+    EXPECT_FALSE(window->FQuitForUpdate);
+    EXPECT_EQ(started.size(), 3u);
+    EXPECT_TRUE(window->isVisible());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <QPointer>
+
+#include "MainFormTestSupport.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TvxFlashPlayer.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
+
+namespace {
+
+using uitest::MainFormTest;
+using uitest::RunLoopUntil;
+
+class TransitionsTest : public MainFormTest {
+ protected:
+  TransitionsTest() { SpeedFactor = 0.3f; }
+
+  bool Animating(const char* property) const {
+    return TdxAnimationClock::Instance().IsAnimating(window->GUIObjectLayerImage, property);
+  }
+
+  bool AtRest() const {
+    const TdxGUIObjectLayer* layer = window->GUIObjectLayerImage;
+    return TdxAnimationClock::Instance().RunningCount() == 0 && layer->PositionZ() == 0 &&
+           layer->RotateAngleX() == 0 && layer->RotateAngleY() == 0;
+  }
+
+  std::unique_ptr<TFormMain> window = MakeWindow();
+};
+
+TEST_F(TransitionsTest, FlipTurnsAboutTheAxisOfTheWindowShape) {
+  struct Case {
+    QSize size;
+    const char* turned;
+    const char* still;
+  };
+  for (const Case c : {Case{{1188, 658}, "RotateAngle.X", "RotateAngle.Y"},
+                       Case{{600, 800}, "RotateAngle.Y", "RotateAngle.X"},
+                       Case{{700, 700}, "RotateAngle.Y", "RotateAngle.X"}}) {
+    SCOPED_TRACE(c.turned);
+    window->resize(c.size);
+    window->ShowViewer();
+    // The first half ended at its targets; the second half turns back from there.
+    const TdxGUIObjectLayer* layer = window->GUIObjectLayerImage;
+    EXPECT_EQ(layer->PositionZ(), 300);
+    EXPECT_EQ(*layer->FloatProperty(c.turned), 180);
+    EXPECT_EQ(*layer->FloatProperty(c.still), 0);
+    EXPECT_TRUE(Animating(c.turned));
+    EXPECT_TRUE(Animating("Position.Z"));
+    EXPECT_FALSE(Animating(c.still));
+    EXPECT_TRUE(RunLoopUntil([&] { return AtRest(); }));
+  }
+}
+
+TEST_F(TransitionsTest, NoFlipWithoutSpeed) {
+  SpeedFactor = 0;
+  window->ShowViewer();
+  EXPECT_TRUE(AtRest());
+  window->ShowPreviewGrid();
+  EXPECT_TRUE(AtRest());
+}
+
+TEST_F(TransitionsTest, SecondShowViewerInARowFlipsAgain) {
+  window->ShowViewer();
+  window->ShowViewer();
+  EXPECT_EQ(window->GUIObjectLayerImage->RotateAngleX(), 180);
+  EXPECT_TRUE(Animating("RotateAngle.X"));
+  EXPECT_TRUE(RunLoopUntil([&] { return AtRest(); }));
+}
+
+TEST_F(TransitionsTest, ViewerAndGridSwitchTheirParts) {
+  window->ShowViewer();
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_TRUE(window->GUIObjectThumbnail->Visible());
+  EXPECT_FALSE(window->PreviewScrollBox->Visible());
+  EXPECT_EQ(window->ImageViewer1->Align(), TvxAlign::Client);
+
+  window->ShowPreviewGrid();
+  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_FALSE(window->GUIObjectThumbnail->Visible());
+  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_EQ(window->PreviewScrollBox->Align(), TvxAlign::Client);
+}
+
+TEST_F(TransitionsTest, MovieThenGridDestroysThePlayerAndHidesTheLoadingText) {
+  window->PlayMovie("file:///no/such/movie.swf");
+  const QPointer<TvxFlashPlayer> player = window->FFlashPlayer;
+  ASSERT_FALSE(player.isNull());
+  EXPECT_TRUE(player->Visible());
+  EXPECT_EQ(player->Align(), TvxAlign::Client);
+  EXPECT_EQ(player->Padding(), QMarginsF(10, 10, 10, 10));
+  EXPECT_EQ(player->Movie(), QUrl("file:///no/such/movie.swf"));
+  EXPECT_TRUE(window->LoaddingText->Visible());
+  EXPECT_FALSE(window->PreviewScrollBox->Visible());
+  EXPECT_TRUE(AtRest());  // no flip for a movie
+
+  window->ShowPreviewGrid();
+  EXPECT_TRUE(player.isNull());
+  EXPECT_EQ(window->FFlashPlayer, nullptr);
+  EXPECT_FALSE(window->LoaddingText->Visible());
+  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "catalogue/DirectoryFile.h"
+
+struct PublishOptions {
+  std::filesystem::path source;
+  std::filesystem::path out;
+  std::string baseUrl;  // always ends with "/"
+  std::string codePage = "CP936";
+  std::optional<std::filesystem::path> firstPicture;
+  std::string firstText;
+  std::vector<std::string> statusTexts;
+  std::string ddfUrl;  // empty: the site's own directory file
+  BlockBarLayout bar;  // num is not an option: it counts the blocks
+  int cellPictureSize = BlockSection{}.size;
+};
+
+void PrintUsage(std::ostream& out);
+
+// The options of the command line; nothing when it asks for --help. Throws
+// UsageError for a command line that cannot be run.
+std::optional<PublishOptions> ParseCommandLine(int argc, char** argv);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "CommandLine.h"
+
+struct PublishSummary {
+  std::size_t blocks = 0;
+  std::size_t categories = 0;
+  std::size_t pictures = 0;
+  std::string ddfUrl;  // where the site's own directory file is served
+};
+
+// Makes the site folder from the source tree. Notes on what was left out go
+// to `notes`. Throws PublishError when the site cannot be made.
+//
+// Site layout, every URL the base URL followed by the percent-encoded path:
+//   ddf.txt                    the packed directory file
+//   blocks/b<n>.db             block n's packed catalogue
+//   blocks/b<n>.jpg            block n's button picture
+//   previews/b<n>c<m>.jpg      preview of category m of block n
+//   pictures/BLOCK/CATEGORY/F  the pictures, copied as they are
+//   first.<ext>                the start picture, when given
+PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes);
