@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
 #include "platform/CodePage.h"
+#include "support/ChildProcess.h"
 
 using namespace std::chrono_literals;
 using platform::CodePage;
+using testsupport::ChildProcess;
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST(CodePage, TheEnvironmentChoosesTheProgramsCharacterSet) {
       {"", "C", "ANSI_X3.4-1968"},
   };
   for (const Case& c : cases) {
-    ChildProcess program(
-        PRINT_ANSI_CODEPAGE_PROGRAM, {},
-        {std::string("TESSIVAR_CODEPAGE=") + c.codepage, std::string("LC_ALL=") + c.locale});
+    ChildProcess program(PRINT_ANSI_CODEPAGE_PROGRAM,
+                         {.environment = {std::string("TESSIVAR_CODEPAGE=") + c.codepage,
+                                          std::string("LC_ALL=") + c.locale}});
     EXPECT_EQ(program.ReadToEnd(30s), std::string(c.expected) + "\n") << c.codepage;
     EXPECT_EQ(program.Wait(30s), 0);
   }

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "ChildProcess.h"
 #include "platform/SingleInstance.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 using namespace std::chrono_literals;
 using platform::SingleInstance;
+using testsupport::ChildProcess;
 using testsupport::TempFolder;
 
 namespace {
@@ -30,9 +31,10 @@ class SingleInstanceTest : public testing::Test {
 
   // A copy of the program that holds (or fails to take) this test's lock.
   std::unique_ptr<ChildProcess> StartCopy() {
-    return std::make_unique<ChildProcess>(HOLD_SINGLE_INSTANCE_PROGRAM,
-                                          std::vector<std::string>{name_},
-                                          std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime_});
+    return std::make_unique<ChildProcess>(
+        HOLD_SINGLE_INSTANCE_PROGRAM,
+        ChildProcess::Options{.arguments = {name_},
+                              .environment = {"XDG_RUNTIME_DIR=" + runtime_}});
   }
 
   // Runs Acquire in this process under the test's runtime folder.
@@ -72,7 +74,7 @@ TEST_F(SingleInstanceTest, TheLockIsHeldForTheLifeOfTheObjectAndNotPassedToChild
   EXPECT_EQ(AcquireHere(), nullptr);
 
   // A program started while the lock is held must not keep it once we let go.
-  ChildProcess bystander("/bin/sh", {"-c", "cat >/dev/null"});
+  ChildProcess bystander("/bin/sh", {.arguments = {"-c", "cat >/dev/null"}});
   held.reset();
   auto copy = StartCopy();
   EXPECT_EQ(copy->ReadLine(30s), "acquired");

@@ -8,12 +8,14 @@
 #include "catalogue/DirectoryFile.h"
 #include "catalogue/PlainFileName.h"
 #include "platform/CodePage.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "tools/SampleTree.h"
 #include "tools/SiteReading.h"
-#include "tools/ToolProcess.h"
 
 namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+using testsupport::RunProgram;
 
 namespace {
 
@@ -60,11 +62,11 @@ class PublishTest : public ::testing::Test {
     WriteSampleTree(source_);
   }
 
-  ToolProcess::Ended Publish(std::vector<std::string> extra = {}) const {
+  ChildProcess::Ended Publish(std::vector<std::string> extra = {}) const {
     std::vector<std::string> arguments = {"--source",     source_.string(), "--out",
                                           site_.string(), "--base-url",     kBaseUrl};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return RunTool(TESSIVAR_PUBLISH_PROGRAM, arguments);
+    return RunProgram(TESSIVAR_PUBLISH_PROGRAM, {.arguments = arguments});
   }
 
   // The site's directory file, unpacked.
@@ -87,8 +89,8 @@ class PublishTest : public ::testing::Test {
 TEST_F(PublishTest, DirectoryFileDescribesEveryBlockInGbk) {
   const fs::path first = temp_.Path() / "Start.PNG";
   DrawPicture(first, 20, 20, Qt::gray);
-  const ToolProcess::Ended run = Publish({"--first-picture", first.string(), "--first-text", "欢迎",
-                                          "--status", "第一条", "--status", "second"});
+  const ChildProcess::Ended run = Publish({"--first-picture", first.string(), "--first-text",
+                                           "欢迎", "--status", "第一条", "--status", "second"});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
 
   const DirectoryFile directory = ReadDirectoryFile();
@@ -127,7 +129,7 @@ TEST_F(PublishTest, DirectoryFileDescribesEveryBlockInGbk) {
 }
 
 TEST_F(PublishTest, CataloguesListCategoriesAndTheirPictures) {
-  const ToolProcess::Ended run = Publish();
+  const ChildProcess::Ended run = Publish();
   ASSERT_EQ(run.exitCode, 0) << run.errors;
 
   for (std::size_t n = 1; n <= SampleBlocks().size(); ++n) {
@@ -165,7 +167,7 @@ TEST_F(PublishTest, CataloguesListCategoriesAndTheirPictures) {
 }
 
 TEST_F(PublishTest, SiteHoldsThePicturesAndScaledPreviewsAtTheSizesAsked) {
-  const ToolProcess::Ended run =
+  const ChildProcess::Ended run =
       Publish({"--cell-picture-size", "64", "--button-picture-size=40", "--button-width", "120",
                "--bar-top", "0", "--ddf-url", "http://mirror.invalid/ddf.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -201,7 +203,7 @@ TEST_F(PublishTest, SiteHoldsThePicturesAndScaledPreviewsAtTheSizesAsked) {
 }
 
 TEST_F(PublishTest, TellsWhatItLeftOut) {
-  const ToolProcess::Ended run = Publish();
+  const ChildProcess::Ended run = Publish();
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("空 holds no pictures"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("made from a.jpeg"), std::string::npos) << run.errors;
@@ -214,7 +216,7 @@ TEST_F(PublishTest, TellsWhatItLeftOut) {
 TEST_F(PublishTest, PublishingAgainReplacesTheSite) {
   ASSERT_EQ(Publish().exitCode, 0);
   DrawPicture(source_ / "风景" / "山水" / "三.png", 30, 30, Qt::cyan);
-  const ToolProcess::Ended run = Publish();
+  const ChildProcess::Ended run = Publish();
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(ReadUncachedPictures(Catalogue(2), "风景", "山水").size(), 3u);
 }
@@ -330,8 +332,8 @@ TEST(PublishFailures, EndWithAMessageAndTheirExitCode) {
   for (const FailureCase& failure : kFailures) {
     SCOPED_TRACE(failure.name);
     const testsupport::TempFolder folder;
-    const ToolProcess::Ended run =
-        RunTool(TESSIVAR_PUBLISH_PROGRAM, failure.arguments(folder.Path()));
+    const ChildProcess::Ended run =
+        RunProgram(TESSIVAR_PUBLISH_PROGRAM, {.arguments = failure.arguments(folder.Path())});
     EXPECT_EQ(run.exitCode, failure.exitCode) << run.errors;
     EXPECT_NE(run.errors.find(failure.message), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(folder.Path() / "site" / "ddf.txt"));
@@ -339,7 +341,7 @@ TEST(PublishFailures, EndWithAMessageAndTheirExitCode) {
 }
 
 TEST(PublishUsage, HelpDescribesTheOptions) {
-  const ToolProcess::Ended run = RunTool(TESSIVAR_PUBLISH_PROGRAM, {"--help"});
+  const ChildProcess::Ended run = RunProgram(TESSIVAR_PUBLISH_PROGRAM, {.arguments = {"--help"}});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find("Usage: tessivar-publish --source DIR --out DIR --base-url URL"),
             std::string::npos);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/HttpClient.h"
 #include "tools/ServerUnderTest.h"
@@ -84,7 +85,7 @@ TEST_F(ServeTest, LogsEachRequestAndStopsCleanlyOnSigterm) {
   EXPECT_FALSE(client.Download(server_->BaseUrl() + "missing.bin", temp_ / "downloaded"));
   EXPECT_EQ(RawGet("/../secret.txt").first, 403);
 
-  const ToolProcess::Ended ended = server_->Stop(SIGTERM);
+  const testsupport::ChildProcess::Ended ended = server_->Stop(SIGTERM);
   EXPECT_EQ(ended.exitCode, 0) << ended.errors;
   for (const std::string line :
        {"GET \"/a.bin\" 200 \"Mozilla/3.0 (compatible; Indy Library)\"",
@@ -119,12 +120,14 @@ TEST(ServeFailures, EndWithAMessageAndTheirExitCode) {
   };
   for (const Case& failure : cases) {
     SCOPED_TRACE(failure.message);
-    const ToolProcess::Ended run = RunTool(TESSIVAR_SERVE_PROGRAM, failure.arguments);
+    const testsupport::ChildProcess::Ended run =
+        testsupport::RunProgram(TESSIVAR_SERVE_PROGRAM, {.arguments = failure.arguments});
     EXPECT_EQ(run.exitCode, failure.exitCode) << run.errors;
     EXPECT_NE(run.errors.find(failure.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.output, "");
   }
-  const ToolProcess::Ended help = RunTool(TESSIVAR_SERVE_PROGRAM, {"--help"});
+  const testsupport::ChildProcess::Ended help =
+      testsupport::RunProgram(TESSIVAR_SERVE_PROGRAM, {.arguments = {"--help"}});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: tessivar-serve --root DIR")) << help.output;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ToolProcess.h"
+#include "support/ChildProcess.h"
 
 // tessivar-serve started on a folder with any free port; the constructor
 // returns once it has said where it listens.
@@ -17,10 +17,10 @@ class ServerUnderTest {
   const std::string& BaseUrl() const { return baseUrl_; }
   int Port() const { return port_; }
   // Sends the signal and collects what the server said up to its exit.
-  ToolProcess::Ended Stop(int signal);
+  testsupport::ChildProcess::Ended Stop(int signal);
 
  private:
-  ToolProcess process_;
+  testsupport::ChildProcess process_;
   std::string baseUrl_;
   int port_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "catalogue/DirectoryFile.h"
 #include "platform/CodePage.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/HttpClient.h"
 #include "tools/SampleTree.h"
@@ -29,9 +30,9 @@ TEST(SiteEndToEnd, EveryPublishedUrlServesItsFile) {
   WriteSampleTree(source);
   fs::create_directories(site);
   ServerUnderTest server(site);
-  const ToolProcess::Ended published = RunTool(
-      TESSIVAR_PUBLISH_PROGRAM,
-      {"--source", source.string(), "--out", site.string(), "--base-url", server.BaseUrl()});
+  const testsupport::ChildProcess::Ended published = testsupport::RunProgram(
+      TESSIVAR_PUBLISH_PROGRAM, {.arguments = {"--source", source.string(), "--out", site.string(),
+                                               "--base-url", server.BaseUrl()}});
   ASSERT_EQ(published.exitCode, 0) << published.errors;
 
   HttpClient client;

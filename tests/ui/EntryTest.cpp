@@ -1,104 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
-extern char** environ;
-
 using namespace std::chrono_literals;
+using testsupport::ChildProcess;
 using testsupport::TempFolder;
 
 namespace {
 
-// How a copy of the program ended.
-struct Ending {
-  bool exited = false;
-  int code = -1;
-  int signal = 0;
-};
-
-// One run of the program, its output kept in a log file. A copy still
-// running when the object goes is killed and reaped.
-class ProgramCopy {
- public:
-  ProgramCopy(const std::string& program, const std::vector<std::string>& environment,
-              const std::string& log)
-      : log_(log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<std::string> argv{program};
-    std::vector<std::string> envp = environment;
-    const int failed = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr,
-                                     Pointers(argv).data(), Pointers(envp).data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) pid_ = -1;
-  }
-  ~ProgramCopy() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  bool Started() const { return pid_ > 0; }
-
-  // How the copy ended; nothing while it still runs after `timeout`.
-  std::optional<Ending> Wait(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0) return std::nullopt;
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (pidfd < 0) return std::nullopt;
-    pollfd ended{pidfd, POLLIN, 0};
-    const int polled = ::poll(&ended, 1, static_cast<int>(timeout.count()));
-    ::close(pidfd);
-    if (polled <= 0) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
-    pid_ = -1;
-    Ending ending;
-    ending.exited = WIFEXITED(status);
-    if (ending.exited) ending.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-    return ending;
-  }
-
-  void Terminate() const { ::kill(pid_, SIGTERM); }
-
-  std::string Output() const { return testsupport::ReadFileBytes(log_); }
-
- private:
-  static std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-  }
-
-  pid_t pid_ = -1;
-  std::string log_;
-};
+// What a copy has said on either stream and no read has taken yet.
+std::string Said(const ChildProcess& copy) {
+  return copy.Output() + copy.Errors();
+}
 
 // Whether process `pid` holds a whole-file lock on the file `inode`, as the
 // kernel lists it ("1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF").
@@ -125,30 +50,21 @@ class ProgramFolder {
     std::filesystem::copy_file(TESSIVAR_EXECUTABLE, Program());
     std::filesystem::create_directory(folder_ / "run");
     ::chmod((folder_ / "run").c_str(), 0700);
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      const std::string name = text.substr(0, text.find('='));
-      if (name != "QT_QPA_PLATFORM" && name != "XDG_RUNTIME_DIR" &&
-          name != "TESSIVAR_CONTENT_HOST" && name != "TESSIVAR_MESSAGE_SERVER") {
-        environment_.push_back(text);
-      }
-    }
-    environment_.push_back("QT_QPA_PLATFORM=offscreen");
-    environment_.push_back("XDG_RUNTIME_DIR=" + (folder_ / "run"));
-    environment_.push_back("TESSIVAR_CONTENT_HOST=127.0.0.1:1");
-    environment_.push_back("TESSIVAR_MESSAGE_SERVER=127.0.0.1:1");
   }
 
   std::string Program() const { return folder_ / "tessivar"; }
 
-  std::unique_ptr<ProgramCopy> Start() {
-    return std::make_unique<ProgramCopy>(Program(), environment_,
-                                         folder_ / ("copy" + std::to_string(++copies_) + ".log"));
+  std::unique_ptr<ChildProcess> Start() {
+    return std::make_unique<ChildProcess>(
+        Program(), ChildProcess::Options{.environment = {"QT_QPA_PLATFORM=offscreen",
+                                                         "XDG_RUNTIME_DIR=" + (folder_ / "run"),
+                                                         "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+                                                         "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1"}});
   }
 
   // Waits, with a generous bound, until `copy` holds the single-instance
   // lock; false when it ended or the bound passed first.
-  bool WaitUntilHoldingLock(ProgramCopy& copy) {
+  bool WaitUntilHoldingLock(ChildProcess& copy) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     const std::string lock = folder_ / ("run/_korrin_pro_." + std::to_string(::getuid()) + ".lock");
     while (std::chrono::steady_clock::now() < deadline) {
@@ -161,8 +77,6 @@ class ProgramFolder {
 
  private:
   TempFolder folder_;
-  std::vector<std::string> environment_;
-  int copies_ = 0;
 };
 
 }  // namespace
@@ -170,21 +84,21 @@ class ProgramFolder {
 TEST(ProcessEntry, ASecondCopyEndsAtOnceWithZeroWhileTheFirstRuns) {
   ProgramFolder folder;
   auto first = folder.Start();
-  ASSERT_TRUE(first->Started());
-  ASSERT_TRUE(folder.WaitUntilHoldingLock(*first)) << first->Output();
+  ASSERT_TRUE(folder.WaitUntilHoldingLock(*first)) << Said(*first);
 
   auto second = folder.Start();
-  const auto secondEnding = second->Wait(60s);
+  const auto secondEnding = second->Finish(60s);
   ASSERT_TRUE(secondEnding.has_value()) << "the second copy kept running";
-  EXPECT_TRUE(secondEnding->exited);
-  EXPECT_EQ(secondEnding->code, 0);
-  EXPECT_EQ(second->Output(), "") << "the second copy shows and says nothing";
+  EXPECT_NE(secondEnding->exitCode, -1) << "a signal ended the second copy";
+  EXPECT_EQ(secondEnding->exitCode, 0);
+  EXPECT_EQ(secondEnding->output + secondEnding->errors, "")
+      << "the second copy shows and says nothing";
 
   EXPECT_FALSE(first->Wait(0ms).has_value()) << "the first copy keeps running";
-  first->Terminate();
+  first->Signal(SIGTERM);
   ASSERT_TRUE(first->Wait(60s).has_value());
 
   // The lock goes with the process: the next copy runs.
   auto third = folder.Start();
-  EXPECT_TRUE(folder.WaitUntilHoldingLock(*third)) << third->Output();
+  EXPECT_TRUE(folder.WaitUntilHoldingLock(*third)) << Said(*third);
 }
