@@ -211,8 +211,9 @@ void TFormMain::BuildDesignedForm() {
   BtnReturn->SetText(QStringLiteral("返回"));
   BtnReturn->SetHint(QStringLiteral("返回"));
   TextGuid = Make<TvxText>(Root4);
+  // Docked left beside the return button: its width follows the guide text.
   TextGuid->SetPadding(QMarginsF(60, 0, 0, 0));
-  TextGuid->SetAlign(TvxAlign::Client);
+  TextGuid->SetAlign(TvxAlign::Left);
   TextGuid->SetTextAlign(Qt::AlignLeft);
   TextGuid->SetColor(Argb(0xFFFA8E29));
 

@@ -22,6 +22,7 @@ void TFormMain::ConnectHandlers() {
   connect(BtnMin, &TvxControl::Clicked, this, &TFormMain::BtnMinClick);
   connect(TextLogo, &TvxControl::Clicked, this, &TFormMain::TextLogoClick);
   connect(Button4, &TvxControl::Clicked, this, &TFormMain::Button4Click);
+  connect(BtnReturn, &TvxControl::Clicked, this, &TFormMain::BtnReturnClick);
 }
 
 void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button) {

@@ -9,12 +9,14 @@
 #include "app/Environment.h"
 #include "app/Settings.h"
 #include "platform/IniFile.h"
+#include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
 
 TFormMain* FormMain = nullptr;
+QPointer<TvxBitmapButton> LastOpenedBlock;
 
 namespace {
 

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sync/MainWindowPort.h"
 #include "ui/HeartbeatPump.h"
 
 class QTimer;
 class IdleHook;
+struct BlockBarLayout;
+struct BlockSection;
 class TdxGUILayout;
 class TdxGUIObjectLayer;
 class TdxScene;
@@ -51,8 +57,23 @@ struct MainFormWorkers {
   std::function<void()> Logout;
 };
 
+// One block of the bar: the geometry of its preview grid, its kind and its
+// catalogue, taken from its section of the directory file. Kept for the
+// block's button for as long as the window lives.
+struct _tagBlockData {
+  std::int32_t cellWidth = 100;
+  std::int32_t cellHeight = 120;
+  std::int32_t margin = 30;
+  std::int32_t spacing = 20;
+  std::int32_t bitmapSize = 100;
+  std::int32_t kind = 0;  // 0 picture block, 1 movie block
+  std::int32_t index = 0;
+  std::string dbFile;  // catalogue file name in the application folder
+  bool ready = false;  // the catalogue file is in place
+};
+
 // The program's one main window: borderless, drawn entirely by its scene.
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, public MainWindowPort {
   Q_OBJECT
 
  public:
@@ -72,6 +93,20 @@ class TFormMain : public QWidget {
   void BtnExitClick();
   void TextLogoClick();
   void Button4Click();
+
+  // The block bar (the steps the workers call are synchronised).
+  void BuildBlockBar(const std::string& directoryFile) override;
+  void LoadBlockImage(int blockIndex, const std::string& imagePath) override;
+  void CatalogueArrived(int blockIndex, const std::string& catalogFile) override;
+  void OpenBlock(TvxBitmapButton* sender);
+  void OnBlockReady(int blockIndex);
+  // The record of a block button; nullptr for any other control.
+  _tagBlockData* BlockData(const TvxBitmapButton* button);
+  // Catalogue downloads started by the bar that have not ended yet.
+  int RunningCatalogueDownloads() const { return *FCatalogueDownloads; }
+
+  // Back from the viewer to the grid of the open block, as it was last built.
+  void BtnReturnClick();
 
   // The views of the image layer.
   void ShowViewer();
@@ -155,6 +190,8 @@ class TFormMain : public QWidget {
   std::vector<GetBtnImgThread*> FBtnImgThreads;
   TvxFlashPlayer* FFlashPlayer = nullptr;
   TImageDBPreview* FPreview = nullptr;
+  // The records of the block buttons, position = block index.
+  std::vector<_tagBlockData> FBlockData;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -168,6 +205,9 @@ class TFormMain : public QWidget {
   void RunStartup();
   void QuitPath();
   void PumpHeartbeat();
+  void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
+  // The guide text, sized to what it draws.
+  void SetGuideText(const QString& text);
 
   // The flip of the image layer, in two halves around a change of view.
   void FlipFirstHalf();
@@ -179,7 +219,16 @@ class TFormMain : public QWidget {
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;
   IdleHook* FIdle;  // owned by this window (Qt child)
+  // Blocks that share a catalogue file, by file name: one download makes them
+  // all ready.
+  std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
+  // Shared with the downloads, which may end after the window is gone.
+  std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
 };
 
 // The one main window of the program, set by the process entry.
 extern TFormMain* FormMain;
+
+// The block button whose block was opened last; empty before the first one
+// (and once that button is gone).
+extern QPointer<TvxBitmapButton> LastOpenedBlock;

@@ -12,6 +12,8 @@
 
 #include "app/Environment.h"
 #include "platform/SingleInstance.h"
+#include "sync/GetBlocksThread.h"
+#include "ui/QtMainThreadDispatcher.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   // Held to the end of the process; the kernel releases it.
   std::unique_ptr<platform::SingleInstance> instance;
   std::optional<GuardedApplication> application;
+  // Never removed: a worker may still wait for a synchronised step at exit.
+  std::optional<QtMainThreadDispatcher> dispatcher;
   std::unique_ptr<TFormMain> mainForm;
   std::unique_ptr<TFormAbout> aboutForm;
   try {
@@ -76,9 +80,14 @@ int main(int argc, char** argv) {
     if (!InitEnvironment()) return 0;
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
+    dispatcher.emplace();
 
     mainForm = std::make_unique<TFormMain>();
     FormMain = mainForm.get();
+    FormMain->Workers.StartDirectoryDownload = [window = FormMain](const std::string& file,
+                                                                   const std::string& url) {
+      GetBlocksThread::Launch(*window, file, url);
+    };
     aboutForm = std::make_unique<TFormAbout>();
     FormAbout = aboutForm.get();
     FormMain->ShowAbout = [] { FormAbout->ShowModal(); };

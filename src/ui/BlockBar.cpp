@@ -1,0 +1,171 @@
+// The block bar: one button per block of the directory file, the catalogue
+// download of each block, and opening a block's grid (at once, or as soon as
+// its catalogue arrives).
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/Environment.h"
+#include "catalogue/DirectoryFile.h"
+#include "platform/CodePage.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxText.h"
+#include "sync/GetDBThread.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+// Texts of the directory file are in the program's narrow code page.
+QString Wide(const std::string& narrow) {
+  return QString::fromStdU16String(platform::CodePage::Ansi().ToUtf16(narrow));
+}
+
+std::string Narrow(const QString& wide) {
+  return platform::CodePage::Ansi().FromUtf16(wide.toStdU16String());
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code unreadable;  // a name that cannot be examined counts as missing
+  return std::filesystem::is_regular_file(path, unreadable);
+}
+
+}  // namespace
+
+void TFormMain::BuildBlockBar(const std::string& directoryFile) {
+  if (!FileExists(directoryFile)) return;
+  const DirectoryFile directory(directoryFile);
+  const BlockBarLayout layout = directory.BlockBar();
+  for (int n = 1; n <= layout.num; ++n) AddBlockButton(layout, directory.Block(n), n - 1);
+}
+
+void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection& block,
+                               std::int32_t index) {
+  auto* button = new TvxBitmapButton(TopToolPanel);  // owned by the top panel
+  connect(button, &TvxControl::Clicked, this, [this, button] { OpenBlock(button); });
+  // The first button stands one whole step right of the bar's left edge.
+  button->SetBounds(layout.left + (index + 1) * (layout.w + layout.space), layout.top, layout.w,
+                    layout.h);
+  button->SetBitmapSize(layout.size);
+  button->SetText(Wide(block.txt));
+  FBlockData.push_back({.cellWidth = block.w,
+                        .cellHeight = block.h,
+                        .margin = block.left,
+                        .spacing = block.space,
+                        .bitmapSize = block.size,
+                        .kind = block.type,
+                        .index = index,
+                        .dbFile = block.db,
+                        .ready = false});
+  FBlockButtons.push_back(button);
+  FBtnImgThreads.push_back(nullptr);
+
+  // Without a catalogue URL, or without a usable file name, the block never
+  // becomes ready. Blocks naming the same catalogue share one download: two
+  // would write the same files at once.
+  if (block.durl.empty() || block.db.empty()) return;
+  std::vector<std::int32_t>& sharing = FBlocksByCatalogue[block.db];
+  sharing.push_back(index);
+  if (sharing.size() > 1) return;
+  ++*FCatalogueDownloads;
+  GetDBThread::Launch(*this, index, block.durl, AppFolder + block.db, {},
+                      [downloads = FCatalogueDownloads] { --*downloads; });
+}
+
+void TFormMain::LoadBlockImage(int blockIndex, const std::string& imagePath) {
+  if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= FBlockButtons.size()) return;
+  // The path holds the file system's own bytes.
+  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(imagePath)));
+  const QImage picture = reader.read();
+  // A missing or unreadable picture leaves the button as it is.
+  if (!picture.isNull()) FBlockButtons[static_cast<std::size_t>(blockIndex)]->SetBitmap(picture);
+}
+
+// The button-image worker of the block starts here once it exists; until
+// then the block's slot stays empty.
+void TFormMain::CatalogueArrived(int blockIndex, const std::string& /*catalogFile*/) {
+  try {
+    std::vector<std::int32_t> arrived{blockIndex};
+    if (blockIndex >= 0 && static_cast<std::size_t>(blockIndex) < FBlockData.size()) {
+      const auto sharing = FBlocksByCatalogue.find(FBlockData[blockIndex].dbFile);
+      if (sharing != FBlocksByCatalogue.end()) arrived = sharing->second;
+      for (std::int32_t index : arrived) FBlockData.at(index).ready = true;
+    }
+    for (std::int32_t index : arrived) OnBlockReady(index);
+  } catch (...) {
+    // The block stays as it was; the worker goes on all the same.
+  }
+}
+
+void TFormMain::OpenBlock(TvxBitmapButton* sender) {
+  // A second click on the open block only leaves the viewer for its grid.
+  if (sender == LastOpenedBlock) {
+    if (GUIObjectLayerImage->Visible()) BtnReturnClick();
+    return;
+  }
+  const _tagBlockData* block = BlockData(sender);
+  if (block == nullptr) return;
+  FCurrentBlock = block->index;
+  if (!block->ready) {
+    // OnBlockReady opens it when its catalogue arrives.
+    FPendingBlock = sender;
+    AniIndicator1->SetVisible(true);
+    AniIndicator1->SetEnabled(true);
+    return;
+  }
+  try {
+    FPendingBlock = nullptr;
+    ShowPreviewGrid();
+    // Growing and shrinking again makes the resize handling lay out the scene anew.
+    resize(width(), height() + 1);
+    FCatalogFile = AppFolder + block->dbFile;
+    FCatalogTable = "pic_new";
+    FSelectedT1 = Narrow(sender->Text());
+    SetGuideText(FBlockButtons.at(static_cast<std::size_t>(FCurrentBlock))->Text());
+    BtnReturn->SetVisible(false);
+  } catch (...) {
+    // A block that fails to open leaves the window as far as it got.
+  }
+  LastOpenedBlock = sender;
+  resize(width(), height() - 1);
+}
+
+void TFormMain::OnBlockReady(int blockIndex) {
+  if (FPendingBlock == nullptr) return;
+  // Any block that becomes ready ends the wait, even another one.
+  AniIndicator1->SetEnabled(false);
+  AniIndicator1->SetVisible(false);
+  const _tagBlockData* pending = BlockData(FPendingBlock);
+  if (pending == nullptr || pending->index != blockIndex) return;
+  try {
+    OpenBlock(FPendingBlock);
+  } catch (...) {
+    // Nothing opens; the user can click the block again.
+  }
+}
+
+_tagBlockData* TFormMain::BlockData(const TvxBitmapButton* button) {
+  const auto found = std::find(FBlockButtons.begin(), FBlockButtons.end(), button);
+  if (found == FBlockButtons.end()) return nullptr;
+  return &FBlockData.at(static_cast<std::size_t>(found - FBlockButtons.begin()));
+}
+
+void TFormMain::BtnReturnClick() {
+  resize(width(), height() + 1);
+  FSelectedT2.clear();
+  SetGuideText(Wide(FSelectedT1));
+  BtnReturn->SetVisible(false);
+  ShowPreviewGrid();
+  resize(width(), height() - 1);
+}
+
+void TFormMain::SetGuideText(const QString& text) {
+  TextGuid->SetText(text);
+  TextGuid->SetWidth(TextGuid->TextWidth() + 10);
+}

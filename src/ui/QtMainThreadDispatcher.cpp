@@ -1,0 +1,16 @@
+#include "ui/QtMainThreadDispatcher.h"
+
+QtMainThreadDispatcher::QtMainThreadDispatcher() {
+  platform::InstallMainThreadDispatcher(this);
+}
+
+QtMainThreadDispatcher::~QtMainThreadDispatcher() {
+  platform::InstallMainThreadDispatcher(nullptr);
+}
+
+// Synchronize never calls this from the main thread itself, where a blocking
+// queued call would wait for its own event loop for ever.
+void QtMainThreadDispatcher::RunOnMainThreadAndWait(const std::function<void()>& step) {
+  QMetaObject::invokeMethod(
+      &FReceiver, [&step] { step(); }, Qt::BlockingQueuedConnection);
+}

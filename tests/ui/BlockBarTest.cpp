@@ -1,0 +1,450 @@
+#include <QColor>
+#include <QImage>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MainFormTestSupport.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
+#include "support/ContentServer.h"
+#include "sync/GetBlocksThread.h"
+#include "sync/PackedFile.h"
+#include "ui/QtMainThreadDispatcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ContentServer;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+using uitest::RunIdles;
+using uitest::RunLoopUntil;
+
+using RecordFields = std::tuple<int, int, int, int, int, int, int, std::string, bool>;
+
+// The record's fields in their order.
+RecordFields Fields(const _tagBlockData& r) {
+  return {r.cellWidth, r.cellHeight, r.margin, r.spacing, r.bitmapSize,
+          r.kind,      r.index,      r.dbFile, r.ready};
+}
+
+// The window at its designed size with the block bar's workers for real: the
+// catalogue downloads go to a content server on 127.0.0.1 and their steps
+// reach the window through the program's own dispatcher.
+class BlockBarTest : public uitest::MainFormTest {
+ protected:
+  BlockBarTest() {
+    CacheFolder = cache.Slashed();
+    // No content address: the window keeps its designed size and starts nothing by itself.
+    WriteSettings("[DDF]\nurl=\n");
+    window = MakeWindow();
+  }
+
+  ~BlockBarTest() override {
+    // Stopping the server releases every held answer, so each worker ends;
+    // none may reach the window after it is gone.
+    server.reset();
+    EXPECT_TRUE(RunLoopUntil([&] {
+      return window->RunningCatalogueDownloads() == 0 && *runningDirectoryDownloads == 0;
+    }));
+    window.reset();
+  }
+
+  void Show() {
+    window->show();
+    ASSERT_TRUE(RunIdles());
+  }
+
+  // A catalogue packed the way the content server publishes it.
+  void PublishCatalogue(const std::string& path, const std::string& content) {
+    const fs::path packed = server->Root() / path;
+    fs::create_directories(packed.parent_path());
+    WriteFileBytes(scratch / "plain", content);
+    ASSERT_TRUE(PackFile(scratch / "plain", packed.string()));
+  }
+
+  // The directory file in place, the way the directory download leaves it.
+  std::string WriteDirectoryFile(const std::string& text) {
+    const std::string path = folder / "df.rar";
+    WriteFileBytes(path, text);
+    return path;
+  }
+
+  void BuildBar(const std::string& directoryText) {
+    window->BuildBlockBar(WriteDirectoryFile(directoryText));
+  }
+
+  TvxBitmapButton* Block(std::size_t index) const { return window->FBlockButtons.at(index); }
+  _tagBlockData& Record(std::size_t index) const { return window->FBlockData.at(index); }
+
+  void ClickBlock(std::size_t index) const {
+    const TvxControl* button = Block(index);
+    const QPoint centre =
+        window->dxSceneMain->mapFromScene(button->mapToScene(button->boundingRect().center()));
+    scenetest::Click(window->dxSceneMain->viewport(), centre);
+  }
+
+  bool SpinnerRuns() const {
+    return window->AniIndicator1->Visible() && window->AniIndicator1->Enabled();
+  }
+  bool SpinnerStopped() const {
+    return !window->AniIndicator1->Visible() && !window->AniIndicator1->Enabled();
+  }
+
+  std::vector<std::string> RequestedPaths() const {
+    std::vector<std::string> paths;
+    for (const ContentServer::Request& request : server->Requests()) paths.push_back(request.path);
+    return paths;
+  }
+
+  // The whole start-up chain: the directory download is the real worker.
+  void StartDirectoryDownloadsForReal() {
+    window->Workers.StartDirectoryDownload = [this](const std::string& file,
+                                                    const std::string& url) {
+      ++*runningDirectoryDownloads;
+      GetBlocksThread::Launch(*window, file, url, {}, {},
+                              [running = runningDirectoryDownloads] { --*running; });
+    };
+  }
+
+  // Two blocks whose catalogues the server publishes; the bar stands at the
+  // top of the panel, where a click reaches it.
+  std::string TwoBlocks() const {
+    return "[BLOCK]\nnum=2\ntop=5\n"
+           "[bk1]\ntxt=Scenery\ndb=a.db\ndurl=" +
+           server->Url("db/a.pak") +
+           "\n"
+           "[bk2]\ntxt=People\ndb=b.db\ndurl=" +
+           server->Url("db/b.pak") + "\n";
+  }
+
+  void PublishTwoCatalogues() {
+    PublishCatalogue("db/a.pak", "catalogue a");
+    PublishCatalogue("db/b.pak", "catalogue b");
+  }
+
+  TempFolder cache;
+  TempFolder scratch;
+  QtMainThreadDispatcher dispatcher;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(scratch.Path() / "site");
+  std::shared_ptr<std::atomic<int>> runningDirectoryDownloads =
+      std::make_shared<std::atomic<int>>(0);
+  std::unique_ptr<TFormMain> window;
+};
+
+TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) {
+  BuildBar("[BLOCK]\nnum=2\n[bk1]\ntxt=Scenery\n[bk2]\ntxt=People\n");
+
+  ASSERT_EQ(window->FBlockButtons.size(), 2u);
+  const struct {
+    double x;
+    const char* caption;
+  } expected[] = {{260, "Scenery"}, {440, "People"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TvxBitmapButton* button = Block(i);
+    EXPECT_EQ(button->parentItem(), window->TopToolPanel);
+    EXPECT_EQ(button->X(), expected[i].x);
+    EXPECT_EQ(button->Y(), 80);
+    EXPECT_EQ(button->Width(), 100);
+    EXPECT_EQ(button->Height(), 30);
+    EXPECT_EQ(button->BitmapSize(), 80);
+    EXPECT_EQ(button->Text(), expected[i].caption);
+    EXPECT_TRUE(button->Bitmap().isNull());
+    // The picture stands above the caption.
+    EXPECT_LE(button->BitmapRect().bottom(), button->CaptionRect().top());
+    EXPECT_EQ(Fields(Record(i)),
+              RecordFields(100, 120, 30, 20, 100, 0, static_cast<int>(i), "", false));
+  }
+  EXPECT_EQ(window->FBtnImgThreads, (std::vector<GetBtnImgThread*>{nullptr, nullptr}));
+  EXPECT_EQ(window->FCurrentBlock, -1);
+  // Neither block names a catalogue URL.
+  EXPECT_EQ(window->RunningCatalogueDownloads(), 0);
+}
+
+TEST_F(BlockBarTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryFile) {
+  BuildBar(
+      "[BLOCK]\nnum=3\nw=120\nh=60\nsize=50\nspace=10\nleft=5\ntop=7\n"
+      "[bk1]\ntxt=Movies\ntype=1\ndb=m.db\nw=150\nh=170\nleft=12\nspace=8\nsize=90\n"
+      "[bk2]\ntxt=Up\ndb=../up.db\n"
+      "[bk3]\n");
+
+  ASSERT_EQ(window->FBlockButtons.size(), 3u);
+  const double xs[] = {135, 265, 395};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Block(i)->X(), xs[i]);
+    EXPECT_EQ(Block(i)->Y(), 7);
+    EXPECT_EQ(Block(i)->Width(), 120);
+    EXPECT_EQ(Block(i)->Height(), 60);
+    EXPECT_EQ(Block(i)->BitmapSize(), 50);
+  }
+  EXPECT_EQ(Fields(Record(0)), RecordFields(150, 170, 12, 8, 90, 1, 0, "m.db", false));
+  // A catalogue name that would leave the application folder counts as none.
+  EXPECT_EQ(Fields(Record(1)), RecordFields(100, 120, 30, 20, 100, 0, 1, "", false));
+  EXPECT_EQ(Block(2)->Text(), "");
+  EXPECT_EQ(window->FBtnImgThreads.size(), 3u);
+}
+
+TEST_F(BlockBarTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) {
+  PublishCatalogue("db/a.pak", "catalogue a");
+  const std::string block = "[bk1]\ntxt=A\ndb=a.db\ndurl=" + server->Url("db/a.pak") + "\n";
+  const struct {
+    const char* name;
+    std::string directory;  // "" = no directory file at all
+  } cases[] = {
+      {"num 0", "[BLOCK]\nnum=0\n" + block},
+      {"negative num", "[BLOCK]\nnum=-2\n" + block},
+      {"no BLOCK section", block},
+      {"no directory file", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bare = MakeWindow();
+    const auto childrenBefore = bare->TopToolPanel->childItems().size();
+    fs::remove(folder / "df.rar");
+    if (!c.directory.empty()) WriteDirectoryFile(c.directory);
+    bare->BuildBlockBar(folder / "df.rar");
+
+    EXPECT_TRUE(bare->FBlockButtons.empty());
+    EXPECT_TRUE(bare->FBtnImgThreads.empty());
+    EXPECT_EQ(bare->TopToolPanel->childItems().size(), childrenBefore);
+    EXPECT_EQ(bare->RunningCatalogueDownloads(), 0);
+  }
+  EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST_F(BlockBarTest, CataloguesAreDownloadedIntoTheAppFolderAndTheirBlocksBecomeReady) {
+  PublishTwoCatalogues();
+  PublishCatalogue("db/x.pak", "catalogue x");
+  BuildBar(
+      "[BLOCK]\nnum=4\n"
+      "[bk1]\ntxt=Scenery\ndb=a.db\ndurl=" +
+      server->Url("db/a.pak") + "\n[bk2]\ntxt=People\ndb=b.db\ndurl=" + server->Url("db/b.pak") +
+      "\n[bk3]\ntxt=NoUrl\ndb=c.db\n"
+      "[bk4]\ntxt=Escape\ndb=../x.db\ndurl=" +
+      server->Url("db/x.pak") + "\n");
+  ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
+
+  EXPECT_TRUE(Record(0).ready);
+  EXPECT_TRUE(Record(1).ready);
+  EXPECT_FALSE(Record(2).ready);
+  EXPECT_FALSE(Record(3).ready);
+  EXPECT_EQ(ReadFileBytes(folder / "a.db"), "catalogue a");
+  EXPECT_EQ(ReadFileBytes(folder / "b.db"), "catalogue b");
+  EXPECT_FALSE(fs::exists(folder.Path().parent_path() / "x.db"));
+  const std::vector<std::string> requested = RequestedPaths();
+  EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
+            (std::set<std::string>{"/db/a.pak", "/db/b.pak"}));
+  // Arriving opens nothing while nobody waits for it.
+  EXPECT_EQ(window->FPendingBlock, nullptr);
+  EXPECT_TRUE(LastOpenedBlock.isNull());
+  EXPECT_TRUE(window->FCatalogFile.empty());
+  EXPECT_TRUE(SpinnerStopped());
+}
+
+TEST_F(BlockBarTest, ClickOnABlockWhoseCatalogueIsLateSpinsAndOpensItWhenItArrives) {
+  PublishTwoCatalogues();
+  server->Stall("db/a.pak");
+  Show();
+  const int height = window->height();
+  BuildBar(TwoBlocks());
+  ASSERT_TRUE(RunLoopUntil([&] { return Record(1).ready; }));
+
+  // A second click on the waiting block waits again.
+  for (int click = 0; click < 2; ++click) {
+    ClickBlock(0);
+    EXPECT_EQ(window->FPendingBlock, Block(0));
+    EXPECT_EQ(window->FCurrentBlock, 0);
+    EXPECT_TRUE(SpinnerRuns());
+    EXPECT_TRUE(LastOpenedBlock.isNull());
+  }
+
+  server->ClearFault("db/a.pak");
+  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(0); }));
+  EXPECT_EQ(window->FPendingBlock, nullptr);
+  EXPECT_TRUE(SpinnerStopped());
+  EXPECT_EQ(window->FCatalogFile, folder / "a.db");
+  EXPECT_EQ(window->FCatalogTable, "pic_new");
+  EXPECT_EQ(window->FSelectedT1, "Scenery");
+  EXPECT_EQ(window->TextGuid->Text(), "Scenery");
+  EXPECT_DOUBLE_EQ(window->TextGuid->Width(), window->TextGuid->TextWidth() + 10);
+  EXPECT_FALSE(window->BtnReturn->Visible());
+  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_TRUE(RunLoopUntil([&] { return window->height() == height; }));
+}
+
+TEST_F(BlockBarTest, AnotherBlockArrivingStopsTheSpinnerButOpensOnlyTheWaitingOne) {
+  PublishTwoCatalogues();
+  server->Stall("db/a.pak");
+  server->Stall("db/b.pak");
+  Show();
+  BuildBar(TwoBlocks());
+  ClickBlock(0);
+  ClickBlock(1);
+  EXPECT_EQ(window->FPendingBlock, Block(1));
+  EXPECT_EQ(window->FCurrentBlock, 1);
+
+  server->ClearFault("db/a.pak");
+  ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
+  EXPECT_TRUE(SpinnerStopped());
+  EXPECT_TRUE(LastOpenedBlock.isNull());
+  EXPECT_EQ(window->FPendingBlock, Block(1));
+  EXPECT_TRUE(window->FCatalogFile.empty());
+
+  server->ClearFault("db/b.pak");
+  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(1); }));
+  EXPECT_EQ(window->FCatalogFile, folder / "b.db");
+  EXPECT_EQ(window->FSelectedT1, "People");
+  EXPECT_EQ(window->FPendingBlock, nullptr);
+}
+
+TEST_F(BlockBarTest, OpeningAReadyBlockForgetsTheWaitingOne) {
+  PublishTwoCatalogues();
+  server->Stall("db/b.pak");
+  Show();
+  BuildBar(TwoBlocks());
+  ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
+  ClickBlock(1);
+  ASSERT_EQ(window->FPendingBlock, Block(1));
+
+  ClickBlock(0);
+  EXPECT_EQ(LastOpenedBlock, Block(0));
+  EXPECT_EQ(window->FPendingBlock, nullptr);
+  EXPECT_FALSE(window->AniIndicator1->Visible());
+
+  server->ClearFault("db/b.pak");
+  ASSERT_TRUE(RunLoopUntil([&] { return Record(1).ready; }));
+  EXPECT_EQ(LastOpenedBlock, Block(0));
+  EXPECT_EQ(window->FSelectedT1, "Scenery");
+  EXPECT_EQ(window->FCurrentBlock, 0);
+}
+
+TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) {
+  PublishTwoCatalogues();
+  Show();
+  const int height = window->height();
+  BuildBar(TwoBlocks());
+  ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
+  ClickBlock(0);
+  ASSERT_EQ(LastOpenedBlock, Block(0));
+
+  window->ShowViewer();
+  window->FSelectedT2 = "Lakes";
+  window->BtnReturn->SetVisible(true);
+  // Opening the block anew would set the table again.
+  window->FCatalogTable = "untouched";
+  ClickBlock(0);
+
+  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_EQ(window->FSelectedT2, "");
+  EXPECT_EQ(window->TextGuid->Text(), "Scenery");
+  EXPECT_FALSE(window->BtnReturn->Visible());
+  EXPECT_EQ(window->FCatalogTable, "untouched");
+  EXPECT_TRUE(RunLoopUntil([&] { return window->height() == height; }));
+
+  // With the image layer hidden the click does nothing at all.
+  window->GUIObjectLayerImage->SetVisible(false);
+  window->FSelectedT2 = "Lakes";
+  ClickBlock(0);
+  EXPECT_EQ(window->FSelectedT2, "Lakes");
+  EXPECT_FALSE(window->GUIObjectLayerImage->Visible());
+}
+
+// Two downloads of one catalogue would write the same files at once.
+TEST_F(BlockBarTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogether) {
+  PublishCatalogue("db/s.pak", "shared catalogue");
+  PublishCatalogue("db/s2.pak", "other copy");
+  server->Stall("db/s.pak");
+  Show();
+  BuildBar("[BLOCK]\nnum=2\ntop=5\n[bk1]\ntxt=First\ndb=s.db\ndurl=" + server->Url("db/s.pak") +
+           "\n[bk2]\ntxt=Second\ndb=s.db\ndurl=" + server->Url("db/s2.pak") + "\n");
+  ClickBlock(1);
+  ASSERT_EQ(window->FPendingBlock, Block(1));
+
+  server->ClearFault("db/s.pak");
+  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(1); }));
+  EXPECT_TRUE(Record(0).ready);
+  EXPECT_TRUE(Record(1).ready);
+  EXPECT_EQ(window->FCatalogFile, folder / "s.db");
+  EXPECT_EQ(ReadFileBytes(folder / "s.db"), "shared catalogue");
+  ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
+  EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
+}
+
+TEST_F(BlockBarTest, LoadBlockImagePutsAReadablePictureOnTheButton) {
+  BuildBar("[BLOCK]\nnum=2\n[bk1]\ntxt=A\n[bk2]\ntxt=B\n");
+  QImage red(6, 4, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(cache / "a.png")));
+  WriteFileBytes(cache / "b.png", "not a picture");
+
+  window->LoadBlockImage(0, cache / "a.png");
+  window->LoadBlockImage(1, cache / "b.png");
+  window->LoadBlockImage(1, cache / "missing.png");
+  // No such buttons: nothing happens.
+  window->LoadBlockImage(2, cache / "a.png");
+  window->LoadBlockImage(-1, cache / "a.png");
+
+  const QImage loaded = Block(0)->Bitmap();
+  EXPECT_EQ(loaded.size(), QSize(6, 4));
+  EXPECT_EQ(loaded.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_TRUE(Block(1)->Bitmap().isNull());
+}
+
+TEST_F(BlockBarTest, StartupFetchesTheDirectoryFileAndTheBarAppearsWithItsPictures) {
+  PublishTwoCatalogues();
+  QImage blue(5, 5, QImage::Format_ARGB32);
+  blue.fill(Qt::blue);
+  fs::create_directories(server->Root() / "img");
+  ASSERT_TRUE(blue.save(QString::fromStdString((server->Root() / "img/a.png").string())));
+  ASSERT_TRUE(
+      blue.scaled(7, 7).save(QString::fromStdString((server->Root() / "img/b.png").string())));
+  WriteFileBytes(scratch / "ddf.txt",
+                 "[BLOCK]\nnum=2\ntop=5\n"
+                 "[bk1]\ntxt=Scenery\ndb=a.db\ndurl=" +
+                     server->Url("db/a.pak") + "\nmurl=" + server->Url("img/a.png") +
+                     "\nimg=a.png\n"
+                     "[bk2]\ntxt=People\ndb=b.db\ndurl=" +
+                     server->Url("db/b.pak") + "\nmurl=" + server->Url("img/b.png") +
+                     "\nimg=b.png\n");
+  ASSERT_TRUE(PackFile(scratch / "ddf.txt", (server->Root() / "ddf.pak").string()));
+  WriteSettings("[DDF]\nurl=" + server->Url("ddf.pak") +
+                "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+  StartDirectoryDownloadsForReal();
+
+  Show();
+  ASSERT_TRUE(RunLoopUntil(
+      [&] { return *runningDirectoryDownloads == 0 && window->RunningCatalogueDownloads() == 0; }));
+  ASSERT_EQ(window->FBlockButtons.size(), 2u);
+  EXPECT_EQ(Block(0)->Text(), "Scenery");
+  EXPECT_EQ(Block(1)->Text(), "People");
+  EXPECT_EQ(Block(0)->Bitmap().size(), QSize(5, 5));
+  EXPECT_EQ(Block(1)->Bitmap().size(), QSize(7, 7));
+  EXPECT_TRUE(Record(0).ready);
+  EXPECT_TRUE(Record(1).ready);
+  EXPECT_TRUE(fs::exists(folder / "df.rar"));
+  EXPECT_TRUE(fs::exists(cache / "a.png"));
+
+  ClickBlock(1);
+  EXPECT_EQ(LastOpenedBlock, Block(1));
+  EXPECT_EQ(window->FCatalogFile, folder / "b.db");
+}
+
+}  // namespace
