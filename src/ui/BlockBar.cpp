@@ -10,7 +10,6 @@
 
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
-#include "platform/CodePage.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
@@ -18,18 +17,11 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxText.h"
 #include "sync/GetDBThread.h"
+#include "ui/NarrowText.h"
+#include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
 namespace {
-
-// Texts of the directory file are in the program's narrow code page.
-QString Wide(const std::string& narrow) {
-  return QString::fromStdU16String(platform::CodePage::Ansi().ToUtf16(narrow));
-}
-
-std::string Narrow(const QString& wide) {
-  return platform::CodePage::Ansi().FromUtf16(wide.toStdU16String());
-}
 
 bool FileExists(const std::string& path) {
   std::error_code unreadable;  // a name that cannot be examined counts as missing
@@ -126,6 +118,14 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
     resize(width(), height() + 1);
     FCatalogFile = AppFolder + block->dbFile;
     FCatalogTable = "pic_new";
+    FPreview->FCellHeight = block->cellHeight;
+    FPreview->FCellWidth = block->cellWidth;
+    FPreview->FMarginLeft = block->margin;
+    FPreview->FMarginTop = block->margin;
+    FPreview->FSpacing = block->spacing;
+    FPreview->FBitmapSize = block->bitmapSize;
+    FPreview->FKind = block->kind;
+    FPreview->Build(FCatalogFile, LayoutPreview, PreviewScrollBox);
     FSelectedT1 = Narrow(sender->Text());
     SetGuideText(FBlockButtons.at(static_cast<std::size_t>(FCurrentBlock))->Text());
     BtnReturn->SetVisible(false);

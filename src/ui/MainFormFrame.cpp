@@ -11,6 +11,7 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxText.h"
 #include "ui/MainFormSystem.h"
+#include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
 void TFormMain::ConnectHandlers() {
@@ -37,6 +38,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormMain::FormResize() {
+  if (FPreview) FPreview->Arrange(LayoutPreview, PreviewScrollBox);
   ArrangeViewer();
 }
 

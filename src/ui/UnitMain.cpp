@@ -14,6 +14,7 @@
 #include "scene/TvxText.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
+#include "ui/TImageDBPreview.h"
 
 TFormMain* FormMain = nullptr;
 QPointer<TvxBitmapButton> LastOpenedBlock;
@@ -37,8 +38,8 @@ TFormMain::TFormMain(QWidget* parent)
   FIdle = new IdleHook([this] { ApplicationEvents1Idle(); }, this);
 }
 
-// The workers and the preview grid are not the window's to free: they run to
-// the end of the process.
+// The workers are not the window's to free: they run to the end of the
+// process. The preview grid goes before the scene that holds its cells.
 TFormMain::~TFormMain() = default;
 
 void TFormMain::FormCreate() {
@@ -52,6 +53,7 @@ void TFormMain::InitView() {
   setWindowTitle(QStringLiteral("Tessivar"));
   TextGuid->SetText(QString());
   StatusText->SetText(QString());
+  FPreview = std::make_unique<TImageDBPreview>(*this, GUIObjectLayerImage);
   ScrollArrowLeft1->SetOpacity(0);
   ScrollArrowRight1->SetOpacity(0);
 }
@@ -81,6 +83,11 @@ void TFormMain::RunStartup() {
   resize(geometry.width, geometry.height);
   if (FStartMaximised) setWindowState(windowState() | Qt::WindowMaximized);
   tmr1->start();
+}
+
+bool TFormMain::SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath) {
+  if (blockIndex == FCurrentBlock) FPreview->SetImage(id, imagePath);
+  return true;
 }
 
 void TFormMain::ApplicationEvents1Idle() {

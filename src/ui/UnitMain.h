@@ -55,6 +55,11 @@ struct MainFormWorkers {
   // The message client's send of a heartbeat text, and its logout.
   std::function<void(const std::string& text)> SendHeartbeat;
   std::function<void()> Logout;
+  // Hands the scheduler the pictures of a category to fetch: (catalogue file,
+  // table, T1, T2, T3).
+  std::function<void(const std::string& catalogFile, const std::string& table,
+                     const std::string& t1, const std::string& t2, const std::string& t3)>
+      AssignScheduleTask;
 };
 
 // One block of the bar: the geometry of its preview grid, its kind and its
@@ -104,6 +109,13 @@ class TFormMain : public QWidget, public MainWindowPort {
   _tagBlockData* BlockData(const TvxBitmapButton* button);
   // Catalogue downloads started by the bar that have not ended yet.
   int RunningCatalogueDownloads() const { return *FCatalogueDownloads; }
+
+  // Puts a preview image into the open grid; an image of another block is
+  // dropped. Always true: the button-image worker goes on with its pass.
+  bool SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath);
+
+  // The guide text, sized to what it draws.
+  void SetGuideText(const QString& text);
 
   // Back from the viewer to the grid of the open block, as it was last built.
   void BtnReturnClick();
@@ -189,7 +201,8 @@ class TFormMain : public QWidget, public MainWindowPort {
   std::vector<TvxBitmapButton*> FBlockButtons;
   std::vector<GetBtnImgThread*> FBtnImgThreads;
   TvxFlashPlayer* FFlashPlayer = nullptr;
-  TImageDBPreview* FPreview = nullptr;
+  // Made by InitView; kept until the window goes.
+  std::unique_ptr<TImageDBPreview> FPreview;
   // The records of the block buttons, position = block index.
   std::vector<_tagBlockData> FBlockData;
 
@@ -206,9 +219,6 @@ class TFormMain : public QWidget, public MainWindowPort {
   void QuitPath();
   void PumpHeartbeat();
   void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
-  // The guide text, sized to what it draws.
-  void SetGuideText(const QString& text);
-
   // The flip of the image layer, in two halves around a change of view.
   void FlipFirstHalf();
   void FlipSecondHalf();

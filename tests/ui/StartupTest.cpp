@@ -32,7 +32,7 @@ TEST_F(StartupTest, CreatesTheWindowAtItsDesignedSizeWithItsFieldsSet) {
   EXPECT_TRUE(window->FStatusTexts.empty());
   EXPECT_FALSE(window->FStartMaximised);
   EXPECT_EQ(window->FFlashPlayer, nullptr);
-  EXPECT_EQ(window->FPreview, nullptr);
+  ASSERT_NE(window->FPreview, nullptr);  // the grid is made with the view
   EXPECT_FALSE(window->tmr1->isActive());
   EXPECT_EQ(notices, 0);
   EXPECT_TRUE(launches.empty());

@@ -1,0 +1,432 @@
+#include <sqlite3.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MainFormTestSupport.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxFlashPlayer.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxLayout.h"
+#include "scene/TvxScrollArrow.h"
+#include "scene/TvxText.h"
+#include "ui/TImageDBPreview.h"
+
+namespace {
+
+using testsupport::WriteFileBytes;
+
+struct Row {
+  int id;
+  std::string t1;
+  std::string t2;
+  std::optional<std::string> durl;
+  std::optional<std::string> urlt = std::nullopt;
+};
+
+// A catalogue file with the table the program reads, written with SQLite
+// itself so the grid's own reading is what is under test.
+void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const auto run = [db](const std::string& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error != nullptr ? error : "");
+    sqlite3_free(error);
+  };
+  run("create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
+      "KT text, LCLT text)");
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "insert into pic_new (ID, T1, T2, durl, URLT) values (?,?,?,?,?)", -1,
+                         &insert, nullptr),
+      SQLITE_OK);
+  const auto bindText = [insert](int column, const std::optional<std::string>& text) {
+    if (text) {
+      sqlite3_bind_text(insert, column, text->c_str(), -1, SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(insert, column);
+    }
+  };
+  for (const Row& row : rows) {
+    sqlite3_bind_int(insert, 1, row.id);
+    bindText(2, row.t1);
+    bindText(3, row.t2);
+    bindText(4, row.durl);
+    bindText(5, row.urlt);
+    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+}
+
+// `count` cells, IDs 1..count, each with a preview image address.
+std::vector<Row> Cells(int count) {
+  std::vector<Row> rows;
+  for (int id = 1; id <= count; ++id) {
+    rows.push_back({id, "Scenery", "c" + std::to_string(id), "http://h/" + std::to_string(id)});
+  }
+  return rows;
+}
+
+std::vector<bool> Visibility(const TImageDBPreview& grid) {
+  std::vector<bool> shown;
+  for (const TPreviewCell& cell : grid.FButtons) shown.push_back(cell.Button->Visible());
+  return shown;
+}
+
+QPointF PositionOf(const TPreviewCell& cell) {
+  return {cell.Button->X(), cell.Button->Y()};
+}
+
+// The window at its designed size with nothing started; the grid is the
+// window's own.
+class PreviewGridTest : public uitest::MainFormTest {
+ protected:
+  PreviewGridTest() {
+    WriteSettings("[DDF]\nurl=\n");
+    window = MakeWindow();
+    // Shown, so that resizing runs the window's resize handling at once.
+    window->show();
+    EXPECT_TRUE(uitest::RunIdles());
+  }
+
+  TImageDBPreview& Grid() const { return *window->FPreview; }
+
+  std::string Catalogue(const std::string& name, const std::vector<Row>& rows) const {
+    const std::string path = folder / name;
+    WriteCatalogue(path, rows);
+    return path;
+  }
+
+  void BuildGrid(const std::string& catalogue) const {
+    Grid().Build(catalogue, window->LayoutPreview, window->PreviewScrollBox);
+  }
+
+  // One block on the bar, its catalogue in place, opened as a click opens it.
+  void OpenBlock(const std::string& blockKeys, const std::vector<Row>& rows) {
+    Catalogue("cat.db", rows);
+    WriteFileBytes(folder / "df.rar",
+                   "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=Scenery\ndb=cat.db\n" + blockKeys);
+    window->BuildBlockBar(folder / "df.rar");
+    ASSERT_EQ(window->FBlockButtons.size(), 1u);
+    window->FBlockData.at(0).ready = true;
+    window->OpenBlock(window->FBlockButtons[0]);
+  }
+
+  std::string Picture(const std::string& name, QSize size) const {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    const std::string path = folder / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+  }
+
+  std::unique_ptr<TFormMain> window;
+};
+
+TEST_F(PreviewGridTest, StartsWithTheConstructionGeometryAndNoCells) {
+  const TImageDBPreview& grid = Grid();
+  EXPECT_EQ(std::tie(grid.FCellHeight, grid.FCellWidth, grid.FMarginLeft, grid.FMarginTop,
+                     grid.FSpacing, grid.FBitmapSize, grid.FKind),
+            std::make_tuple(100, 100, 30, 30, 15, 80, 0));
+  EXPECT_TRUE(grid.FButtons.empty());
+  EXPECT_EQ(grid.FLayer, window->GUIObjectLayerImage);
+  // 860 / 130 = 6.6 in a box 920 wide.
+  const PreviewGridGeometry geometry = grid.Geometry(920, 13);
+  EXPECT_EQ(geometry.stepWidth, 130);
+  EXPECT_EQ(geometry.stepHeight, 130);
+  EXPECT_EQ(geometry.columns, 6);
+}
+
+// Builds a grid of `cells` rows in a box of its own, then checks the layout
+// and one cell against figures worked out by hand.
+TEST_F(PreviewGridTest, PlacesCellsRowByRowForTheBoxWidth) {
+  struct Case {
+    const char* name;
+    double boxWidth;
+    int margin, cellWidth, cellHeight, spacing, cells;
+    int columns, rows;
+    QRectF layout;
+    int probe;
+    QPointF probeAt;
+  };
+  const Case cases[] = {
+      // 860 / 140 = 6.14: six columns, 13 cells in three rows.
+      {"wide cells", 920, 30, 100, 120, 20, 13, 6, 3, {30, 30, 840, 480}, 6, {20, 180}},
+      {"twelve fill two rows", 920, 30, 100, 120, 20, 12, 6, 2, {30, 30, 840, 320}, 11, {720, 180}},
+      // Construction values: step 130, 860 / 130 = 6.6.
+      {"construction values", 920, 30, 100, 100, 15, 13, 6, 3, {30, 30, 780, 390}, 6, {15, 145}},
+      {"other margin", 500, 10, 80, 80, 10, 7, 4, 2, {10, 10, 400, 200}, 5, {110, 110}},
+      // Narrower than one step (90 / 140 = 0.6): one column.
+      {"narrower than a step", 150, 30, 100, 120, 20, 3, 1, 3, {30, 30, 140, 480}, 2, {20, 340}},
+      {"narrower than the margins",
+       40,
+       30,
+       100,
+       120,
+       20,
+       2,
+       1,
+       2,
+       {30, 30, 140, 320},
+       1,
+       {20, 180}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TvxFramedScrollBox box;
+    box.SetSize(c.boxWidth, 400);
+    auto* layout = new TvxLayout(box.Content());  // owned by the box
+    TImageDBPreview grid(*window, window->GUIObjectLayerImage);
+    grid.FMarginLeft = grid.FMarginTop = c.margin;
+    grid.FCellWidth = c.cellWidth;
+    grid.FCellHeight = c.cellHeight;
+    grid.FSpacing = c.spacing;
+
+    grid.Build(Catalogue(std::string(c.name) + ".db", Cells(c.cells)), layout, &box);
+
+    const PreviewGridGeometry geometry = grid.Geometry(c.boxWidth, c.cells);
+    EXPECT_EQ(geometry.columns, c.columns);
+    EXPECT_EQ(geometry.rows, c.rows);
+    ASSERT_EQ(grid.FButtons.size(), static_cast<std::size_t>(c.cells));
+    EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()), c.layout);
+    EXPECT_EQ(PositionOf(grid.FButtons[c.probe]), c.probeAt);
+    EXPECT_EQ(PositionOf(grid.FButtons[0]), QPointF(c.spacing, c.spacing));
+
+    // Arranging again for the same box changes nothing.
+    grid.Arrange(layout, &box);
+    EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()), c.layout);
+    EXPECT_EQ(PositionOf(grid.FButtons[c.probe]), c.probeAt);
+  }
+}
+
+TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
+  BuildGrid(Catalogue("cat.db", {{3, "Scenery", "Lakes", "http://h/3"},
+                                 {9, "Scenery", "Hills", "http://h/9"},
+                                 {5, "Scenery", "No image", ""},
+                                 {7, "Scenery", "No image either", std::nullopt},
+                                 {4, "Scenery", "Rivers", "http://h/4"}}));
+
+  const TImageDBPreview& grid = Grid();
+  ASSERT_EQ(grid.FButtons.size(), 3u);
+  const std::tuple<int, QString> expected[] = {{9, "Hills"}, {4, "Rivers"}, {3, "Lakes"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TPreviewCell& cell = grid.FButtons[i];
+    EXPECT_EQ(std::make_tuple(cell.Tag, cell.Button->Text()), expected[i]);
+    EXPECT_TRUE(cell.Button->Visible());
+    EXPECT_EQ(cell.Button->parentItem(), window->LayoutPreview);
+    EXPECT_EQ(cell.Button->Width(), 100);
+    EXPECT_EQ(cell.Button->Height(), 100);
+    EXPECT_EQ(cell.Button->BitmapSize(), 80);
+    EXPECT_TRUE(cell.Button->Bitmap().isNull());
+    EXPECT_LE(cell.Button->BitmapRect().bottom(), cell.Button->CaptionRect().top());
+  }
+  EXPECT_EQ(grid.FDbPath, folder / "cat.db");
+}
+
+TEST_F(PreviewGridTest, ASmallerBlockReusesCellsAndHiddenOnesStillCountInArrange) {
+  TImageDBPreview& grid = Grid();
+  grid.FCellWidth = 100;
+  grid.FCellHeight = 120;
+  grid.FSpacing = 20;
+  BuildGrid(Catalogue("big.db", Cells(20)));
+  ASSERT_EQ(grid.FButtons.size(), 20u);
+  std::vector<TvxBitmapButton*> first;
+  for (const TPreviewCell& cell : grid.FButtons) first.push_back(cell.Button);
+  grid.FButtons[0].Button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
+  // A reused cell keeps the size it was made with.
+  grid.FCellWidth = 60;
+
+  BuildGrid(Catalogue("small.db", Cells(5)));
+
+  ASSERT_EQ(grid.FButtons.size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.FButtons[i].Button, first[i]);
+  std::vector<bool> expected(20, false);
+  std::fill_n(expected.begin(), 5, true);
+  EXPECT_EQ(Visibility(grid), expected);
+  EXPECT_EQ(grid.FButtons[0].Tag, 5);
+  EXPECT_EQ(grid.FButtons[0].Button->Text(), "c5");
+  EXPECT_EQ(grid.FButtons[0].Button->Width(), 100);
+  EXPECT_TRUE(grid.FButtons[0].Button->Bitmap().isNull());
+
+  const double boxWidth = window->PreviewScrollBox->Width();
+  const PreviewGridGeometry forFive = grid.Geometry(boxWidth, 5);
+  const PreviewGridGeometry forTwenty = grid.Geometry(boxWidth, 20);
+  ASSERT_LT(forFive.rows, forTwenty.rows) << "the box is too wide for this check";
+  EXPECT_EQ(window->LayoutPreview->Height(), forFive.layoutHeight);
+  // Resizing arranges all twenty: the layout keeps the rows of the hidden cells.
+  window->resize(window->width() + 1, window->height());
+  EXPECT_EQ(window->LayoutPreview->Height(), forTwenty.layoutHeight);
+}
+
+TEST_F(PreviewGridTest, ACatalogueThatCannotBeReadLeavesEveryCellHidden) {
+  BuildGrid(Catalogue("cat.db", Cells(4)));
+  ASSERT_EQ(Visibility(Grid()), std::vector<bool>(4, true));
+  WriteFileBytes(folder / "broken.db", "not a catalogue");
+  for (const std::string& path :
+       {folder / "missing.db", folder / "broken.db", Catalogue("empty.db", {})}) {
+    SCOPED_TRACE(path);
+    BuildGrid(path);
+    EXPECT_EQ(Visibility(Grid()), std::vector<bool>(4, false));
+    BuildGrid(folder / "cat.db");
+  }
+}
+
+TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
+  OpenBlock("w=100\nh=120\nleft=30\nspace=20\nsize=90\n", Cells(13));
+
+  const TImageDBPreview& grid = Grid();
+  EXPECT_EQ(std::tie(grid.FCellHeight, grid.FCellWidth, grid.FMarginLeft, grid.FMarginTop,
+                     grid.FSpacing, grid.FBitmapSize, grid.FKind),
+            std::make_tuple(120, 100, 30, 30, 20, 90, 0));
+  EXPECT_EQ(grid.FDbPath, folder / "cat.db");
+  ASSERT_EQ(Visibility(grid), std::vector<bool>(13, true));
+  EXPECT_EQ(grid.FButtons[0].Button->BitmapSize(), 90);
+
+  // Laid out for whatever width the box has after each resize.
+  for (const int windowWidth : {1200, 700, 1000}) {
+    SCOPED_TRACE(windowWidth);
+    window->resize(windowWidth, window->height());
+    const double boxWidth = window->PreviewScrollBox->Width();
+    const int columns = std::max(1, static_cast<int>((boxWidth - 60) / 140));
+    const TvxLayout* layout = window->LayoutPreview;
+    EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()),
+              QRectF(30, 30, 140 * columns, 160 * ((13 + columns - 1) / columns)));
+    EXPECT_EQ(PositionOf(grid.FButtons[12]),
+              QPointF(20 + (12 % columns) * 140, 20 + (12 / columns) * 160));
+  }
+}
+
+TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) {
+  BuildGrid(Catalogue("cat.db", {{7, "Scenery", "Lakes", "http://h/7a"},
+                                 {7, "Scenery", "Lakes again", "http://h/7b"},
+                                 {2, "Scenery", "Hills", "http://h/2"}}));
+  const TImageDBPreview& grid = Grid();
+  ASSERT_EQ(grid.FButtons.size(), 3u);
+
+  Grid().SetImage(7, Picture("big.png", {1600, 1200}));
+
+  const QImage shown = grid.FButtons[0].Button->Bitmap();
+  ASSERT_FALSE(shown.isNull());
+  const QSizeF square = grid.FButtons[0].Button->BitmapRect().size();
+  EXPECT_LE(shown.width(), square.width());
+  EXPECT_LE(shown.height(), square.height());
+  EXPECT_GE(shown.width(), square.width() - 1);
+  EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 30, 30));
+  EXPECT_TRUE(grid.FButtons[1].Button->Bitmap().isNull());
+  EXPECT_TRUE(grid.FButtons[2].Button->Bitmap().isNull());
+
+  // No cell shows picture 99.
+  Grid().SetImage(99, Picture("other.png", {20, 20}));
+  EXPECT_TRUE(grid.FButtons[2].Button->Bitmap().isNull());
+}
+
+TEST_F(PreviewGridTest, AFileThatIsNoPictureLeavesTheCellEmpty) {
+  BuildGrid(Catalogue("cat.db", Cells(2)));
+  WriteFileBytes(folder / "fake.jpg", "<html>not found</html>");
+  for (const std::string& path : {folder / "fake.jpg", folder / "missing.png"}) {
+    SCOPED_TRACE(path);
+    Grid().SetImage(2, path);
+    EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
+  }
+}
+
+TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoesOn) {
+  BuildGrid(Catalogue("cat.db", Cells(2)));
+  window->FCurrentBlock = 1;
+  const std::string picture = Picture("p.png", {40, 40});
+
+  EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
+  EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
+
+  EXPECT_TRUE(window->SetPreviewImage(1, 2, picture));
+  EXPECT_FALSE(Grid().FButtons[0].Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().FButtons[1].Button->Bitmap().isNull());
+}
+
+using ScheduleTask = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+
+TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesItsPictures) {
+  std::vector<ScheduleTask> tasks;
+  window->Workers.AssignScheduleTask = [&](const std::string& catalogFile, const std::string& table,
+                                           const std::string& t1, const std::string& t2,
+                                           const std::string& t3) {
+    tasks.emplace_back(catalogFile, table, t1, t2, t3);
+  };
+  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
+  window->FSelectedT2 = "before";
+  window->PanelText->SetVisible(true);
+  window->ScrollArrowLeft1->SetOpacity(1);
+
+  // A real click on the cell.
+  const TvxBitmapButton* cell = Grid().FButtons.at(0).Button;
+  scenetest::Click(
+      window->dxSceneMain->viewport(),
+      window->dxSceneMain->mapFromScene(cell->mapToScene(cell->boundingRect().center())));
+
+  EXPECT_EQ(tasks,
+            (std::vector<ScheduleTask>{{folder / "cat.db", "pic_new", "Scenery", "Lakes", ""}}));
+  EXPECT_EQ(window->FSelectedT2, "Lakes");
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_FALSE(window->PreviewScrollBox->Visible());
+  EXPECT_FALSE(window->PanelText->Visible());
+  EXPECT_FALSE(window->ImageText->Visible());
+  EXPECT_FALSE(window->AniIndicator1->Visible());
+  EXPECT_EQ(window->TextGuid->Text(), "Scenery >> Lakes");
+  EXPECT_EQ(window->TextGuid->Width(), window->TextGuid->TextWidth() + 10);
+  EXPECT_EQ(window->ScrollArrowLeft1->Opacity(), 0);
+  EXPECT_TRUE(window->BtnReturn->Visible());
+}
+
+TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
+  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
+  Grid().CellClick(Grid().FButtons.at(0).Button);
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_TRUE(window->BtnReturn->Visible());
+}
+
+TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueNamesOne) {
+  OpenBlock("type=1\n", {{1, "Scenery", "Lakes", "http://h/1", "file:///movies/lakes.swf"},
+                         {2, "Scenery", "Bob's river", "http://h/2", "file:///movies/bob.swf"},
+                         // Listed under another block: no movie for this one.
+                         {3, "Elsewhere", "Hills", "http://h/3", "file:///movies/hills.swf"}});
+  ASSERT_EQ(Grid().FButtons.size(), 3u);
+  ASSERT_EQ(Grid().FKind, 1);
+
+  Grid().CellClick(Grid().FButtons[0].Button);
+  EXPECT_EQ(window->FSelectedT2, "Hills");
+  EXPECT_EQ(window->FFlashPlayer, nullptr);
+  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_FALSE(window->BtnReturn->Visible());
+
+  for (const auto& [cell, movie] : {std::make_tuple(1, "file:///movies/bob.swf"),
+                                    std::make_tuple(2, "file:///movies/lakes.swf")}) {
+    SCOPED_TRACE(movie);
+    Grid().CellClick(Grid().FButtons[cell].Button);
+    const QPointer<TvxFlashPlayer> player = window->FFlashPlayer;
+    ASSERT_FALSE(player.isNull());
+    EXPECT_EQ(player->Movie(), QUrl(movie));
+    EXPECT_FALSE(window->PreviewScrollBox->Visible());
+    EXPECT_TRUE(window->BtnReturn->Visible());
+    EXPECT_FALSE(window->ImageViewer1->Visible());
+    window->ShowPreviewGrid();
+  }
+}
+
+}  // namespace
