@@ -1,0 +1,229 @@
+// The block bar's whole start against a published site of 20 blocks served on
+// 127.0.0.1: from the window's start-up (the directory download starting) to
+// the first bar built, the first bar painted, every block ready and every
+// button picture loaded, set against the bare transfers of the same 41 files
+// by the curl command-line tool in one process.
+//
+//   BlockBarBench [RUNS]     (default 7 runs; the median and the best are printed)
+//
+// The curl figure includes starting the curl process; the window fetches the
+// catalogues side by side, curl one file after another.
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Environment.h"
+#include "platform/CodePage.h"
+#include "scene/TdxScene.h"
+#include "support/ChildProcess.h"
+#include "support/ContentServer.h"
+#include "support/TempFolder.h"
+#include "sync/GetBlocksThread.h"
+#include "ui/QtMainThreadDispatcher.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int kBlocks = 20;
+constexpr auto kBound = std::chrono::seconds(60);
+
+// 20 blocks of two categories with one small picture each.
+void DrawSource(const fs::path& source) {
+  for (int block = 1; block <= kBlocks; ++block) {
+    for (int category = 1; category <= 2; ++category) {
+      const fs::path folder = source / ("block" + std::to_string(100 + block)) /
+                              ("category" + std::to_string(category));
+      fs::create_directories(folder);
+      QImage picture(48, 32, QImage::Format_RGB32);
+      picture.fill(QColor::fromHsv((block * 17 + category * 90) % 360, 200, 220));
+      if (!picture.save(QString::fromStdString((folder / "picture.png").string())))
+        throw std::runtime_error("cannot draw " + folder.string());
+    }
+  }
+}
+
+void Publish(const fs::path& source, const testsupport::ContentServer& server) {
+  const testsupport::ChildProcess::Ended published = testsupport::RunProgram(
+      TESSIVAR_PUBLISH,
+      {.arguments = {"--source", source.string(), "--out", server.Root().string(), "--base-url",
+                     server.Url(""), "--codepage", platform::CodePage::Ansi().Name()}});
+  if (published.exitCode != 0) throw std::runtime_error("publishing failed: " + published.errors);
+}
+
+// The files one start fetches: the directory file, every catalogue and every
+// button picture.
+std::vector<std::string> StartUrls(const testsupport::ContentServer& server) {
+  std::vector<std::string> urls{server.Url("ddf.txt")};
+  for (int n = 1; n <= kBlocks; ++n) {
+    urls.push_back(server.Url("blocks/b" + std::to_string(n) + ".db"));
+    urls.push_back(server.Url("blocks/b" + std::to_string(n) + ".jpg"));
+  }
+  return urls;
+}
+
+Millis CurlTransfers(const std::vector<std::string>& urls, const fs::path& config) {
+  std::string text;
+  for (const std::string& url : urls) text += "url = \"" + url + "\"\noutput = \"/dev/null\"\n";
+  testsupport::WriteFileBytes(config, text);
+  const std::string program = QStandardPaths::findExecutable("curl").toStdString();
+  if (program.empty()) throw std::runtime_error("the curl tool is missing");
+  const Clock::time_point start = Clock::now();
+  const testsupport::ChildProcess::Ended curl =
+      testsupport::RunProgram(program, {.arguments = {"-s", "--config", config.string()}});
+  const Millis spent = Clock::now() - start;
+  if (curl.exitCode != 0) throw std::runtime_error("curl failed: " + curl.errors);
+  return spent;
+}
+
+// Notes the first paint of the scene once the bar has buttons.
+class BarPaintWatch : public QObject {
+ public:
+  explicit BarPaintWatch(const TFormMain& window) : window_(window) {
+    window.dxSceneMain->viewport()->installEventFilter(this);
+  }
+  std::optional<Clock::time_point> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !painted && !window_.FBlockButtons.empty())
+      painted = Clock::now();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const TFormMain& window_;
+};
+
+struct StartTimes {
+  Millis barBuilt;
+  Millis barPainted;
+  Millis allReady;
+  Millis allPictures;
+};
+
+bool AllReady(const TFormMain& window) {
+  return window.FBlockData.size() == kBlocks &&
+         std::all_of(window.FBlockData.begin(), window.FBlockData.end(),
+                     [](const _tagBlockData& block) { return block.ready; });
+}
+
+// Runs the event loop one iteration at a time until `done` holds; a timer
+// wakes the loop so the bound is kept when no worker posts anything.
+bool RunUntil(const std::function<bool()>& done) {
+  QTimer wake;
+  wake.start(20);
+  const Clock::time_point deadline = Clock::now() + kBound;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+StartTimes TimeOneStart(const std::string& directoryUrl) {
+  const testsupport::TempFolder app;
+  const testsupport::TempFolder cache;
+  AppFolder = app.Slashed();
+  CacheFolder = cache.Slashed();
+  testsupport::WriteFileBytes(app / "korrin.xn", "[DDF]\nurl=" + directoryUrl +
+                                                     "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+
+  auto window = std::make_unique<TFormMain>();
+  auto directoryDownloads = std::make_shared<std::atomic<int>>(0);
+  std::optional<Clock::time_point> started;
+  window->Workers.StartDirectoryDownload = [&, running = directoryDownloads](
+                                               const std::string& file, const std::string& url) {
+    started = Clock::now();
+    ++*running;
+    GetBlocksThread::Launch(*window, file, url, {}, {}, [running] { --*running; });
+  };
+  const BarPaintWatch paints(*window);
+  std::optional<Clock::time_point> built;
+  std::optional<Clock::time_point> ready;
+  window->show();
+  const bool ended = RunUntil([&] {
+    if (!built && !window->FBlockButtons.empty()) built = Clock::now();
+    if (!ready && AllReady(*window)) ready = Clock::now();
+    return ready && paints.painted;
+  });
+  // The directory worker ends once every button has its picture; no worker
+  // may outlive the window.
+  RunUntil([&] { return *directoryDownloads == 0; });
+  const Clock::time_point pictures = Clock::now();
+  RunUntil([&] { return window->RunningCatalogueDownloads() == 0; });
+  if (!ended || !started || !built) throw std::runtime_error("the start did not end in time");
+  return {*built - *started, *paints.painted - *started, *ready - *started, pictures - *started};
+}
+
+Millis Median(std::vector<Millis> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Millis Best(const std::vector<Millis>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QtMainThreadDispatcher dispatcher;
+  SpeedFactor = 0;
+
+  const testsupport::TempFolder work;
+  DrawSource(work.Path() / "source");
+  const testsupport::ContentServer server(work.Path() / "site");
+  Publish(work.Path() / "source", server);
+  const std::vector<std::string> urls = StartUrls(server);
+
+  std::vector<Millis> curl;
+  std::vector<Millis> built;
+  std::vector<Millis> painted;
+  std::vector<Millis> ready;
+  std::vector<Millis> pictures;
+  for (int run = 0; run < runs; ++run) {
+    curl.push_back(CurlTransfers(urls, work / "curl.cfg"));
+    const StartTimes times = TimeOneStart(server.Url("ddf.txt"));
+    built.push_back(times.barBuilt);
+    painted.push_back(times.barPainted);
+    ready.push_back(times.allReady);
+    pictures.push_back(times.allPictures);
+  }
+
+  std::printf("%d blocks, %zu files, %d runs (median / best, ms)\n", kBlocks, urls.size(), runs);
+  std::printf("  curl, the same files in one process: %8.1f / %8.1f\n", Median(curl).count(),
+              Best(curl).count());
+  std::printf("  start-up to the bar built:           %8.1f / %8.1f\n", Median(built).count(),
+              Best(built).count());
+  std::printf("  start-up to the bar painted:         %8.1f / %8.1f\n", Median(painted).count(),
+              Best(painted).count());
+  std::printf("  start-up to every block ready:       %8.1f / %8.1f\n", Median(ready).count(),
+              Best(ready).count());
+  std::printf("  start-up to every button picture:    %8.1f / %8.1f\n", Median(pictures).count(),
+              Best(pictures).count());
+  std::printf("  every block ready / curl (medians):  %8.2f\n", Median(ready) / Median(curl));
+  return 0;
+}
