@@ -25,4 +25,9 @@ class MainWindowPort {
   // button-image worker, marks the block ready and opens it if the user is
   // waiting for it.
   virtual void CatalogueArrived(int blockIndex, const std::string& catalogFile) = 0;
+
+  // Puts the preview image of row `id` into its cell when that block's grid
+  // is the one on screen; a file that is not a readable image leaves the cell
+  // empty. True: the button-image worker goes on with its pass.
+  virtual bool SetPreviewImage(int blockIndex, int id, const std::string& imagePath) = 0;
 };

@@ -1,8 +1,10 @@
 // The block bar: one button per block of the directory file, the catalogue
 // download of each block, and opening a block's grid (at once, or as soon as
 // its catalogue arrives).
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "scene/TvxButton.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxText.h"
+#include "sync/GetBtnImgThread.h"
 #include "sync/GetDBThread.h"
 #include "ui/NarrowText.h"
 #include "ui/TImageDBPreview.h"
@@ -56,7 +59,7 @@ void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection&
                         .dbFile = block.db,
                         .ready = false});
   FBlockButtons.push_back(button);
-  FBtnImgThreads.push_back(nullptr);
+  FBtnImgThreads.emplace_back();
 
   // Without a catalogue URL, or without a usable file name, the block never
   // becomes ready. Blocks naming the same catalogue share one download: two
@@ -79,20 +82,47 @@ void TFormMain::LoadBlockImage(int blockIndex, const std::string& imagePath) {
   if (!picture.isNull()) FBlockButtons[static_cast<std::size_t>(blockIndex)]->SetBitmap(picture);
 }
 
-// The button-image worker of the block starts here once it exists; until
-// then the block's slot stays empty.
-void TFormMain::CatalogueArrived(int blockIndex, const std::string& /*catalogFile*/) {
+// Every block reading this catalogue gets its button-image worker and
+// becomes ready; until then its worker slot stays empty.
+void TFormMain::CatalogueArrived(int blockIndex, const std::string& catalogFile) {
   try {
     std::vector<std::int32_t> arrived{blockIndex};
     if (blockIndex >= 0 && static_cast<std::size_t>(blockIndex) < FBlockData.size()) {
       const auto sharing = FBlocksByCatalogue.find(FBlockData[blockIndex].dbFile);
       if (sharing != FBlocksByCatalogue.end()) arrived = sharing->second;
-      for (std::int32_t index : arrived) FBlockData.at(index).ready = true;
+      for (std::int32_t index : arrived) {
+        FBlockData.at(index).ready = true;
+        StartBtnImgThread(index, catalogFile);
+      }
     }
     for (std::int32_t index : arrived) OnBlockReady(index);
   } catch (...) {
     // The block stays as it was; the worker goes on all the same.
   }
+}
+
+void TFormMain::StartBtnImgThread(int blockIndex, const std::string& catalogFile) {
+  auto& slot = FBtnImgThreads.at(static_cast<std::size_t>(blockIndex));
+  // One worker per block for the whole run.
+  if (slot) return;
+  slot.reset(new GetBtnImgThread(*this, blockIndex, catalogFile));
+  slot->Start();
+}
+
+TFormMain::BtnImgThreadList::~BtnImgThreadList() {
+  for (const auto& worker : *this)
+    if (worker) worker->Stop();
+}
+
+void TFormMain::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
+  thread->Stop();
+  // A worker waiting for its synchronised step needs the event loop to run
+  // it (a stopped worker's step does nothing) before it can be joined.
+  while (!thread->Finished()) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QThread::yieldCurrentThread();
+  }
+  delete thread;
 }
 
 void TFormMain::OpenBlock(TvxBitmapButton* sender) {
@@ -127,6 +157,10 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
     FPreview->FKind = block->kind;
     FPreview->Build(FCatalogFile, LayoutPreview, PreviewScrollBox);
     FSelectedT1 = Narrow(sender->Text());
+    // The new grid receives all its images again.
+    if (const auto worker = static_cast<std::size_t>(FCurrentBlock);
+        worker < FBtnImgThreads.size() && FBtnImgThreads[worker])
+      FBtnImgThreads[worker]->RestartPass();
     SetGuideText(FBlockButtons.at(static_cast<std::size_t>(FCurrentBlock))->Text());
     BtnReturn->SetVisible(false);
   } catch (...) {

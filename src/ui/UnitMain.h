@@ -112,7 +112,7 @@ class TFormMain : public QWidget, public MainWindowPort {
 
   // Puts a preview image into the open grid; an image of another block is
   // dropped. Always true: the button-image worker goes on with its pass.
-  bool SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath);
+  bool SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath) override;
 
   // The guide text, sized to what it draws.
   void SetGuideText(const QString& text);
@@ -199,7 +199,18 @@ class TFormMain : public QWidget, public MainWindowPort {
   std::vector<std::string> FStatusTexts;
   bool FStartMaximised = false;
   std::vector<TvxBitmapButton*> FBlockButtons;
-  std::vector<GetBtnImgThread*> FBtnImgThreads;
+  // Deletes a button-image worker, which stops it and waits for it, so none
+  // outlives the window. Defined where the worker's class is complete.
+  struct StopBtnImgThread {
+    void operator()(GetBtnImgThread* thread) const;
+  };
+  // The workers of all blocks. Going away, it stops them all before waiting
+  // for any, so no worker's step reaches the window while it is destroyed.
+  struct BtnImgThreadList : std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> {
+    ~BtnImgThreadList();
+  };
+  // Position = block index; empty until the block's catalogue has arrived.
+  BtnImgThreadList FBtnImgThreads;
   TvxFlashPlayer* FFlashPlayer = nullptr;
   // Made by InitView; kept until the window goes.
   std::unique_ptr<TImageDBPreview> FPreview;
@@ -219,6 +230,8 @@ class TFormMain : public QWidget, public MainWindowPort {
   void QuitPath();
   void PumpHeartbeat();
   void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
+  // The block's button-image worker, unless it has one already.
+  void StartBtnImgThread(int blockIndex, const std::string& catalogFile);
   // The flip of the image layer, in two halves around a change of view.
   void FlipFirstHalf();
   void FlipSecondHalf();

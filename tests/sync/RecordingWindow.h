@@ -19,11 +19,13 @@ namespace synctest {
 // One step a worker asked of the window (or of the program, for the start of
 // the update worker), with the file it named as it was at that moment.
 struct WindowCall {
-  std::string step;  // "StartUpdate", "BuildBlockBar", "LoadBlockImage", "CatalogueArrived"
+  // "StartUpdate", "BuildBlockBar", "LoadBlockImage", "CatalogueArrived", "SetPreviewImage"
+  std::string step;
   int blockIndex = -1;
   std::string path;
   bool fileExisted = false;
   std::string fileContent;
+  int id = -1;  // the catalogue row, for SetPreviewImage
 
   bool operator==(const WindowCall&) const = default;
 };
@@ -46,6 +48,16 @@ class RecordingWindow : public MainWindowPort {
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override {
     Record("CatalogueArrived", blockIndex, catalogFile);
   }
+
+  bool SetPreviewImage(int blockIndex, int id, const std::string& imagePath) override {
+    Record("SetPreviewImage", blockIndex, imagePath, id);
+    if (onPreviewImage_) onPreviewImage_(id);
+    return true;
+  }
+
+  // Runs inside every SetPreviewImage step, on the main thread while the
+  // worker waits, with the row's ID; it may throw as a broken image would.
+  void OnPreviewImage(std::function<void(int id)> action) { onPreviewImage_ = std::move(action); }
 
   // The next `count` LoadBlockImage steps throw, as a broken image file would.
   void FailImageLoads(int count) { failingImageLoads_ = count; }
@@ -72,18 +84,23 @@ class RecordingWindow : public MainWindowPort {
   }
 
  private:
-  void Record(std::string step, int blockIndex, const std::string& path) {
+  void Record(std::string step, int blockIndex, const std::string& path, int id = -1) {
     std::error_code unreadable;  // a file that cannot be examined is recorded as missing
     const bool existed = std::filesystem::is_regular_file(path, unreadable);
-    WindowCall call{std::move(step), blockIndex, path, existed,
-                    existed ? testsupport::ReadFileBytes(path) : ""};
+    WindowCall call{std::move(step),
+                    blockIndex,
+                    path,
+                    existed,
+                    existed ? testsupport::ReadFileBytes(path) : "",
+                    id};
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
   }
 
   mutable std::mutex mutex_;
   std::vector<WindowCall> calls_;
-  int failingImageLoads_ = 0;  // main thread only
+  int failingImageLoads_ = 0;                // main thread only
+  std::function<void(int)> onPreviewImage_;  // main thread only
   std::atomic<int> finishedWorkers_{0};
 };
 

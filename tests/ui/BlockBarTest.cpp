@@ -171,7 +171,8 @@ TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) 
     EXPECT_EQ(Fields(Record(i)),
               RecordFields(100, 120, 30, 20, 100, 0, static_cast<int>(i), "", false));
   }
-  EXPECT_EQ(window->FBtnImgThreads, (std::vector<GetBtnImgThread*>{nullptr, nullptr}));
+  EXPECT_EQ(window->FBtnImgThreads.size(), 2u);
+  for (const auto& worker : window->FBtnImgThreads) EXPECT_FALSE(worker);
   EXPECT_EQ(window->FCurrentBlock, -1);
   // Neither block names a catalogue URL.
   EXPECT_EQ(window->RunningCatalogueDownloads(), 0);

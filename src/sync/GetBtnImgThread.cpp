@@ -1,0 +1,167 @@
+#include "sync/GetBtnImgThread.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/Environment.h"
+#include "catalogue/CatalogueStatements.h"
+#include "catalogue/PlainFileName.h"
+#include "catalogue/TSDatabase.h"
+#include "catalogue/TSRecordset.h"
+#include "platform/Synchronize.h"
+#include "sync/FileMoves.h"
+
+namespace {
+
+// A name that cannot be examined counts as missing.
+bool FileExists(const std::string& path) {
+  std::error_code unreadable;
+  return std::filesystem::is_regular_file(path, unreadable);
+}
+
+// Marks the end and runs the finish hook however Execute is left, an
+// escaping error included.
+class FinishGuard {
+ public:
+  FinishGuard(std::atomic<bool>& finished, const std::function<void()>& onFinished)
+      : finished_(finished), onFinished_(onFinished) {}
+  ~FinishGuard() {
+    finished_ = true;
+    if (onFinished_) onFinished_();
+  }
+  FinishGuard(const FinishGuard&) = delete;
+  FinishGuard& operator=(const FinishGuard&) = delete;
+
+ private:
+  std::atomic<bool>& finished_;
+  const std::function<void()>& onFinished_;
+};
+
+}  // namespace
+
+std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const std::string& url) {
+  char numbers[32];
+  std::snprintf(numbers, sizeof numbers, "%d%d", blockIndex, id);
+  const std::string name = numbers + UrlFileName(url);
+  return IsPlainFileName(name) ? name : "";
+}
+
+GetBtnImgThread::GetBtnImgThread(MainWindowPort& window, std::int32_t blockIndex,
+                                 std::string catalogPath, HttpTimeouts timeouts,
+                                 std::function<void()> onFinished)
+    : platform::Thread(/*freeOnTerminate=*/false),
+      FCatalogPath(std::move(catalogPath)),
+      FBlockIndex(blockIndex),
+      FWindow(window),
+      FTimeouts(timeouts),
+      FOnFinished(std::move(onFinished)) {}
+
+// The worker uses the members below, so it must be gone before they are.
+GetBtnImgThread::~GetBtnImgThread() {
+  Stop();
+  WaitFor();
+}
+
+void GetBtnImgThread::RestartPass() {
+  FRestart = true;
+  // A signal still pending already brings the worker round once more.
+  if (!FPassEvent.IsSignalled()) FPassEvent.Set();
+}
+
+void GetBtnImgThread::Stop() {
+  Terminate();
+  FPassEvent.Set();
+}
+
+void GetBtnImgThread::Execute() {
+  const FinishGuard finished(FFinished, FOnFinished);
+  // Without a list there is nothing to show for this block in this run.
+  if (!ReadList()) return;
+  HttpClient http(FTimeouts);
+  while (!Terminated()) {
+    RunPass(http);
+    if (Terminated()) return;
+    WaitForNextPass();
+  }
+}
+
+// The connection is held only while the list is read.
+bool GetBtnImgThread::ReadList() {
+  TSDatabase database;
+  TSRecordset recordset(&database);
+  if (!database.Open(FCatalogPath) || !recordset.Query(ButtonImagesStatement())) return false;
+  if (recordset.RecordCount <= 0) return false;
+  for (std::int32_t row = 0; row < recordset.RecordCount; ++row) {
+    FUrls.push_back(recordset.FieldAsString("DURL"));
+    FIds.push_back(recordset.FieldAsInteger("ID"));
+    recordset.Next();
+  }
+  recordset.Close();
+  return true;
+}
+
+void GetBtnImgThread::RunPass(HttpClient& http) {
+  std::size_t entry = 0;
+  while (entry < FIds.size() && !Terminated()) {
+    FCurrentId = FIds[entry];
+    const std::string name = PreviewImageFileName(FBlockIndex, FCurrentId, FUrls[entry]);
+    // An entry whose name would leave the cache folder is never fetched.
+    if (name.empty()) {
+      ++entry;
+      continue;
+    }
+    FCurrentFile = CacheFolder + name;
+    if (FileExists(FCurrentFile)) {
+      OfferImage();
+    } else if (!DownloadAndOffer(http, FUrls[entry])) {
+      ++entry;
+      continue;
+    }
+    if (FRestart.exchange(false)) {
+      entry = 0;
+      continue;
+    }
+    if (!FGoOn) return;
+    ++entry;
+  }
+}
+
+// An error the window raises is passed on; for a cached image it ends the
+// worker, so no further passes are made for the block.
+void GetBtnImgThread::OfferImage() {
+  platform::Synchronize([this] {
+    // A stopped worker leaves the window alone: it may be going away.
+    if (!Terminated()) FGoOn = FWindow.SetPreviewImage(FBlockIndex, FCurrentId, FCurrentFile);
+  });
+}
+
+// False when the entry is done with: the download failed, or the window
+// raised an error for the image. True when the pass checks for a restart and
+// FGoOn next: the image was offered, or a restart came during the download
+// and the image waits in the cache for the restarted pass.
+bool GetBtnImgThread::DownloadAndOffer(HttpClient& http, const std::string& url) {
+  const std::string downloaded = FCurrentFile + "~";
+  // A failed download leaves its temporary file; the next attempt truncates it.
+  if (!http.Download(url, downloaded) || !RenameUntilMoved(downloaded, FCurrentFile)) return false;
+  if (FRestart) return true;
+  try {
+    OfferImage();
+  } catch (...) {
+    // The file stays in the cache; the pass goes on with the next entry.
+    return false;
+  }
+  return true;
+}
+
+void GetBtnImgThread::WaitForNextPass() {
+  // A signal left from a restart already taken mid-pass must not cause a
+  // second pass. A restart or stop asked for while resetting signals again.
+  if (!FRestart) {
+    FPassEvent.Reset();
+    if (FRestart || Terminated()) FPassEvent.Set();
+  }
+  FPassEvent.Wait();
+  FRestart = false;
+}
