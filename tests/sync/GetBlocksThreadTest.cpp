@@ -22,6 +22,7 @@ using synctest::Packed;
 using synctest::RecordingWindow;
 using synctest::WindowCall;
 using testsupport::ContentServer;
+using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
@@ -48,13 +49,6 @@ std::string ImageBytes(char seed) {
   for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(seed * 31 + i * 7);
   bytes += std::string(5, '\0');
   return bytes;
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 class GetBlocksThreadTest : public ::testing::Test {
@@ -119,8 +113,9 @@ TEST_F(GetBlocksThreadTest, ReplacesTheDirectoryFileBuildsTheBarThenLoadsEveryBl
                              }));
   EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
   // No temporary file is left behind.
-  EXPECT_EQ(Entries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
-  EXPECT_EQ(Entries(folder_.Path() / "cache"), (std::set<std::string>{"img1.png", "img2.png"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
+            (std::set<std::string>{"img1.png", "img2.png"}));
 }
 
 TEST_F(GetBlocksThreadTest, FirstStartWithoutServerEndsWithoutBarOrUpdate) {
@@ -149,7 +144,7 @@ TEST_F(GetBlocksThreadTest, LaterStartWithoutServerUsesTheEarlierFileAndCachedIm
                                  BarBuilt(directory),
                                  ImageLoaded(0, "img1.png", ImageBytes('1')),
                              }));
-  EXPECT_EQ(Entries(folder_.Path() / "cache"), std::set<std::string>{"img1.png"});
+  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{"img1.png"});
 }
 
 TEST_F(GetBlocksThreadTest, DamagedDirectoryFileKeepsTheEarlierOneInUse) {
@@ -166,7 +161,7 @@ TEST_F(GetBlocksThreadTest, DamagedDirectoryFileKeepsTheEarlierOneInUse) {
                                  ImageLoaded(0, "img1.png", ImageBytes('1')),
                              }));
   EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
-  EXPECT_EQ(Entries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
 }
 
 TEST_F(GetBlocksThreadTest, FailedImageDownloadsOfferOnlyTheCachedCopy) {
@@ -187,7 +182,8 @@ TEST_F(GetBlocksThreadTest, FailedImageDownloadsOfferOnlyTheCachedCopy) {
   EXPECT_EQ(calls[2], ImageLoaded(0, "kept.png", ImageBytes('k')));
   EXPECT_EQ(calls[3], ImageLoaded(2, "no-url.png", ImageBytes('n')));
   // A failed download never touches the cached copy and leaves no temporary file.
-  EXPECT_EQ(Entries(folder_.Path() / "cache"), (std::set<std::string>{"kept.png", "no-url.png"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
+            (std::set<std::string>{"kept.png", "no-url.png"}));
 }
 
 TEST_F(GetBlocksThreadTest, BlocksWithoutAPlainImageNameFetchNothing) {
@@ -206,8 +202,8 @@ TEST_F(GetBlocksThreadTest, BlocksWithoutAPlainImageNameFetchNothing) {
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2], ImageLoaded(3, "good.png", ImageBytes('g')));
   EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
-  EXPECT_EQ(Entries(folder_.Path()), (std::set<std::string>{"app", "cache", "site"}));
-  EXPECT_EQ(Entries(folder_.Path() / "cache"), std::set<std::string>{"good.png"});
+  EXPECT_EQ(FolderEntries(folder_.Path()), (std::set<std::string>{"app", "cache", "site"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{"good.png"});
 }
 
 TEST_F(GetBlocksThreadTest, NoBlocksStillStartsTheUpdateAndBuildsTheBar) {

@@ -119,13 +119,6 @@ class GetBtnImgThreadTest : public ::testing::Test {
     return ids;
   }
 
-  std::set<std::string> CacheEntries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(CacheFolder))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-
   TempFolder folder_;
   const std::string savedCacheFolder_;
   std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
@@ -157,7 +150,8 @@ TEST_F(GetBtnImgThreadTest, DownloadsMissingImagesAndOffersThemHighestIdFirst) {
   std::set<std::string> requested;
   for (const auto& request : server_->Requests()) requested.insert(request.path);
   EXPECT_EQ(requested, (std::set<std::string>{"/img/a.jpg", "/img/b.jpg"}));
-  EXPECT_EQ(CacheEntries(), (std::set<std::string>{"157a.jpg", "160b.jpg", "161c.jpg"}));
+  EXPECT_EQ(testsupport::FolderEntries(CacheFolder),
+            (std::set<std::string>{"157a.jpg", "160b.jpg", "161c.jpg"}));
 }
 
 // Two requests before the worker gets round to them make one restarted pass.

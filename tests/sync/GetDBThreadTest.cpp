@@ -21,6 +21,7 @@ using synctest::Packed;
 using synctest::RecordingWindow;
 using synctest::WindowCall;
 using testsupport::ContentServer;
+using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
@@ -30,13 +31,6 @@ std::string CatalogueBytes(char seed) {
   std::string bytes = std::string("SQLite format 3") + '\0';
   for (int i = 0; i < 8192; ++i) bytes += static_cast<char>(i % 97 == 0 ? 0 : seed + i * 13);
   return bytes;
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 class GetDBThreadTest : public ::testing::Test {
@@ -86,7 +80,7 @@ TEST_F(GetDBThreadTest, ReplacesTheCatalogueAndReportsItsArrival) {
       window_.Calls(),
       (std::vector<WindowCall>{{"CatalogueArrived", 3, Catalogue(), true, CatalogueBytes('n')}}));
   // Neither the download nor the unpacked file is left behind.
-  EXPECT_EQ(Entries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
 }
 
 // The download goes beside the catalogue, its extension replaced (or one
@@ -112,7 +106,7 @@ TEST_F(GetDBThreadTest, DownloadsUnderTheCataloguesWorkName) {
 
   EXPECT_EQ(window_.Calls().size(), 2u);
   EXPECT_EQ(ReadFileBytes(Catalogue("b2")), CatalogueBytes('n'));
-  EXPECT_EQ(Entries(folder_.Path() / "app"), (std::set<std::string>{"b1.db", "b2"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), (std::set<std::string>{"b1.db", "b2"}));
 }
 
 // Whatever goes wrong with the download, an earlier catalogue stays whole and
@@ -181,7 +175,7 @@ TEST_F(GetDBThreadTest, MissingUrlOrFileNameEndsAtOnce) {
 
   EXPECT_TRUE(window_.Calls().empty());
   EXPECT_TRUE(server_->Requests().empty());
-  EXPECT_EQ(Entries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
   EXPECT_EQ(ReadFileBytes(Catalogue()), CatalogueBytes('o'));
 }
 
@@ -202,7 +196,7 @@ TEST_F(GetDBThreadTest, BlocksFetchTheirCataloguesSideBySide) {
             (WindowCall{"CatalogueArrived", 0, Catalogue("a.db"), true, CatalogueBytes('a')}));
   EXPECT_EQ(calls[1],
             (WindowCall{"CatalogueArrived", 1, Catalogue("b.db"), true, CatalogueBytes('b')}));
-  EXPECT_EQ(Entries(folder_.Path() / "app"), (std::set<std::string>{"a.db", "b.db"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), (std::set<std::string>{"a.db", "b.db"}));
 }
 
 }  // namespace
