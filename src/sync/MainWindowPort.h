@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sync/Task.h"
+
 // The main window as the worker threads see it. Workers never touch the window
 // itself: each step here is called by a worker through platform::Synchronize,
 // so it runs on the main thread while the worker waits. The window implements
@@ -30,4 +32,17 @@ class MainWindowPort {
   // is the one on screen; a file that is not a readable image leaves the cell
   // empty. True: the button-image worker goes on with its pass.
   virtual bool SetPreviewImage(int blockIndex, int id, const std::string& imagePath) = 0;
+
+  // The user's selection: catalogue file, table, T1, T2 and T3 of what the
+  // window shows.
+  virtual Task CurrentSelection() = 0;
+
+  // Empties the thumbnail strip and clears the viewer's picture.
+  virtual void ClearPictures() = 0;
+
+  // Adds a picture file with its caption at the end of the thumbnail strip.
+  virtual void AddStripPicture(const std::string& caption, const std::string& path) = 0;
+
+  // Shows the loading indicator until the next picture arrives in the strip.
+  virtual void ShowLoading() = 0;
 };

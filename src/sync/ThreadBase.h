@@ -7,16 +7,7 @@
 
 #include "platform/Event.h"
 #include "platform/Thread.h"
-
-// What a task-driven worker is asked to do: a catalogue, its table and the
-// selection (T1, T2, T3) inside it.
-struct Task {
-  std::string Catalog;
-  std::string Table;
-  std::string T1;
-  std::string T2;
-  std::string T3;
-};
+#include "sync/Task.h"
 
 // Base of the scheduler and the picture fetchers: a task handed over from
 // another thread by AssignTask, which wakes the worker.

@@ -114,6 +114,12 @@ class TFormMain : public QWidget, public MainWindowPort {
   // dropped. Always true: the button-image worker goes on with its pass.
   bool SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath) override;
 
+  // The picture schedule's steps (synchronised).
+  Task CurrentSelection() override;
+  void ClearPictures() override;
+  void AddStripPicture(const std::string& caption, const std::string& path) override;
+  void ShowLoading() override;
+
   // The guide text, sized to what it draws.
   void SetGuideText(const QString& text);
 

@@ -25,7 +25,8 @@ struct WindowCall {
   std::string path;
   bool fileExisted = false;
   std::string fileContent;
-  int id = -1;  // the catalogue row, for SetPreviewImage
+  int id = -1;              // the catalogue row, for SetPreviewImage
+  std::string caption = "";  // for AddStripPicture
 
   bool operator==(const WindowCall&) const = default;
 };
@@ -54,6 +55,16 @@ class RecordingWindow : public MainWindowPort {
     if (onPreviewImage_) onPreviewImage_(id);
     return true;
   }
+
+  Task CurrentSelection() override { return selection_; }
+  // What CurrentSelection answers from now on (main thread).
+  void Select(Task selection) { selection_ = std::move(selection); }
+
+  void ClearPictures() override { Record("ClearPictures", -1, ""); }
+  void AddStripPicture(const std::string& caption, const std::string& path) override {
+    Record("AddStripPicture", -1, path, -1, caption);
+  }
+  void ShowLoading() override { Record("ShowLoading", -1, ""); }
 
   // Runs inside every SetPreviewImage step, on the main thread while the
   // worker waits, with the row's ID; it may throw as a broken image would.
@@ -84,7 +95,8 @@ class RecordingWindow : public MainWindowPort {
   }
 
  private:
-  void Record(std::string step, int blockIndex, const std::string& path, int id = -1) {
+  void Record(std::string step, int blockIndex, const std::string& path, int id = -1,
+              std::string caption = "") {
     std::error_code unreadable;  // a file that cannot be examined is recorded as missing
     const bool existed = std::filesystem::is_regular_file(path, unreadable);
     WindowCall call{std::move(step),
@@ -92,13 +104,15 @@ class RecordingWindow : public MainWindowPort {
                     path,
                     existed,
                     existed ? testsupport::ReadFileBytes(path) : "",
-                    id};
+                    id,
+                    std::move(caption)};
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
   }
 
   mutable std::mutex mutex_;
   std::vector<WindowCall> calls_;
+  Task selection_;                           // main thread only
   int failingImageLoads_ = 0;                // main thread only
   std::function<void(int)> onPreviewImage_;  // main thread only
   std::atomic<int> finishedWorkers_{0};

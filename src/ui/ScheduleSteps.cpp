@@ -1,0 +1,22 @@
+// The window's side of the picture schedule: the steps the scheduler and the
+// picture fetchers run on the main thread.
+#include <QImage>
+
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "ui/UnitMain.h"
+
+Task TFormMain::CurrentSelection() {
+  return {FCatalogFile, FCatalogTable, FSelectedT1, FSelectedT2, FSelectedT3};
+}
+
+void TFormMain::ClearPictures() {
+  HorzImageListBox1->Clear();
+  ImageViewer1->SetBitmap(QImage());
+}
+
+void TFormMain::ShowLoading() {
+  if (!AniIndicator1->Enabled()) AniIndicator1->SetEnabled(true);
+  if (!AniIndicator1->Visible()) AniIndicator1->SetVisible(true);
+}
