@@ -162,6 +162,8 @@ void GetBtnImgThread::WaitForNextPass() {
     FPassEvent.Reset();
     if (FRestart || Terminated()) FPassEvent.Set();
   }
+  FWaitingForPass = true;
   FPassEvent.Wait();
+  FWaitingForPass = false;
   FRestart = false;
 }

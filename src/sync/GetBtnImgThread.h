@@ -38,6 +38,8 @@ class GetBtnImgThread : public platform::Thread {
   void Stop();
   // True once Execute has returned.
   bool Finished() const { return FFinished; }
+  // True while the worker has finished a pass and waits for the next one.
+  bool WaitingForPass() const { return FWaitingForPass; }
 
  protected:
   void Execute() override;
@@ -65,4 +67,5 @@ class GetBtnImgThread : public platform::Thread {
   const HttpTimeouts FTimeouts;
   const std::function<void()> FOnFinished;
   std::atomic<bool> FFinished{false};
+  std::atomic<bool> FWaitingForPass{false};
 };

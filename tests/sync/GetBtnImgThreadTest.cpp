@@ -169,11 +169,18 @@ TEST_F(GetBtnImgThreadTest, TwoRestartsMakeOnePass) {
 
   StartWorker();
   WaitForOffers(4);
-  // A leftover signal would start a further pass at once; it shows as an
-  // offer that arrives before the stop.
+  // A leftover signal would start a third pass instead of the wait: its
+  // first offer would come before the worker settles.
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return worker_->WaitingForPass(); }));
+  EXPECT_EQ(window_.Calls().size(), 4u);
+  // One more request makes exactly one more pass.
+  worker_->RestartPass();
+  WaitForOffers(7);
+  ASSERT_TRUE(dispatcher_.RunUntil(
+      [&] { return worker_->WaitingForPass() && window_.Calls().size() >= 7; }));
   StopWorker();
 
-  EXPECT_EQ(OfferedIds(), (std::vector<int>{59, 59, 58, 57}));
+  EXPECT_EQ(OfferedIds(), (std::vector<int>{59, 59, 58, 57, 59, 58, 57}));
 }
 
 // An image whose download was running when the block was opened again is not

@@ -1,0 +1,125 @@
+// The category grid from start to end: a published site served on 127.0.0.1,
+// the block opened by a click, the preview images fetched by the window's own
+// button-image workers.
+#include <sqlite3.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "SiteChainTest.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "sync/GetBtnImgThread.h"
+#include "sync/PackedFile.h"
+#include "ui/TImageDBPreview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::WriteFileBytes;
+using uitest::LooksLike;
+using uitest::RunLoopUntil;
+using PreviewChainTest = uitest::SiteChainTest;
+
+// The cells on screen, each with a picture.
+bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
+  int shown = 0;
+  for (const TPreviewCell& cell : grid.FButtons) {
+    if (!cell.Button->Visible()) continue;
+    if (cell.Button->Bitmap().isNull()) return false;
+    ++shown;
+  }
+  return shown > 0;
+}
+
+std::set<std::string> PreviewRequests(const testsupport::ContentServer& server) {
+  std::set<std::string> paths;
+  for (const auto& request : server.Requests())
+    if (request.path.starts_with("/previews/")) paths.insert(request.path);
+  return paths;
+}
+
+TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCache) {
+  DrawSource(uitest::kTwoBlocks);
+  Publish();
+  PointSettingsAt(server->Url("ddf.txt"));
+  TFormMain& window = StartWindow();
+  ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(window); }));
+
+  ClickBlock(window, 0);
+  const TImageDBPreview& grid = *window.FPreview;
+  ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
+
+  // Highest ID first: Birds (its preview made from owl), then Fish (from carp).
+  ASSERT_EQ(grid.FButtons.size(), 2u);
+  const QColor expected[] = {Qt::red, Qt::yellow};
+  for (std::size_t cell = 0; cell < 2; ++cell) {
+    SCOPED_TRACE(cell);
+    const QImage picture = grid.FButtons[cell].Button->Bitmap();
+    EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), expected[cell]));
+  }
+  // Each preview fetched once (both blocks' workers make their first pass at
+  // start), kept in the cache under block index, ID and its own name.
+  const std::set<std::string> fetched = PreviewRequests(*server);
+  EXPECT_EQ(fetched.size(), 4u);
+  EXPECT_EQ(server->Requests().size(), RequestedPaths().size());
+  std::set<std::string> possibleNames;
+  for (const TPreviewCell& cell : grid.FButtons)
+    for (const std::string& path : fetched)
+      possibleNames.insert(PreviewImageFileName(0, cell.Tag, path));
+  std::set<std::string> blockZeroNames;
+  for (const std::string& name : testsupport::FolderEntries(cache.Path()))
+    if (name.starts_with("0")) blockZeroNames.insert(name);
+  EXPECT_EQ(blockZeroNames.size(), 2u);
+  for (const std::string& name : blockZeroNames) EXPECT_TRUE(possibleNames.contains(name)) << name;
+
+  // Another block, then this one again: its cells fill from the cache.
+  ClickBlock(window, 1);
+  ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
+  const std::size_t requests = server->Requests().size();
+  ClickBlock(window, 0);
+  ASSERT_EQ(LastOpenedBlock, window.FBlockButtons[0]);
+  ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
+  EXPECT_EQ(server->Requests().size(), requests);
+}
+
+// A block whose catalogue has rows but no preview image addresses: its
+// button-image worker has nothing to do and ends; the block opens all the same.
+TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
+  const std::string plain = scratch / "plain.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(plain.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, "
+                         "URLT text, KT text, LCLT text);"
+                         "insert into pic_new (ID, T1, T2, durl) values (1, 'A', 'x', null);"
+                         "insert into pic_new (ID, T1, T2, durl) values (2, 'A', 'y', '');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  fs::create_directories(server->Root());
+  ASSERT_TRUE(PackFile(plain, (server->Root() / "a.db").string()));
+  WriteFileBytes(scratch / "ddf.ini", "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=A\ndb=a.db\ndurl=" +
+                                          server->Url("a.db") + "\n");
+  ASSERT_TRUE(PackFile(scratch / "ddf.ini", (server->Root() / "ddf.txt").string()));
+  PointSettingsAt(server->Url("ddf.txt"));
+
+  TFormMain& window = StartWindow();
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return StartEnded(window) && window.FBtnImgThreads.at(0) &&
+           window.FBtnImgThreads[0]->Finished();
+  }));
+  ClickBlock(window, 0);
+
+  EXPECT_EQ(LastOpenedBlock, window.FBlockButtons[0]);
+  EXPECT_TRUE(window.PreviewScrollBox->Visible());
+  EXPECT_EQ(window.FCatalogFile, folder / "a.db");
+  for (const TPreviewCell& cell : window.FPreview->FButtons) EXPECT_FALSE(cell.Button->Visible());
+  EXPECT_EQ(PreviewRequests(*server), std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#pragma once
+
+// Windows started the way the program starts them, against a site published
+// by the real publishing tool and served on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MainFormTestSupport.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxText.h"
+#include "support/ChildProcess.h"
+#include "support/ContentServer.h"
+#include "sync/GetBlocksThread.h"
+#include "sync/PackedFile.h"
+#include "ui/QtMainThreadDispatcher.h"
+
+namespace uitest {
+
+namespace fs = std::filesystem;
+using testsupport::ContentServer;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+
+// A port on 127.0.0.1 that refuses every connection: bound, never listening.
+class RefusingPort {
+ public:
+  RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (fd_ < 0) throw std::runtime_error("socket failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ::close(fd_);
+      throw std::runtime_error("bind failed");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+struct SourcePicture {
+  const char* path;  // block/category/name in the source tree
+  int width;
+  int height;
+  Qt::GlobalColor colour;
+};
+
+// Two blocks of two categories each. The first picture (in name order) of a
+// block's first category becomes its button picture, kept at its size.
+const SourcePicture kTwoBlocks[] = {
+    {"Animals/Birds/owl.png", 12, 9, Qt::red},    {"Animals/Birds/wren.png", 6, 6, Qt::green},
+    {"Animals/Fish/carp.png", 8, 8, Qt::yellow},  {"Animals/Fish/pike.png", 9, 5, Qt::cyan},
+    {"Animals/Fish/tench.png", 4, 7, Qt::gray},   {"Scenery/Hills/alps.png", 10, 14, Qt::blue},
+    {"Scenery/Hills/downs.png", 7, 7, Qt::black}, {"Scenery/Lakes/como.png", 5, 9, Qt::magenta},
+    {"Scenery/Lakes/garda.png", 6, 4, Qt::white},
+};
+
+struct ExpectedButton {
+  double x;
+  const char* caption;
+  QSize picture;
+  QColor colour;
+};
+
+// The publishing tool's defaults, with the bar moved to the top of the
+// panel where a click reaches it.
+const ExpectedButton kTwoButtons[] = {
+    {260, "Animals", {12, 9}, Qt::red},
+    {440, "Scenery", {10, 14}, Qt::blue},
+};
+
+// Near enough for a JPEG of one colour.
+inline bool LooksLike(const QColor& seen, const QColor& wanted) {
+  return std::abs(seen.red() - wanted.red()) < 40 && std::abs(seen.green() - wanted.green()) < 40 &&
+         std::abs(seen.blue() - wanted.blue()) < 40;
+}
+
+// Windows started the way the program starts them, with the directory
+// download as the real worker, against a content server serving a site
+// folder. The application and cache folders are temporary.
+class SiteChainTest : public MainFormTest {
+ protected:
+  SiteChainTest() { CacheFolder = cache.Slashed(); }
+
+  ~SiteChainTest() override {
+    // Stopping the server releases every held answer, so each worker ends;
+    // none may reach a window after it is gone.
+    server.reset();
+    CloseWindows();
+  }
+
+  void CloseWindows() {
+    EXPECT_TRUE(RunLoopUntil([&] { return WorkersEnded(); }));
+    windows.clear();
+  }
+
+  bool WorkersEnded() const {
+    if (*runningDirectoryDownloads != 0) return false;
+    for (const auto& window : windows)
+      if (window->RunningCatalogueDownloads() != 0) return false;
+    return true;
+  }
+
+  void DrawSource(std::span<const SourcePicture> pictures) const {
+    for (const SourcePicture& picture : pictures) {
+      const fs::path file = source.Path() / picture.path;
+      fs::create_directories(file.parent_path());
+      QImage image(picture.width, picture.height, QImage::Format_RGB32);
+      image.fill(picture.colour);
+      ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
+    }
+  }
+
+  // The site for the server's address, its directory file in the program's
+  // own code page.
+  void Publish() const {
+    const testsupport::ChildProcess::Ended published = testsupport::RunProgram(
+        TESSIVAR_PUBLISH,
+        {.arguments = {"--source", source.Path().string(), "--out", server->Root().string(),
+                       "--base-url", server->Url(""), "--codepage",
+                       platform::CodePage::Ansi().Name(), "--bar-top", "5"}});
+    ASSERT_EQ(published.exitCode, 0) << published.errors;
+  }
+
+  void PointSettingsAt(const std::string& directoryUrl) {
+    WriteSettings("[DDF]\nurl=" + directoryUrl + "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+  }
+
+  // A new window wired like the program's entry; its start-up runs at its
+  // first idle.
+  TFormMain& StartWindow() {
+    windows.push_back(MakeWindow());
+    TFormMain& window = *windows.back();
+    window.Workers.StartDirectoryDownload = [this, &window](const std::string& file,
+                                                            const std::string& url) {
+      ++directoryDownloadStarts;
+      ++*runningDirectoryDownloads;
+      GetBlocksThread::Launch(
+          window, file, url,
+          [this](const std::string& directoryFile) {
+            const std::lock_guard lock(updateStartsMutex);
+            updateStarts.push_back(directoryFile);
+          },
+          {}, [running = runningDirectoryDownloads] { --*running; });
+    };
+    window.show();
+    EXPECT_TRUE(RunIdles());
+    return window;
+  }
+
+  bool DirectoryDownloadEnded() const {
+    return directoryDownloadStarts == 1 && *runningDirectoryDownloads == 0;
+  }
+
+  static bool AllReady(const TFormMain& window) {
+    if (window.FBlockData.empty()) return false;
+    for (const _tagBlockData& block : window.FBlockData)
+      if (!block.ready) return false;
+    return true;
+  }
+
+  // The whole start: the bar with its pictures and every block ready.
+  bool StartEnded(const TFormMain& window) const {
+    return DirectoryDownloadEnded() && AllReady(window);
+  }
+
+  void ForgetUpdateStarts() {
+    const std::lock_guard lock(updateStartsMutex);
+    updateStarts.clear();
+  }
+
+  std::vector<std::string> UpdateStarts() {
+    const std::lock_guard lock(updateStartsMutex);
+    return updateStarts;
+  }
+
+  // A published catalogue as the window should have it in place.
+  std::string UnpackedFromSite(const std::string& path) const {
+    const std::string unpacked = scratch / "unpacked";
+    EXPECT_TRUE(UnpackFile((server->Root() / path).string(), unpacked));
+    return ReadFileBytes(unpacked);
+  }
+
+  void ExpectTwoButtons(const TFormMain& window) const {
+    ASSERT_EQ(window.FBlockButtons.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const TvxBitmapButton* button = window.FBlockButtons[i];
+      const ExpectedButton& expected = kTwoButtons[i];
+      EXPECT_EQ(button->parentItem(), window.TopToolPanel);
+      EXPECT_EQ(button->X(), expected.x);
+      EXPECT_EQ(button->Y(), 5);
+      EXPECT_EQ(button->Width(), 100);
+      EXPECT_EQ(button->Height(), 30);
+      EXPECT_EQ(button->BitmapSize(), 80);
+      EXPECT_EQ(button->Text(), expected.caption);
+      const QImage picture = button->Bitmap();
+      EXPECT_EQ(picture.size(), expected.picture);
+      if (!picture.isNull()) {
+        EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), expected.colour));
+      }
+    }
+  }
+
+  static void ClickBlock(TFormMain& window, std::size_t index) {
+    const TvxControl* button = window.FBlockButtons.at(index);
+    const QPoint centre =
+        window.dxSceneMain->mapFromScene(button->mapToScene(button->boundingRect().center()));
+    scenetest::Click(window.dxSceneMain->viewport(), centre);
+  }
+
+  static bool SpinnerRuns(const TFormMain& window) {
+    return window.AniIndicator1->Visible() && window.AniIndicator1->Enabled();
+  }
+
+  std::set<std::string> RequestedPaths() const {
+    std::set<std::string> paths;
+    for (const ContentServer::Request& request : server->Requests()) paths.insert(request.path);
+    return paths;
+  }
+
+  TempFolder cache;
+  TempFolder source;
+  TempFolder scratch;
+  QtMainThreadDispatcher dispatcher;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(scratch.Path() / "site");
+  std::shared_ptr<std::atomic<int>> runningDirectoryDownloads =
+      std::make_shared<std::atomic<int>>(0);
+  int directoryDownloadStarts = 0;
+  std::mutex updateStartsMutex;
+  std::vector<std::string> updateStarts;
+  std::vector<std::unique_ptr<TFormMain>> windows;
+};
+
+}  // namespace uitest
