@@ -1,0 +1,243 @@
+// Opening a block of 5,000 category cells whose preview images are all in the
+// cache: the time from OpenBlock to every cell showing its picture, the peak
+// memory, and the longest stretch the event loop went without serving a 1 ms
+// timer while the pictures arrived; set against decoding the same files at
+// the cell's size in a tight loop in a process of its own.
+//
+//   PreviewGridBench [RUNS]     (default 3 runs; the median and the best are printed)
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Environment.h"
+#include "scene/TvxBitmapButton.h"
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
+#include "sync/GetBtnImgThread.h"
+#include "ui/QtMainThreadDispatcher.h"
+#include "ui/TImageDBPreview.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int kCells = 5000;
+constexpr int kBitmapSize = 90;
+constexpr auto kBound = std::chrono::seconds(300);
+
+std::string PreviewUrl(int id) {
+  return "http://127.0.0.1:9/previews/p" + std::to_string(id) + ".jpg";
+}
+
+// A kB figure of /proc/self/status ("VmHWM", "VmRSS").
+long StatusKib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.starts_with(prefix)) return std::atol(line.c_str() + prefix.size());
+  return -1;
+}
+
+// 5,000 previews of 240 x 180, each a little different, cached under the
+// names block 0's worker looks for.
+void DrawPreviews(const fs::path& cache) {
+  for (int id = 1; id <= kCells; ++id) {
+    QImage picture(240, 180, QImage::Format_RGB32);
+    picture.fill(QColor::fromHsv(id % 360, 160, 200));
+    for (int y = 0; y < picture.height(); y += 6)
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y, id % 256));
+    const std::string name = PreviewImageFileName(0, id, PreviewUrl(id));
+    if (!picture.save(QString::fromStdString((cache / name).string()), "JPEG", 85))
+      throw std::runtime_error("cannot draw " + name);
+  }
+}
+
+void WriteCatalogue(const fs::path& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("no catalogue");
+  std::string sql =
+      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
+      "KT text, LCLT text);";
+  for (int id = 1; id <= kCells; ++id)
+    sql += "insert into pic_new (ID, T1, T2, durl) values (" + std::to_string(id) +
+           ", 'Bench', 'c" + std::to_string(id) + "', '" + PreviewUrl(id) + "');";
+  sql += "commit;";
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error("cannot fill the catalogue");
+}
+
+// The child's work: every file of the folder decoded at the cell's size, as
+// the grid decodes it. Prints the time in ms and the peak memory in KiB.
+int DecodeOnly(const fs::path& folder) {
+  const long before = StatusKib("VmRSS");
+  const Clock::time_point start = Clock::now();
+  int decoded = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(entry.path().string())));
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid())
+      reader.setScaledSize(full.scaled(QSize(kBitmapSize, kBitmapSize), Qt::KeepAspectRatio));
+    if (!reader.read().isNull()) ++decoded;
+  }
+  const Millis spent = Clock::now() - start;
+  std::printf("%.1f %ld %ld %d\n", spent.count(), StatusKib("VmHWM"), before, decoded);
+  return decoded == kCells ? 0 : 1;
+}
+
+struct Baseline {
+  Millis time;
+  long peakKib;
+  long startKib;
+};
+
+Baseline DecodeInAChild(const fs::path& cache) {
+  const testsupport::ChildProcess::Ended child =
+      testsupport::RunProgram("/proc/self/exe", {.arguments = {"--decode-only", cache.string()}});
+  double ms = 0;
+  long peak = 0;
+  long start = 0;
+  int decoded = 0;
+  if (child.exitCode != 0 ||
+      std::sscanf(child.output.c_str(), "%lf %ld %ld %d", &ms, &peak, &start, &decoded) != 4)
+    throw std::runtime_error("the decoding child failed: " + child.output + child.errors);
+  return {Millis(ms), peak, start};
+}
+
+// Runs the event loop until `done` holds, noting the longest time between two
+// rounds of a 1 ms timer.
+struct LoopWatch {
+  Millis longestGap{0};
+  bool RunUntil(const std::function<bool()>& done) {
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    Clock::time_point last = Clock::now();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      longestGap = std::max(longestGap, Millis(now - last));
+      last = now;
+    });
+    tick.start(1);
+    const Clock::time_point deadline = Clock::now() + kBound;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+  }
+};
+
+struct OpenTimes {
+  Millis openCall;    // OpenBlock itself: the grid of 5,000 cells built
+  Millis allShown;    // OpenBlock to every cell with its picture
+  Millis longestGap;  // the event loop's longest stretch after OpenBlock returned
+  long peakKib;
+  long startKib;
+};
+
+bool EveryCellShown(const TImageDBPreview& grid) {
+  if (grid.FButtons.size() < kCells || grid.FButtons.back().Button->Bitmap().isNull()) return false;
+  return std::all_of(grid.FButtons.begin(), grid.FButtons.end(),
+                     [](const TPreviewCell& cell) { return !cell.Button->Bitmap().isNull(); });
+}
+
+OpenTimes TimeOneOpening(const fs::path& app) {
+  AppFolder = app.string() + "/";
+  testsupport::WriteFileBytes(app / "korrin.xn", "[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+  testsupport::WriteFileBytes(app / "df.rar",
+                              "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=Bench\ndb=bench.db\n"
+                              "size=" +
+                                  std::to_string(kBitmapSize) + "\n");
+  auto window = std::make_unique<TFormMain>();
+  window->show();
+  window->BuildBlockBar((app / "df.rar").string());
+  window->CatalogueArrived(0, (app / "bench.db").string());
+  LoopWatch settle;
+  // The worker's first pass, before any grid is open, offers to nobody.
+  if (!settle.RunUntil([&] { return window->FBtnImgThreads.at(0)->WaitingForPass(); }))
+    throw std::runtime_error("the first pass did not end");
+
+  const long startKib = StatusKib("VmRSS");
+  const Clock::time_point start = Clock::now();
+  window->OpenBlock(window->FBlockButtons.at(0));
+  const Clock::time_point opened = Clock::now();
+  LoopWatch watch;
+  if (!watch.RunUntil([&] { return EveryCellShown(*window->FPreview); }))
+    throw std::runtime_error("the cells did not fill in time");
+  const Clock::time_point shown = Clock::now();
+  return {opened - start, shown - start, watch.longestGap, StatusKib("VmHWM"), startKib};
+}
+
+template <typename T, typename Key>
+T Median(std::vector<T> values, Key key) {
+  std::sort(values.begin(), values.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--decode-only") {
+    QCoreApplication application(argc, argv);
+    return DecodeOnly(argv[2]);
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QtMainThreadDispatcher dispatcher;
+  SpeedFactor = 0;
+
+  const testsupport::TempFolder cache;
+  CacheFolder = cache.Slashed();
+  DrawPreviews(cache.Path());
+  const testsupport::TempFolder app;
+  WriteCatalogue(app / "bench.db");
+
+  std::vector<Baseline> baselines;
+  std::vector<OpenTimes> openings;
+  for (int run = 0; run < runs; ++run) {
+    baselines.push_back(DecodeInAChild(cache.Path()));
+    openings.push_back(TimeOneOpening(app.Path()));
+  }
+  const Baseline decode = Median(baselines, [](const Baseline& b) { return b.time; });
+  const OpenTimes open = Median(openings, [](const OpenTimes& o) { return o.allShown; });
+  const Millis worstGap = std::max_element(openings.begin(), openings.end(),
+                                           [](const OpenTimes& a, const OpenTimes& b) {
+                                             return a.longestGap < b.longestGap;
+                                           })
+                              ->longestGap;
+
+  std::printf("%d cached previews shown at %d px, %d runs (medians)\n", kCells, kBitmapSize, runs);
+  std::printf(
+      "  decoding them in a tight loop:          %8.1f ms, peak %ld MiB (%ld MiB at start)\n",
+      decode.time.count(), decode.peakKib / 1024, decode.startKib / 1024);
+  std::printf("  OpenBlock to every cell showing:         %8.1f ms\n", open.allShown.count());
+  std::printf("    of which OpenBlock (grid built):       %8.1f ms\n", open.openCall.count());
+  std::printf("  ratio to the tight loop:                 %8.2f\n", open.allShown / decode.time);
+  std::printf("  longest event-loop stretch (worst run):  %8.1f ms\n", worstGap.count());
+  std::printf("  window process: peak %ld MiB (%ld MiB before the opening)\n", open.peakKib / 1024,
+              open.startKib / 1024);
+  return 0;
+}
