@@ -12,27 +12,52 @@
 namespace {
 constexpr double kItemMargin = 4;
 constexpr double kWheelStepPixels = 110;
+
+// What the strip accepts is what the image readers can read, by extension.
+bool ReadableExtension(const QString& path) {
+  static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+  const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+  return !suffix.isEmpty() && formats.contains(suffix);
+}
+
 }  // namespace
 
+TvxHorzImageListBox::TvxHorzImageListBox(QGraphicsItem* parent) : TvxControl(parent) {
+  connect(&FLoader, &TvxThumbnailLoader::Loaded, this, &TvxHorzImageListBox::ThumbnailLoaded);
+}
+
 bool TvxHorzImageListBox::AddFile(const QString& path) {
-  const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-  if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(suffix)) return false;
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QSize full = reader.size();
-  const QSize room(static_cast<int>(FItemWidth), static_cast<int>(std::max(1.0, Height())));
-  // Decode at thumbnail size: a folder of large photos must not fill memory.
-  if (full.isValid()) reader.setScaledSize(full.scaled(room, Qt::KeepAspectRatio));
-  FItems.push_back(Item{path, QString(), reader.read()});
+  if (!ReadableExtension(path)) return false;
+  FItems.push_back(Item{path, QString(), QImage()});
+  FLoader.Load(Count() - 1, path, ThumbnailBox());
   update();
   return true;
 }
 
+void TvxHorzImageListBox::ThumbnailLoaded(int index, const QImage& thumbnail) {
+  if (!Valid(index)) return;
+  FItems[index].thumbnail = thumbnail;
+  update(ItemRect(index));
+}
+
+QSize TvxHorzImageListBox::ThumbnailBox() const {
+  // Before the strip is laid out it has no height yet: assume square items.
+  const double height = Height() > 0 ? Height() : FItemWidth;
+  return QSize(static_cast<int>(FItemWidth - 2 * kItemMargin),
+               static_cast<int>(height - 2 * kItemMargin))
+      .expandedTo(QSize(1, 1));
+}
+
 void TvxHorzImageListBox::Clear() {
+  FLoader.CancelAll();
   FItems.clear();
   FItemIndex = -1;
   FScrollOffset = 0;
   update();
+}
+
+QImage TvxHorzImageListBox::ItemThumbnail(int index) const {
+  return Valid(index) ? FItems[index].thumbnail : QImage();
 }
 
 QString TvxHorzImageListBox::ItemFileName(int index) const {

@@ -6,25 +6,31 @@
 #include <vector>
 
 #include "scene/TvxControl.h"
+#include "scene/TvxThumbnailLoader.h"
 
 // The thumbnail strip: a horizontal row of pictures of equal width that
 // scrolls sideways, with one selected item. Changed fires whenever the
-// selection changes, by the user or by SetItemIndex.
+// selection changes, by the user or by SetItemIndex. It keeps thumbnails
+// only, never the pictures themselves.
 class TvxHorzImageListBox : public TvxControl {
   Q_OBJECT
 
  public:
-  using TvxControl::TvxControl;
+  explicit TvxHorzImageListBox(QGraphicsItem* parent = nullptr);
 
   // Adds the picture file at the end when its extension is one the image
-  // readers know; answers whether it was added. The file is read once for
-  // its thumbnail; an unreadable picture shows an empty item.
+  // readers know; answers whether it was added. The thumbnail is decoded on
+  // a worker thread and shown when it arrives; until then, and for good when
+  // the file cannot be read, the item draws empty but can be selected.
   bool AddFile(const QString& path);
+  // Empties the strip; thumbnails still being decoded for it are dropped.
   void Clear();
   int Count() const { return static_cast<int>(FItems.size()); }
   QString ItemFileName(int index) const;
   QString ItemText(int index) const;
   void SetItemText(int index, const QString& text);
+  // Null until the item's thumbnail has arrived (and for an unreadable file).
+  QImage ItemThumbnail(int index) const;
 
   // -1 when nothing is selected.
   int ItemIndex() const { return FItemIndex; }
@@ -58,11 +64,15 @@ class TvxHorzImageListBox : public TvxControl {
 
   bool Valid(int index) const { return index >= 0 && index < Count(); }
   QRectF ItemRect(int index) const;
+  // The room a thumbnail is drawn in.
+  QSize ThumbnailBox() const;
   void ScrollIntoView(int index);
+  void ThumbnailLoaded(int index, const QImage& thumbnail);
 
   std::vector<Item> FItems;
   int FItemIndex = -1;
   double FItemWidth = 64;
   double FScrollOffset = 0;
   bool FShowFileName = true;
+  TvxThumbnailLoader FLoader;
 };

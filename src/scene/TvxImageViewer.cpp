@@ -1,6 +1,7 @@
 #include "scene/TvxImageViewer.h"
 
 #include <QCursor>
+#include <QImageReader>
 #include <QPainter>
 
 TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
@@ -10,6 +11,15 @@ TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
 void TvxImageViewer::SetBitmap(const QImage& bitmap) {
   FBitmap = bitmap;
   update();
+}
+
+bool TvxImageViewer::LoadFromFile(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage picture = reader.read();
+  if (picture.isNull()) return false;
+  SetBitmap(picture);
+  return true;
 }
 
 QRectF TvxImageViewer::PictureRect() const {

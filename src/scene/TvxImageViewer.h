@@ -15,6 +15,9 @@ class TvxImageViewer : public TvxControl {
   // The picture as loaded, at its own size.
   QImage Bitmap() const { return FBitmap; }
   void SetBitmap(const QImage& bitmap);
+  // Decodes the picture file at full size into the viewer; false, with the
+  // old picture kept, when the file cannot be read as a picture.
+  bool LoadFromFile(const QString& path);
   // Where the picture is drawn, in the viewer's coordinates.
   QRectF PictureRect() const;
 

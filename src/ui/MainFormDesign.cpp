@@ -174,17 +174,19 @@ void TFormMain::BuildDesignedForm() {
   ImageViewer1->SetAlign(TvxAlign::Client);
   ImageViewer1->setCursor(Qt::PointingHandCursor);
   PopMsgMenu = Make<TvxMessagePopup>(ImageViewer1);
-  PopMsgMenu->SetSize(100, 60);
-  BtnSaveAs = MakeCaptionButton(PopMsgMenu, QRectF(5, 5, 90, 22), QStringLiteral("另存为..."));
-  BtnSetDesktop = MakeCaptionButton(PopMsgMenu, QRectF(5, 33, 90, 22), QStringLiteral("设为桌面"));
+  PopMsgMenu->SetSize(123, 79);
+  BtnSaveAs = MakeCaptionButton(PopMsgMenu, QRectF(19, 6, 80, 22), QStringLiteral("另存为..."));
+  BtnSetDesktop = MakeCaptionButton(PopMsgMenu, QRectF(19, 39, 80, 22), QStringLiteral("设为桌面"));
+  // The viewer's layout stretches both arrows to its height.
   ScrollArrowLeft1 = Make<TvxScrollArrowLeft>(PreviewRoot);
-  ScrollArrowLeft1->SetSize(50, 200);
+  ScrollArrowLeft1->SetSize(40, 80);
   ScrollArrowRight1 = Make<TvxScrollArrowRight>(PreviewRoot);
-  ScrollArrowRight1->SetSize(50, 200);
+  ScrollArrowRight1->SetSize(40, 50);
   PanelText = Make<TvxHudPanel>(PreviewRoot);
   PanelText->SetOpacity(0.5);
   PanelText->SetVisible(false);
   ImageText = Make<TvxText>(PanelText, TvxAlign::Client);
+  ImageText->SetPadding(QMarginsF(5, 5, 5, 5));
   ImageText->SetFontSize(12);
   ImageText->SetColor(Argb(0xFFE7FA22));
   AniIndicator1 = Make<TvxAniIndicator>(PreviewRoot);

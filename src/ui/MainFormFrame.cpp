@@ -2,13 +2,17 @@
 // minimise, exit, the About box and the layout after a resize.
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <exception>
 
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
+#include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
@@ -24,6 +28,20 @@ void TFormMain::ConnectHandlers() {
   connect(TextLogo, &TvxControl::Clicked, this, &TFormMain::TextLogoClick);
   connect(Button4, &TvxControl::Clicked, this, &TFormMain::Button4Click);
   connect(BtnReturn, &TvxControl::Clicked, this, &TFormMain::BtnReturnClick);
+  connect(tmr1, &QTimer::timeout, this, &TFormMain::tmr1Timer);
+  connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this,
+          &TFormMain::HorzImageListBox1Change);
+  connect(ImageViewer1, &TvxControl::Clicked, this, &TFormMain::ImageViewer1Click);
+  connect(ImageViewer1, &TvxControl::MouseDown, this, &TFormMain::ImageViewer1MouseDown);
+  connect(ImageViewer1, &TvxControl::MouseMoved, this, &TFormMain::ImageViewer1MouseMove);
+  connect(ScrollArrowLeft1, &TvxControl::Clicked, this, &TFormMain::ScrollArrowLeft1Click);
+  connect(ScrollArrowRight1, &TvxControl::Clicked, this, &TFormMain::ScrollArrowRight1Click);
+  connect(ScrollArrowLeft1, &TvxControl::MouseEntered, this,
+          &TFormMain::ScrollArrowLeft1MouseEnter);
+  connect(ScrollArrowLeft1, &TvxControl::MouseLeft, this, &TFormMain::ScrollArrowLeft1MouseLeave);
+  connect(ScrollArrowRight1, &TvxControl::MouseEntered, this,
+          &TFormMain::ScrollArrowRight1MouseEnter);
+  connect(ScrollArrowRight1, &TvxControl::MouseLeft, this, &TFormMain::ScrollArrowRight1MouseLeave);
 }
 
 void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button) {

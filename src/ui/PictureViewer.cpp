@@ -1,17 +1,108 @@
-// The picture viewer and its thumbnail strip.
+// The picture viewer and its thumbnail strip: pictures offered to the strip,
+// the picture shown for the selected thumbnail, and the caption panel.
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
-#include "platform/CodePage.h"
+#include "app/Environment.h"
+#include "scene/TdxGUIObjectLayer.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
+#include "ui/MainFormSystem.h"
+#include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
+
+namespace {
+
+std::uint32_t Now() {
+  return CurrentMainFormSystem().TickCount();
+}
+
+// Paths hold the file system's own bytes.
+QString FileName(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
 
 void TFormMain::AddStripPicture(const std::string& caption, const std::string& path) {
   if (AniIndicator1->Enabled()) AniIndicator1->SetEnabled(false);
   if (AniIndicator1->Visible()) AniIndicator1->SetVisible(false);
   if (HorzImageListBox1->Count() == 0) FFirstCaption = caption;
-  if (!HorzImageListBox1->AddFile(QFile::decodeName(QByteArray::fromStdString(path)))) return;
-  HorzImageListBox1->SetItemText(HorzImageListBox1->Count() - 1,
-                                 QString::fromStdString(platform::CodePage::Ansi().ToUtf8(caption)));
+  if (!HorzImageListBox1->AddFile(FileName(path))) return;
+  HorzImageListBox1->SetItemText(HorzImageListBox1->Count() - 1, Wide(caption));
+  if (caption.empty()) return;
+  // Measured in bytes of the code page, as the caption came.
+  FCaptionHideTick = Now() + 100 * static_cast<std::uint32_t>(caption.size());
+  if (!PanelText->Visible()) ShowCaptionPanel();
+}
+
+void TFormMain::HorzImageListBox1Change() {
+  const int selected = HorzImageListBox1->ItemIndex();
+  const QString file = HorzImageListBox1->ItemFileName(selected);
+  if (file.isEmpty()) return;
+  // The first picture keeps the caption it came with, whatever its item says.
+  const QString caption =
+      selected == 0 ? Wide(FFirstCaption) : HorzImageListBox1->ItemText(selected);
+  if (caption.isEmpty()) {
+    PanelText->SetVisible(false);
+    ImageText->SetVisible(false);
+    ImageText->SetText(QString());
+  }
+  if (!SlideInPicture(file)) return;
+  ImageText->SetText(caption);
+  if (PanelText->Visible() || ImageText->Text().isEmpty()) return;
+  FCaptionHideTick = Now() + 500 * static_cast<std::uint32_t>(caption.size());
+  ShowCaptionPanel();
+}
+
+void TFormMain::ShowPicture(const std::string& path, const std::string& caption) {
+  // Once a block has been opened its pictures have the viewer.
+  if (!FSelectedT1.empty()) return;
+  FFirstCaption = caption;
+  const QString file = FileName(path);
+  if (!QFileInfo::exists(file)) return;
+  ShowViewer();
+  GUIObjectThumbnail->SetVisible(false);
+  // Growing and shrinking again makes the resize handling lay out the scene anew.
+  resize(width(), height() + 1);
+  if (SlideInPicture(file) && !FFirstCaption.empty()) {
+    PanelText->SetVisible(true);
+    ImageText->SetText(Wide(FFirstCaption));
+    FFirstCaption.clear();
+    FCaptionHideTick = Now() + 100000;
+  }
+  resize(width(), height() - 1);
+}
+
+bool TFormMain::SlideInPicture(const QString& path) {
+  ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), width(), SpeedFactor);
+  if (!ImageViewer1->LoadFromFile(path)) return false;
+  ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
+  return true;
+}
+
+void TFormMain::ShowCaptionPanel() {
+  PanelText->SetVisible(true);
+  ImageText->SetVisible(true);
+  PanelText->AnimateFloatWait(QStringLiteral("Height"), kCaptionPanelHeight, SpeedFactor);
+}
+
+void TFormMain::tmr1Timer() {
+  FStatusRotation.Start(Now());
+  // Unsigned, as the deadline was set: a panel with no text is never hidden.
+  if (PanelText->Visible() && !ImageText->Text().isEmpty() && Now() > FCaptionHideTick) {
+    PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);
+    PanelText->SetVisible(false);
+    ImageText->SetVisible(false);
+    ImageViewer1->update();
+  }
+  if (FStatusTexts.empty()) return;
+  // Read the clock again: the panel's animation may have let other ticks run.
+  if (const auto position = FStatusRotation.Next(Now(), FStatusTexts.size())) {
+    StatusText->SetText(Wide(FStatusTexts[*position]));
+  }
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/Environment.h"
 #include "app/Settings.h"
@@ -73,6 +74,10 @@ void TFormMain::RunStartup() {
   const std::string url = ReadDirectoryUrl();
   // Content switched off: nothing runs and the window keeps its designed size.
   if (url.empty()) return;
+  // Shown at once, before any worker can reach the window.
+  if (const std::optional<FirstPicture> first = ReadFirstPicture()) {
+    ShowPicture(first->file, first->caption);
+  }
   if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
   if (Workers.StartScheduler) FScheduler = Workers.StartScheduler();
   if (Workers.StartMessageClient) FUdpClient = Workers.StartMessageClient();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 #include "sync/MainWindowPort.h"
 #include "ui/HeartbeatPump.h"
+#include "ui/StatusRotation.h"
 
 class QTimer;
 class IdleHook;
@@ -125,6 +127,24 @@ class TFormMain : public QWidget, public MainWindowPort {
 
   // Back from the viewer to the grid of the open block, as it was last built.
   void BtnReturnClick();
+
+  // The picture viewer and its thumbnail strip. ShowPicture shows one picture
+  // with no strip while no block has been opened (the start-up picture).
+  void ShowPicture(const std::string& path, const std::string& caption);
+  void HorzImageListBox1Change();
+  // Hides the caption panel when its time is up and turns the status texts.
+  void tmr1Timer();
+  void ImageViewer1Click();
+  void ImageViewer1MouseDown(Qt::MouseButton button, QPointF position);
+  void ImageViewer1MouseMove(QPointF position);
+  void ScrollArrowLeft1Click();
+  void ScrollArrowRight1Click();
+  void ScrollArrowLeft1MouseEnter();
+  void ScrollArrowLeft1MouseLeave();
+  void ScrollArrowRight1MouseEnter();
+  void ScrollArrowRight1MouseLeave();
+  // The caption panel's height when shown.
+  static constexpr double kCaptionPanelHeight = 90;
 
   // The views of the image layer.
   void ShowViewer();
@@ -244,9 +264,15 @@ class TFormMain : public QWidget, public MainWindowPort {
   QString FlipAxis() const;
   void DestroyFlashPlayer();
   void CreateFlashLayer();
+  // Slides the viewer out, loads the picture and slides it back in; false,
+  // with the viewer left out, when the file cannot be read.
+  bool SlideInPicture(const QString& path);
+  // Shows the caption panel and grows it to its full height, waiting.
+  void ShowCaptionPanel();
 
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;
+  StatusRotation FStatusRotation;
   IdleHook* FIdle;  // owned by this window (Qt child)
   // Blocks that share a catalogue file, by file name: one download makes them
   // all ready.

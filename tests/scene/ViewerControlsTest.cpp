@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include "PictureFiles.h"
 #include "SceneTestSupport.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
@@ -24,14 +25,6 @@ void Wheel(QWidget* widget, QPoint at, int steps) {
   QApplication::sendEvent(widget, &event);
 }
 
-QString SavePicture(const testsupport::TempFolder& folder, const char* name, QColor colour) {
-  QImage picture(64, 48, QImage::Format_RGB32);
-  picture.fill(colour);
-  const QString path = QString::fromStdString(folder / name);
-  EXPECT_TRUE(picture.save(path));
-  return path;
-}
-
 // The thumbnail strip on a view, 4 items of 110 in 300 pixels.
 class Strip : public ::testing::Test {
  protected:
@@ -42,7 +35,7 @@ class Strip : public ::testing::Test {
     strip->SetItemWidth(110);
     strip->SetShowFileName(false);
     for (const char* name : {"a.png", "b.jpg", "c.bmp", "d.PNG"}) {
-      EXPECT_TRUE(strip->AddFile(SavePicture(folder, name, Qt::blue)));
+      EXPECT_TRUE(strip->AddFile(scenetest::SavePicture(folder / name, Qt::blue)));
     }
   }
 
@@ -160,6 +153,23 @@ TEST(ImageViewer, FitsThePictureAndReportsTheMouse) {
   scenetest::SendMouse(view.viewport(), QEvent::MouseMove, QPoint(120, 250));
   ASSERT_GE(moves.count(), 1);
   EXPECT_EQ(moves.last().at(0).toPointF(), QPointF(120, 250));
+}
+
+TEST(ImageViewer, LoadsAPictureFileAtItsFullSize) {
+  testsupport::TempFolder folder;
+  TvxImageViewer viewer;
+  viewer.SetSize(400, 300);
+  EXPECT_TRUE(
+      viewer.LoadFromFile(scenetest::SavePicture(folder / "big.png", Qt::red, {2000, 1500})));
+  EXPECT_EQ(viewer.Bitmap().size(), QSize(2000, 1500));
+  EXPECT_EQ(viewer.PictureRect(), QRectF(0, 0, 400, 300));
+  // A file that cannot be read leaves the picture as it was.
+  std::ofstream(folder / "broken.jpg") << "not a picture";
+  for (const char* unreadable : {"broken.jpg", "missing.png"}) {
+    SCOPED_TRACE(unreadable);
+    EXPECT_FALSE(viewer.LoadFromFile(QString::fromStdString(folder / unreadable)));
+    EXPECT_EQ(viewer.Bitmap().size(), QSize(2000, 1500));
+  }
 }
 
 TEST(MessagePopup, OpensCentredOnThePointInsideItsParent) {
