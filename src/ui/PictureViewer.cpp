@@ -93,7 +93,7 @@ void TFormMain::ShowCaptionPanel() {
 
 void TFormMain::tmr1Timer() {
   FStatusRotation.Start(Now());
-  // Unsigned, as the deadline was set: a panel with no text is never hidden.
+  // Ticks compared as plain unsigned numbers; a panel without text stays.
   if (PanelText->Visible() && !ImageText->Text().isEmpty() && Now() > FCaptionHideTick) {
     PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);
     PanelText->SetVisible(false);

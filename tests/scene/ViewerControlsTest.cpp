@@ -34,9 +34,10 @@ class Strip : public ::testing::Test {
     strip->SetAlign(TvxAlign::Client);
     strip->SetItemWidth(110);
     strip->SetShowFileName(false);
-    for (const char* name : {"a.png", "b.jpg", "c.bmp", "d.PNG"}) {
-      EXPECT_TRUE(strip->AddFile(scenetest::SavePicture(folder / name, Qt::blue)));
-    }
+    const char* names[] = {"a.png", "b.jpg", "c.bmp", "d.PNG"};
+    for (const char* name : names) scenetest::SavePicture(folder / name, Qt::blue);
+    for (const char* name : names)
+      EXPECT_TRUE(strip->AddFile(QString::fromStdString(folder / name)));
   }
 
   testsupport::TempFolder folder;

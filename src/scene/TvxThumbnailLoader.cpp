@@ -1,0 +1,102 @@
+#include "scene/TvxThumbnailLoader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+// What the loader shares with its decodes, which may outlive it.
+struct TvxThumbnailLoader::Shared {
+  std::mutex mutex;
+  // Cleared (under the mutex) before the loader goes, so no decode posts to
+  // a dead object.
+  TvxThumbnailLoader* receiver = nullptr;
+  std::atomic<quint64> generation{0};
+};
+
+namespace {
+
+// One pool for every strip. At least two threads, so one slow file cannot
+// hold up the rest; below normal priority, so the window keeps its share of
+// the processor while thousands of pictures decode.
+QThreadPool& DecodePool() {
+  static QPointer<QThreadPool> pool;
+  if (pool.isNull()) {
+    pool = new QThreadPool(QCoreApplication::instance());  // ends with the application
+    pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    pool->setThreadPriority(QThread::LowPriority);
+  }
+  return *pool;
+}
+
+QImage DecodeThumbnail(const QString& path, const QSize& box) {
+  // The image readers share one lock while they look at a file's first bytes:
+  // reading the file beforehand keeps a slow disk from holding up every other
+  // decode, the viewer's own among them.
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QImage();
+  QByteArray bytes = file.readAll();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+  reader.setAutoTransform(true);
+  const QSize full = reader.size();
+  // Formats that can scale while decoding (JPEG) then never hold the whole picture.
+  if (full.isValid() && (full.width() > box.width() || full.height() > box.height())) {
+    reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  }
+  return reader.read();
+}
+
+}  // namespace
+
+TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
+    : QObject(parent), FShared(std::make_shared<Shared>()) {
+  FShared->receiver = this;
+}
+
+TvxThumbnailLoader::~TvxThumbnailLoader() {
+  ++FShared->generation;
+  const std::lock_guard lock(FShared->mutex);
+  FShared->receiver = nullptr;
+}
+
+void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box) {
+  const quint64 generation = FShared->generation;
+  DecodePool().start([shared = FShared, generation, index, path, box] {
+    // A request of a cleared strip is not worth decoding.
+    if (shared->generation != generation) return;
+    const QImage thumbnail = DecodeThumbnail(path, box);
+    const std::lock_guard lock(shared->mutex);
+    if (shared->receiver == nullptr) return;
+    TvxThumbnailLoader* receiver = shared->receiver;
+    QMetaObject::invokeMethod(
+        receiver,
+        [receiver, generation, index, thumbnail] {
+          receiver->Deliver(generation, index, thumbnail);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TvxThumbnailLoader::CancelAll() {
+  ++FShared->generation;
+}
+
+void TvxThumbnailLoader::Deliver(quint64 generation, int index, const QImage& thumbnail) {
+  // Decoded for a strip that has been cleared since.
+  if (generation != FShared->generation) return;
+  emit Loaded(index, thumbnail);
+}
+
+bool TvxThumbnailLoader::WaitForDone(int msecs) {
+  return DecodePool().waitForDone(msecs);
+}

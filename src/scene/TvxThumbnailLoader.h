@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+// Decodes pictures at thumbnail size on worker threads and hands each result
+// back on the thread the loader lives in, so a long row of large pictures
+// never stalls the window. Only the small decoded picture is kept.
+class TvxThumbnailLoader : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TvxThumbnailLoader(QObject* parent = nullptr);
+  // Requests still queued are skipped and running ones deliver nothing.
+  ~TvxThumbnailLoader() override;
+
+  // Decodes `path` scaled down to fit `box` (never up). Loaded(index, ...)
+  // follows unless CancelAll comes first; an unreadable file gives a null image.
+  void Load(int index, const QString& path, const QSize& box);
+  // Forgets every request made so far: queued ones are skipped, results of
+  // those already running are dropped.
+  void CancelAll();
+
+  // Waits until no decode of any loader is queued or running; false when
+  // that took longer than `msecs`.
+  static bool WaitForDone(int msecs);
+
+ signals:
+  void Loaded(int index, const QImage& thumbnail);
+
+ private:
+  struct Shared;
+  void Deliver(quint64 generation, int index, const QImage& thumbnail);
+
+  std::shared_ptr<Shared> FShared;
+};

@@ -1,0 +1,83 @@
+// Moving through the strip's pictures from the viewer: a click on the viewer,
+// the two arrows beside it, the pop-up menu and the caption brought back by
+// the mouse.
+#include <QApplication>
+
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
+#include "scene/TvxScrollArrow.h"
+#include "scene/TvxText.h"
+#include "ui/DoubleClickWait.h"
+#include "ui/MainFormSystem.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+constexpr double kArrowHovered = 0.3;
+constexpr double kArrowResting = 0.05;
+// The pointer near the sides of the viewer is going for an arrow, not the caption.
+constexpr double kArrowZone = 100;
+// A click on the viewer waits for the double-click time less this margin.
+constexpr int kDoubleClickMarginMs = 300;
+
+}  // namespace
+
+void TFormMain::ImageViewer1Click() {
+  if (PopMsgMenu->IsOpen()) PopMsgMenu->ClosePopup();
+  const std::chrono::milliseconds wait(QApplication::doubleClickInterval() - kDoubleClickMarginMs);
+  if (WaitForDoubleClick(*ImageViewer1, wait)) return;
+  // The strip may have changed during the wait.
+  const int selected = HorzImageListBox1->ItemIndex();
+  if (selected < 0) return;
+  // Only the viewer wraps round to the first picture.
+  HorzImageListBox1->SetItemIndex(selected + 1 < HorzImageListBox1->Count() ? selected + 1 : 0);
+}
+
+void TFormMain::ImageViewer1MouseDown(Qt::MouseButton button, QPointF position) {
+  if (button == Qt::RightButton) PopMsgMenu->Popup(position);
+}
+
+void TFormMain::ImageViewer1MouseMove(QPointF position) {
+  const bool inCaptionBand = position.y() > ImageViewer1->Height() - kCaptionPanelHeight;
+  const bool clearOfArrows =
+      position.x() > kArrowZone && position.x() < ImageViewer1->Width() - kArrowZone;
+  if (!inCaptionBand || !clearOfArrows || ImageText->Text().isEmpty() || PanelText->Visible()) {
+    return;
+  }
+  FCaptionHideTick = CurrentMainFormSystem().TickCount() +
+                     5000 * static_cast<std::uint32_t>(ImageText->Text().size());
+  ShowCaptionPanel();
+}
+
+void TFormMain::ScrollArrowLeft1Click() {
+  const int selected = HorzImageListBox1->ItemIndex();
+  if (selected <= 0) return;
+  HorzImageListBox1->SetItemIndex(selected - 1);
+  ScrollArrowRight1->SetOpacity(kArrowResting);
+}
+
+void TFormMain::ScrollArrowRight1Click() {
+  const int selected = HorzImageListBox1->ItemIndex();
+  if (selected < 0 || selected + 1 >= HorzImageListBox1->Count()) return;
+  HorzImageListBox1->SetItemIndex(selected + 1);
+  ScrollArrowLeft1->SetOpacity(kArrowResting);
+}
+
+// While the strip is empty the arrows keep whatever opacity they have.
+void TFormMain::ScrollArrowLeft1MouseEnter() {
+  if (HorzImageListBox1->Count() > 0) ScrollArrowLeft1->SetOpacity(kArrowHovered);
+}
+
+void TFormMain::ScrollArrowLeft1MouseLeave() {
+  if (HorzImageListBox1->Count() > 0) ScrollArrowLeft1->SetOpacity(kArrowResting);
+}
+
+void TFormMain::ScrollArrowRight1MouseEnter() {
+  if (HorzImageListBox1->Count() > 0) ScrollArrowRight1->SetOpacity(kArrowHovered);
+}
+
+void TFormMain::ScrollArrowRight1MouseLeave() {
+  if (HorzImageListBox1->Count() > 0) ScrollArrowRight1->SetOpacity(kArrowResting);
+}

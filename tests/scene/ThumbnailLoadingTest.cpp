@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <fstream>
+#include <memory>
+
+#include "PictureFiles.h"
+#include "SceneTestSupport.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxThumbnailLoader.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using scenetest::PicturePipe;
+using scenetest::SavePicture;
+using scenetest::WaitFor;
+
+// Items of 110 on a strip 118 high: thumbnails fit 102 x 110.
+class ThumbnailLoading : public ::testing::Test {
+ protected:
+  ThumbnailLoading() {
+    view->resize(400, 118);
+    view->show();
+    strip->SetAlign(TvxAlign::Client);
+    strip->SetItemWidth(110);
+    strip->SetShowFileName(false);
+  }
+
+  // Every decode has ended and every result has been handed over.
+  static void SettleDecodes() {
+    ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+  }
+
+  bool Arrived(int index) const { return !strip->ItemThumbnail(index).isNull(); }
+
+  QColor CentreOf(int index) const {
+    const QImage thumbnail = strip->ItemThumbnail(index);
+    return thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+  }
+
+  testsupport::TempFolder folder;
+  std::unique_ptr<TdxScene> view = std::make_unique<TdxScene>();
+  TvxHorzImageListBox* strip = new TvxHorzImageListBox(view->Root());
+};
+
+TEST_F(ThumbnailLoading, ThumbnailsArriveAfterAddingScaledDownToTheItem) {
+  struct Case {
+    const char* name;
+    QSize picture;
+    QSize thumbnail;
+  };
+  const Case cases[] = {{"wide.png", {1200, 600}, {102, 51}},
+                        {"tall.jpg", {900, 1800}, {55, 110}},
+                        {"small.bmp", {64, 48}, {64, 48}}};  // never enlarged
+  for (const Case& c : cases) SavePicture(folder / c.name, Qt::red, c.picture);
+  for (const Case& c : cases) ASSERT_TRUE(strip->AddFile(QString::fromStdString(folder / c.name)));
+  // Nothing is decoded by adding: every item starts empty.
+  for (int index = 0; index < strip->Count(); ++index) EXPECT_FALSE(Arrived(index));
+
+  ASSERT_TRUE(WaitFor([&] { return Arrived(0) && Arrived(1) && Arrived(2); }));
+  for (int index = 0; index < strip->Count(); ++index) {
+    SCOPED_TRACE(cases[index].name);
+    EXPECT_EQ(strip->ItemThumbnail(index).size(), cases[index].thumbnail);
+    // JPEG comes back close to the colour, not exactly.
+    EXPECT_GT(CentreOf(index).red(), 240);
+    EXPECT_LT(CentreOf(index).green(), 16);
+  }
+}
+
+TEST_F(ThumbnailLoading, AnUnreadablePictureStaysAnEmptySelectableItem) {
+  std::ofstream(folder / "broken.png") << "not a picture";
+  ASSERT_TRUE(strip->AddFile(QString::fromStdString(folder / "broken.png")));
+  ASSERT_TRUE(strip->AddFile(QString::fromStdString(folder / "gone.png")));
+  ASSERT_TRUE(strip->AddFile(SavePicture(folder / "good.png", Qt::green)));
+  ASSERT_TRUE(WaitFor([&] { return Arrived(2); }));
+  SettleDecodes();
+  EXPECT_FALSE(Arrived(0));
+  EXPECT_FALSE(Arrived(1));
+  EXPECT_EQ(CentreOf(2), QColor(Qt::green));
+  strip->SetItemIndex(0);
+  EXPECT_EQ(strip->ItemIndex(), 0);
+  view->grab();  // an empty item draws without trouble
+}
+
+TEST_F(ThumbnailLoading, DecodingRunsOffTheCallersThread) {
+  PicturePipe pipe(folder / "held.png");
+  // Were the file read here, this would wait for ever for the pipe's writer.
+  ASSERT_TRUE(strip->AddFile(pipe.Path()));
+  ASSERT_TRUE(pipe.WaitForReader());
+  EXPECT_FALSE(Arrived(0));
+  pipe.Feed(Qt::blue);
+  ASSERT_TRUE(WaitFor([&] { return Arrived(0); }));
+  EXPECT_EQ(CentreOf(0), QColor(Qt::blue));
+}
+
+TEST_F(ThumbnailLoading, AClearedStripDropsThumbnailsDecodedForItsOldItems) {
+  PicturePipe pipe(folder / "late.png");
+  ASSERT_TRUE(strip->AddFile(pipe.Path()));
+  ASSERT_TRUE(pipe.WaitForReader());
+  strip->Clear();
+  // The new first item shares the old one's position.
+  ASSERT_TRUE(strip->AddFile(SavePicture(folder / "new.png", Qt::green)));
+  ASSERT_TRUE(WaitFor([&] { return Arrived(0); }));
+
+  pipe.Feed(Qt::red);
+  SettleDecodes();
+  ASSERT_EQ(strip->Count(), 1);
+  EXPECT_EQ(CentreOf(0), QColor(Qt::green));
+}
+
+TEST_F(ThumbnailLoading, AStripDestroyedWithDecodesRunningOrQueuedIsLeftAlone) {
+  PicturePipe pipe(folder / "held.png");
+  ASSERT_TRUE(strip->AddFile(pipe.Path()));
+  const QString queued = SavePicture(folder / "queued.png", Qt::green);
+  for (int n = 0; n < 50; ++n) ASSERT_TRUE(strip->AddFile(queued));
+  ASSERT_TRUE(pipe.WaitForReader());
+  view.reset();  // the strip goes with its scene
+
+  pipe.Feed(Qt::red);
+  SettleDecodes();
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+#include <QApplication>
+#include <QStyleHints>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "MainFormTestSupport.h"
+#include "scene/PictureFiles.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
+#include "scene/TvxScrollArrow.h"
+#include "scene/TvxText.h"
+
+namespace {
+
+using uitest::MainFormTest;
+using uitest::RunLoopUntil;
+
+// The window with nothing started and the viewer on screen; the test owns
+// the clock and drives the 500 ms timer by hand.
+class PictureViewerTest : public MainFormTest {
+ protected:
+  PictureViewerTest() {
+    CurrentMainFormSystem().TickCount = [this] { return now; };
+    WriteSettings("[DDF]\nurl=\n");
+    window = MakeWindow();
+    window->show();
+    EXPECT_TRUE(uitest::RunIdles());
+    window->ShowViewer();
+    window->ArrangeViewer();
+    // A fresh view shows an empty caption panel: start without it.
+    window->PanelText->SetVisible(false);
+  }
+
+  ~PictureViewerTest() override {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedDoubleClickInterval);
+  }
+
+  // A picture file of one colour, larger than a thumbnail.
+  std::string Picture(const char* name, QColor colour = Qt::red) const {
+    scenetest::SavePicture(folder / name, colour, {640, 480});
+    return folder / name;
+  }
+
+  // Adds one picture per caption, as the scheduler does.
+  void AddPictures(const std::vector<std::string>& captions) {
+    for (const std::string& caption : captions) {
+      window->AddStripPicture(caption, Picture(("p" + std::to_string(added++) + ".png").c_str()));
+    }
+  }
+
+  TvxHorzImageListBox& Strip() const { return *window->HorzImageListBox1; }
+  bool CaptionShown() const { return window->PanelText->Visible(); }
+  QString Caption() const { return window->ImageText->Text(); }
+
+  // Ticks the timer every 500 ms until the caption panel goes; answers how
+  // long it stayed (at most a bound).
+  std::uint32_t CaptionStays() {
+    const std::uint32_t shown = now;
+    while (CaptionShown() && now - shown < 300000) {
+      now += 500;
+      window->tmr1Timer();
+    }
+    return now - shown;
+  }
+
+  QPoint InView(const TvxControl& control, QPointF at) const {
+    return window->dxSceneMain->mapFromScene(control.mapToScene(at));
+  }
+
+  void ClickViewer() const {
+    scenetest::Click(window->dxSceneMain->viewport(),
+                     InView(*window->ImageViewer1, window->ImageViewer1->boundingRect().center()));
+  }
+
+  // Sets the system double-click time; the click on the viewer waits that
+  // less 300 ms.
+  static void SetDoubleClickInterval(int ms) {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
+  }
+
+  std::uint32_t now = 100000;
+  int added = 0;
+  int savedDoubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  std::unique_ptr<TFormMain> window;
+};
+
+TEST_F(PictureViewerTest, AddingPicturesFillsTheStripAndShowsTheCaptionPanel) {
+  window->AniIndicator1->SetVisible(true);
+  window->AniIndicator1->SetEnabled(true);
+  window->ImageText->SetText("before");
+
+  AddPictures({"Lakes", "Hills"});
+  ASSERT_EQ(Strip().Count(), 2);
+  EXPECT_EQ(window->FFirstCaption, "Lakes");
+  EXPECT_EQ(Strip().ItemText(0), "Lakes");
+  EXPECT_EQ(Strip().ItemText(1), "Hills");
+  EXPECT_FALSE(window->AniIndicator1->Visible());
+  EXPECT_FALSE(window->AniIndicator1->Enabled());
+  // 100 ms per byte of the caption last added.
+  EXPECT_EQ(window->FCaptionHideTick, now + 500);
+  EXPECT_TRUE(CaptionShown());
+  EXPECT_EQ(window->PanelText->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_EQ(Caption(), "before");
+  // Adding neither selects nor shows a picture.
+  EXPECT_EQ(Strip().ItemIndex(), -1);
+  EXPECT_TRUE(window->ImageViewer1->Bitmap().isNull());
+}
+
+TEST_F(PictureViewerTest, AFileTheImageReadersDoNotKnowIsNotAdded) {
+  testsupport::WriteFileBytes(folder / "notes.txt", "text");
+  window->AddStripPicture("Notes", folder / "notes.txt");
+  EXPECT_EQ(Strip().Count(), 0);
+  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_FALSE(CaptionShown());
+  // Offered to an empty strip, its caption was still taken as the first one.
+  EXPECT_EQ(window->FFirstCaption, "Notes");
+}
+
+TEST_F(PictureViewerTest, APictureWithoutCaptionSetsNoHidingTime) {
+  AddPictures({""});
+  EXPECT_EQ(Strip().Count(), 1);
+  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_FALSE(CaptionShown());
+}
+
+TEST_F(PictureViewerTest, SelectingAThumbnailShowsItsPictureAndCaption) {
+  AddPictures({"First", "Second", ""});
+  window->PanelText->SetVisible(false);
+  window->FFirstCaption = "Kept first";
+  struct Case {
+    int index;
+    const char* caption;
+  };
+  // The first item shows the first caption, not its own text.
+  for (const Case& c : {Case{1, "Second"}, Case{0, "Kept first"}, Case{2, ""}}) {
+    SCOPED_TRACE(c.index);
+    Strip().SetItemIndex(c.index);
+    EXPECT_EQ(Caption(), c.caption);
+    EXPECT_EQ(CaptionShown(), *c.caption != '\0');
+    // The viewer has the picture at its own size, slid back in place.
+    EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+    EXPECT_EQ(window->ImageViewer1->X(), 0);
+    window->PanelText->SetVisible(false);
+  }
+}
+
+TEST_F(PictureViewerTest, ASelectionThatCannotBeLoadedChangesNothingMore) {
+  AddPictures({"Good"});
+  Strip().SetItemIndex(0);
+  testsupport::WriteFileBytes(folder / "broken.png", "not a picture");
+  window->AddStripPicture("Broken", folder / "broken.png");
+  window->PanelText->SetVisible(false);
+
+  Strip().SetItemIndex(1);
+  EXPECT_EQ(Caption(), "Good");
+  EXPECT_FALSE(CaptionShown());
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+}
+
+TEST_F(PictureViewerTest, ACaptionStaysForAsLongAsItsShowingAllows) {
+  AddPictures({"", "Sixsix"});
+  window->PanelText->SetVisible(false);
+  // A selection: 500 ms per character; gone at the first tick after 3000 ms.
+  Strip().SetItemIndex(1);
+  ASSERT_TRUE(CaptionShown());
+  EXPECT_EQ(window->FCaptionHideTick, now + 3000);
+  EXPECT_EQ(CaptionStays(), 3500u);
+  EXPECT_EQ(window->PanelText->Height(), 0);
+  EXPECT_FALSE(window->ImageText->Visible());
+
+  // Brought back by the mouse: 5000 ms per character.
+  const TvxImageViewer& viewer = *window->ImageViewer1;
+  window->ImageViewer1MouseMove({viewer.Width() / 2, viewer.Height() - 10});
+  ASSERT_TRUE(CaptionShown());
+  EXPECT_EQ(window->PanelText->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_EQ(CaptionStays(), 30500u);
+}
+
+TEST_F(PictureViewerTest, ThePointerBringsTheCaptionBackOnlyInTheBandBetweenTheArrows) {
+  AddPictures({"", "Sixsix"});
+  Strip().SetItemIndex(1);
+  const double width = window->ImageViewer1->Width();
+  const double height = window->ImageViewer1->Height();
+  struct Case {
+    QPointF at;
+    bool shows;
+  };
+  for (const Case& c :
+       {Case{{101, height - 89}, true}, Case{{width - 101, height - 1}, true},
+        Case{{100, height - 10}, false}, Case{{50, height - 10}, false},
+        Case{{width - 100, height - 10}, false}, Case{{width - 20, height - 10}, false},
+        Case{{width / 2, height - 90}, false}, Case{{width / 2, 10}, false}}) {
+    SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+    window->PanelText->SetVisible(false);
+    window->ImageViewer1MouseMove(c.at);
+    EXPECT_EQ(CaptionShown(), c.shows);
+  }
+  // Without a caption there is nothing to bring back.
+  window->PanelText->SetVisible(false);
+  window->ImageText->SetText(QString());
+  window->ImageViewer1MouseMove({width / 2, height - 10});
+  EXPECT_FALSE(CaptionShown());
+}
+
+TEST_F(PictureViewerTest, ThePanelWithoutTextIsNeverHidden) {
+  window->PanelText->SetVisible(true);
+  window->ImageText->SetText(QString());
+  EXPECT_EQ(CaptionStays(), 300000u);
+}
+
+TEST_F(PictureViewerTest, ShowPictureShowsOnePictureWithoutStripAndKeepsItsCaptionLong) {
+  const int height = window->height();
+  window->ShowPicture(Picture("first.png"), "Welcome");
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_FALSE(window->GUIObjectThumbnail->Visible());
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Caption(), "Welcome");
+  EXPECT_EQ(window->FFirstCaption, "");
+  EXPECT_EQ(window->height(), height);
+  EXPECT_EQ(CaptionStays(), 100500u);
+}
+
+TEST_F(PictureViewerTest, ShowPictureWithoutCaptionLeavesThePanelAsTheViewerShowedIt) {
+  window->ImageText->SetText("earlier");
+  window->ShowPicture(Picture("first.png"), "");
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_TRUE(CaptionShown());
+  EXPECT_EQ(Caption(), "earlier");
+}
+
+TEST_F(PictureViewerTest, ShowPictureDoesNothingOnceABlockWasOpenedOrWithoutItsFile) {
+  window->ShowPreviewGrid();
+  window->FSelectedT1 = "Scenery";
+  window->ShowPicture(Picture("first.png"), "Welcome");
+  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_EQ(window->FFirstCaption, "");
+
+  window->FSelectedT1.clear();
+  window->ShowPicture(folder / "missing.png", "Gone");
+  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_EQ(window->FFirstCaption, "Gone");  // taken before the file was looked for
+  EXPECT_TRUE(window->ImageViewer1->Bitmap().isNull());
+}
+
+TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
+  // Near the end of the tick count's range: the turns go on across the wrap.
+  now = 0xFFFFFFFFu - 20000;
+  const std::uint32_t start = now;
+  window->tmr1Timer();  // the first tick starts the clock
+  std::vector<std::pair<std::uint32_t, std::string>> shown;
+  for (int tick = 0; tick < 200; ++tick) {
+    now += 500;
+    // Texts published after the first tick join the rotation.
+    if (now - start == 5000) window->FStatusTexts = {"one", "two", "three"};
+    const QString before = window->StatusText->Text();
+    window->tmr1Timer();
+    if (window->StatusText->Text() != before) {
+      shown.emplace_back(now - start, window->StatusText->Text().toStdString());
+    }
+  }
+  // The first tick more than 9000 ms after the last change shows the next text.
+  EXPECT_EQ(shown, (std::vector<std::pair<std::uint32_t, std::string>>{{9500, "one"},
+                                                                       {19000, "two"},
+                                                                       {28500, "three"},
+                                                                       {47500, "one"},
+                                                                       {57000, "two"},
+                                                                       {66500, "three"},
+                                                                       {85500, "one"},
+                                                                       {95000, "two"}}));
+}
+
+TEST_F(PictureViewerTest, ClickingTheViewerShowsTheNextPictureAndWrapsRound) {
+  SetDoubleClickInterval(300);  // no wait for a double-click
+  AddPictures({"a", "b", "c"});
+  ClickViewer();  // nothing selected: nothing to advance
+  EXPECT_EQ(Strip().ItemIndex(), -1);
+  Strip().SetItemIndex(1);
+  for (const int expected : {2, 0, 1}) {
+    ClickViewer();
+    EXPECT_EQ(Strip().ItemIndex(), expected);
+  }
+}
+
+TEST_F(PictureViewerTest, TheClickWaitsForADoubleClickWhileTheWindowGoesOn) {
+  SetDoubleClickInterval(500);  // a wait of 200 ms
+  AddPictures({"a", "b"});
+  Strip().SetItemIndex(0);
+  // Due before the wait is over, so it runs first, during the wait.
+  std::optional<int> duringWait;
+  QTimer::singleShot(100, [&] { duringWait = Strip().ItemIndex(); });
+  ClickViewer();
+  ASSERT_TRUE(RunLoopUntil([&] { return duringWait.has_value(); }));
+  EXPECT_EQ(duringWait, 0);
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+}
+
+TEST_F(PictureViewerTest, ADoubleClickOnTheViewerDoesNotAdvance) {
+  // A wait far longer than the test: only the double-click can end it.
+  SetDoubleClickInterval(60300);
+  AddPictures({"a", "b"});
+  Strip().SetItemIndex(0);
+  QWidget* viewport = window->dxSceneMain->viewport();
+  const QPoint at = InView(*window->ImageViewer1, window->ImageViewer1->boundingRect().center());
+  // The second press of the double-click comes while the first click waits.
+  QTimer::singleShot(0, [&] {
+    scenetest::SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+  });
+  ClickViewer();
+  EXPECT_EQ(Strip().ItemIndex(), 0);
+}
+
+TEST_F(PictureViewerTest, RightClickOpensThePopupAtTheMouseAndAClickClosesIt) {
+  SetDoubleClickInterval(300);
+  QWidget* viewport = window->dxSceneMain->viewport();
+  const QPointF at(300, 200);
+  scenetest::SendMouse(viewport, QEvent::MouseButtonPress, InView(*window->ImageViewer1, at),
+                       Qt::RightButton, Qt::RightButton);
+  scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, InView(*window->ImageViewer1, at),
+                       Qt::RightButton);
+  const TvxMessagePopup& popup = *window->PopMsgMenu;
+  ASSERT_TRUE(popup.IsOpen());
+  EXPECT_EQ(popup.Width(), 123);
+  EXPECT_EQ(QPointF(popup.X(), popup.Y()), at - QPointF(61.5, 39.5));
+  window->ImageViewer1MouseDown(Qt::LeftButton, {10, 10});
+  EXPECT_EQ(QPointF(popup.X(), popup.Y()), at - QPointF(61.5, 39.5));
+  ClickViewer();
+  EXPECT_FALSE(popup.IsOpen());
+}
+
+TEST_F(PictureViewerTest, ArrowsStepThroughThePicturesAndStopAtTheEnds) {
+  AddPictures({"a", "b", "c"});
+  TvxScrollArrowLeft& left = *window->ScrollArrowLeft1;
+  TvxScrollArrowRight& right = *window->ScrollArrowRight1;
+  window->ScrollArrowRight1Click();  // nothing selected
+  EXPECT_EQ(Strip().ItemIndex(), -1);
+  Strip().SetItemIndex(1);
+
+  // A real click on the right arrow.
+  scenetest::Click(window->dxSceneMain->viewport(), InView(right, right.boundingRect().center()));
+  EXPECT_EQ(Strip().ItemIndex(), 2);
+  EXPECT_DOUBLE_EQ(left.Opacity(), 0.05);
+  right.SetOpacity(1);
+  window->ScrollArrowRight1Click();  // the last: no wrap
+  EXPECT_EQ(Strip().ItemIndex(), 2);
+  EXPECT_DOUBLE_EQ(right.Opacity(), 1);
+
+  left.SetOpacity(1);
+  window->ScrollArrowLeft1Click();
+  window->ScrollArrowLeft1Click();
+  EXPECT_EQ(Strip().ItemIndex(), 0);
+  EXPECT_DOUBLE_EQ(right.Opacity(), 0.05);
+  right.SetOpacity(1);
+  window->ScrollArrowLeft1Click();  // the first: no wrap
+  EXPECT_EQ(Strip().ItemIndex(), 0);
+  EXPECT_DOUBLE_EQ(right.Opacity(), 1);
+}
+
+TEST_F(PictureViewerTest, ArrowsLightUpUnderThePointerOnlyWhenThereArePictures) {
+  TvxScrollArrowLeft& left = *window->ScrollArrowLeft1;
+  TvxScrollArrowRight& right = *window->ScrollArrowRight1;
+  const auto hover = [&](auto enter, auto leave, TvxControl& arrow) {
+    (window.get()->*enter)();
+    const double entered = arrow.Opacity();
+    (window.get()->*leave)();
+    return std::make_pair(entered, arrow.Opacity());
+  };
+  // An empty strip: the arrows keep what they have.
+  EXPECT_EQ(
+      hover(&TFormMain::ScrollArrowLeft1MouseEnter, &TFormMain::ScrollArrowLeft1MouseLeave, left),
+      std::make_pair(0.0, 0.0));
+  EXPECT_EQ(hover(&TFormMain::ScrollArrowRight1MouseEnter, &TFormMain::ScrollArrowRight1MouseLeave,
+                  right),
+            std::make_pair(0.0, 0.0));
+  AddPictures({"a"});
+  EXPECT_EQ(
+      hover(&TFormMain::ScrollArrowLeft1MouseEnter, &TFormMain::ScrollArrowLeft1MouseLeave, left),
+      std::make_pair(0.3, 0.05));
+  EXPECT_EQ(hover(&TFormMain::ScrollArrowRight1MouseEnter, &TFormMain::ScrollArrowRight1MouseLeave,
+                  right),
+            std::make_pair(0.3, 0.05));
+  // The pointer itself, through the scene.
+  QWidget* viewport = window->dxSceneMain->viewport();
+  scenetest::SendMouse(viewport, QEvent::MouseMove, InView(left, left.boundingRect().center()));
+  EXPECT_DOUBLE_EQ(left.Opacity(), 0.3);
+}
+
+// The start-up picture named by the settings file is on screen at the first
+// idle, before anything has been fetched.
+using FirstPictureTest = MainFormTest;
+
+TEST_F(FirstPictureTest, StartupShowsThePictureOfTheSettings) {
+  scenetest::SavePicture(folder / "first.png", Qt::green, {320, 200});
+  WriteSettings("[FIRST_PIC]\nFILE=first.png\ntext=Welcome\n");
+  const auto window = MakeWindow();
+  window->show();
+  ASSERT_TRUE(uitest::RunIdles());
+  EXPECT_EQ(started.size(), 3u);
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(320, 200));
+  EXPECT_EQ(window->ImageText->Text(), "Welcome");
+  EXPECT_TRUE(window->FFirstCaption.empty());
+}
+
+}  // namespace
