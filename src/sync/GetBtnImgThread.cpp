@@ -12,6 +12,7 @@
 #include "catalogue/TSRecordset.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
+#include "sync/FinishGuard.h"
 
 namespace {
 
@@ -20,24 +21,6 @@ bool FileExists(const std::string& path) {
   std::error_code unreadable;
   return std::filesystem::is_regular_file(path, unreadable);
 }
-
-// Marks the end and runs the finish hook however Execute is left, an
-// escaping error included.
-class FinishGuard {
- public:
-  FinishGuard(std::atomic<bool>& finished, const std::function<void()>& onFinished)
-      : finished_(finished), onFinished_(onFinished) {}
-  ~FinishGuard() {
-    finished_ = true;
-    if (onFinished_) onFinished_();
-  }
-  FinishGuard(const FinishGuard&) = delete;
-  FinishGuard& operator=(const FinishGuard&) = delete;
-
- private:
-  std::atomic<bool>& finished_;
-  const std::function<void()>& onFinished_;
-};
 
 }  // namespace
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/TSDatabase.h"
+#include "catalogue/TSRecordset.h"
+#include "sync/Task.h"
+
+// A picture of a category that the catalogue says is in the cache.
+struct CachedPicture {
+  std::string Caption;  // KT
+  std::string File;     // LCLT
+};
+
+// A picture of a category still to fetch.
+struct UncachedPicture {
+  std::int32_t Id = 0;  // ID
+  std::string Url;      // URLT; "" when the row names none
+  std::string Caption;  // KT
+};
+
+// The scheduler's connection to the catalogue of its task, and its two
+// picture queries. Each query runs under the catalogue lock and reads all its
+// rows at once: a statement left open would keep the fetchers from recording
+// their pictures in the same file. A query that fails finds no rows.
+class CataloguePictures {
+ public:
+  // Opens the catalogue at `path` unless it is the one open already (a
+  // catalogue that failed to open counts as open: its queries find nothing).
+  void Use(const std::string& path);
+
+  // The category's pictures with an LCLT, in the catalogue's order.
+  std::vector<CachedPicture> Cached(const Task& task);
+  // The category's pictures without one, in the catalogue's order.
+  std::vector<UncachedPicture> Uncached(const Task& task);
+
+ private:
+  TSDatabase FDatabase;
+  TSRecordset FList{&FDatabase};
+  std::string FOpenPath;
+};

@@ -1,0 +1,135 @@
+#include "sync/GetPicThread.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/Environment.h"
+#include "platform/Synchronize.h"
+#include "sync/CachedPictureRecord.h"
+#include "sync/FileMoves.h"
+#include "sync/FinishGuard.h"
+#include "sync/PictureCacheName.h"
+
+namespace {
+
+// A name that cannot be examined counts as missing.
+bool FileExists(const std::string& path) {
+  std::error_code unreadable;
+  return std::filesystem::is_regular_file(path, unreadable);
+}
+
+// The fetcher's share of the running-download count: raised when its job
+// starts and given back when the job ends, also when an error ends the fetcher.
+class RunningShare {
+ public:
+  explicit RunningShare(std::atomic<int>& count) : count_(count) { ++count_; }
+  ~RunningShare() { --count_; }
+  RunningShare(const RunningShare&) = delete;
+  RunningShare& operator=(const RunningShare&) = delete;
+
+ private:
+  std::atomic<int>& count_;
+};
+
+// True once the picture is in its cached file: already there from an earlier
+// run (never downloaded again, whatever the catalogue says), or downloaded
+// into the temporary file and moved into place.
+bool FetchPicture(HttpClient& http, const std::string& url, const PictureCacheFiles& files) {
+  if (FileExists(files.Cached)) return true;
+  return http.Download(url, files.Temporary) && RenameUntilMoved(files.Temporary, files.Cached);
+}
+
+}  // namespace
+
+GetPicThread::GetPicThread(MainWindowPort& window, FetcherPoolState& pool, HttpTimeouts timeouts,
+                           std::function<void()> onFinished)
+    : FWindow(window), FPool(pool), FTimeouts(timeouts), FOnFinished(std::move(onFinished)) {
+  FWakeEvent = std::make_unique<platform::Event>(platform::Event::Mode::ManualReset);
+  Start();
+}
+
+// The worker uses the members below, so it must be gone before they are.
+GetPicThread::~GetPicThread() {
+  Stop();
+  WaitFor();
+}
+
+void GetPicThread::SetJob(const std::string& url, const std::string& caption, std::int32_t id,
+                          const std::string& table) {
+  FJob = Job{url, caption, id, table};
+}
+
+void GetPicThread::Stop() {
+  Terminate();
+  FWakeEvent->Set();
+}
+
+void GetPicThread::Execute() {
+  const FinishGuard finished(FFinished, [this] {
+    // A scheduler waiting for a free fetcher must learn that this one is gone.
+    FPool.FetcherFreed.Set();
+    if (FOnFinished) FOnFinished();
+  });
+  HttpClient http(FTimeouts);
+  // Checked before each wait: the reset at the end of a job may have taken
+  // the signal of a stop that came during it.
+  while (!Terminated()) {
+    FWakeEvent->Wait();
+    if (Terminated() || !RunJob(http)) return;
+    FBusy = false;
+    FPool.FetcherFreed.Set();
+  }
+}
+
+bool GetPicThread::RunJob(HttpClient& http) {
+  const RunningShare share(FPool.RunningDownloads);
+  FBusy = true;
+  const std::string cacheFolder = CacheFolder;
+  if (cacheFolder.empty()) return false;
+  const Task task = TakeTask();
+  const Job job = FJob;
+
+  std::error_code unmade;  // a folder that cannot be made fails the download below
+  std::filesystem::create_directories(cacheFolder, unmade);
+  // A name that would leave the cache folder is neither fetched nor deleted.
+  if (const auto files =
+          PictureCacheFilesFor(cacheFolder, task.Catalog, job.Table, job.Id, job.Url)) {
+    bool fetched = false;
+    try {
+      fetched = FetchPicture(http, job.Url, *files);
+    } catch (...) {
+      // Out of memory and the like: the job fails and cleans up below.
+    }
+    if (!fetched) {
+      // No partial file stays behind; the row is fetched again next time.
+      DeleteUntilGone(files->Cached);
+      DeleteUntilGone(files->Temporary);
+    } else if (!job.Table.empty()) {
+      RecordAndOffer(task, job, files->Cached);
+    }
+  }
+  FWakeEvent->Reset();
+  return true;
+}
+
+void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::string& cachedFile) {
+  try {
+    RecordCachedPicture(task.Catalog, job.Table, cachedFile, job.Id);
+  } catch (...) {
+    // Unrecorded, the row is fetched again next time and then found in the cache.
+  }
+  try {
+    platform::Synchronize([&] {
+      // A stopped fetcher leaves the window alone: it may be going away.
+      if (Terminated()) return;
+      const Task shown = FWindow.CurrentSelection();
+      // The catalogue is not compared: the same category of another block
+      // still takes the picture.
+      if (shown.T1 == task.T1 && shown.T2 == task.T2 && shown.T3 == task.T3)
+        FWindow.AddStripPicture(job.Caption, cachedFile);
+    });
+  } catch (...) {
+    // A picture the window cannot show is skipped; it stays cached and recorded.
+  }
+}

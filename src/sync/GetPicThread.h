@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Event.h"
+#include "sync/HttpClient.h"
+#include "sync/MainWindowPort.h"
+#include "sync/ThreadBase.h"
+
+// What the picture fetchers of one pool share with each other and with the
+// scheduler that hands them their jobs.
+struct FetcherPoolState {
+  // Fetchers between their wake-up and the end of their job.
+  std::atomic<int> RunningDownloads{0};
+  // Set each time a fetcher becomes free or ends, so the scheduler waiting for
+  // a free fetcher looks again at once instead of at its next retry.
+  platform::Event FetcherFreed{platform::Event::Mode::AutoReset};
+};
+
+// Downloads one picture at a time into the cache folder, records it in its
+// catalogue and offers it to the thumbnail strip while the window still shows
+// the category it was fetched for. Owned by the scheduler's pool.
+class GetPicThread final : public ThreadBase {
+ public:
+  // Starts at once and waits for its first job. `onFinished` runs on the
+  // worker thread as its last act, however it ended.
+  GetPicThread(MainWindowPort& window, FetcherPoolState& pool, HttpTimeouts timeouts = {},
+               std::function<void()> onFinished = {});
+  // Stops the worker and waits for it.
+  ~GetPicThread() override;
+
+  // The next job: the picture at `url` for row `id` of `table`, shown with
+  // `caption`. Only while the fetcher is not busy; AssignTask then wakes it.
+  void SetJob(const std::string& url, const std::string& caption, std::int32_t id,
+              const std::string& table);
+
+  // Asks the worker to end and wakes it; it ends once the job in hand is
+  // done. Join it with WaitFor (or the destructor).
+  void Stop();
+  // True once Execute has returned: the fetcher takes no more jobs.
+  bool Finished() const { return FFinished; }
+
+ protected:
+  void Execute() override;
+
+ private:
+  struct Job {
+    std::string Url;
+    std::string Caption;
+    std::int32_t Id = 0;
+    std::string Table;
+  };
+
+  // False when the fetcher must end: there is no cache folder to fetch into.
+  bool RunJob(HttpClient& http);
+  void RecordAndOffer(const Task& task, const Job& job, const std::string& cachedFile);
+
+  MainWindowPort& FWindow;
+  FetcherPoolState& FPool;
+  const HttpTimeouts FTimeouts;
+  const std::function<void()> FOnFinished;
+  // Written by the scheduler while the fetcher is idle, read once it is awake.
+  Job FJob;
+  std::atomic<bool> FFinished{false};
+};

@@ -1,0 +1,153 @@
+#include "sync/ScheduleThread.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "platform/Synchronize.h"
+#include "sync/FinishGuard.h"
+
+namespace {
+
+// The pause before each pass over the catalogue.
+constexpr std::chrono::milliseconds kPassPause{100};
+// While every fetcher is busy the hand-out looks again at least this often.
+constexpr std::chrono::milliseconds kFetcherRetry{1000};
+
+}  // namespace
+
+ScheduleThread::ScheduleThread(MainWindowPort& window, HttpTimeouts timeouts,
+                               std::function<void()> onFetcherFinished)
+    : FWindow(window), FPool(window, timeouts, onFetcherFinished) {
+  FWakeEvent = std::make_unique<platform::Event>(platform::Event::Mode::ManualReset);
+  Start();
+}
+
+// The worker uses the members below, so it must be gone before they are.
+ScheduleThread::~ScheduleThread() {
+  Stop();
+  WaitFor();
+}
+
+void ScheduleThread::AssignTask(const std::string& catalog, const std::string& table,
+                                const std::string& t1, const std::string& t2,
+                                const std::string& t3) {
+  ThreadBase::AssignTask(catalog, table, t1, t2, t3);
+  // A hand-out waiting for a free fetcher gives way to the new task at once.
+  FPool.Interrupt();
+}
+
+void ScheduleThread::Stop() {
+  Terminate();
+  FWakeEvent->Set();
+  FPool.Interrupt();
+  FPool.Stop();
+}
+
+bool ScheduleThread::Finished() const {
+  return FFinished && FPool.AllFinished();
+}
+
+void ScheduleThread::Execute() {
+  const FinishGuard finished(FFinished, {});
+  CataloguePictures catalogue;
+  while (!Terminated()) {
+    FBusy = false;
+    WaitForTask();
+    if (Terminated()) return;
+    if (FTaskPending.exchange(false)) RunTask(catalogue);
+    // A task handed over while this one was ending must not be lost with the
+    // signal: it runs next.
+    FWakeEvent->Reset();
+    if (FTaskPending) FWakeEvent->Set();
+  }
+}
+
+void ScheduleThread::WaitForTask() {
+  FWaitingForTask = true;
+  FWakeEvent->Wait();
+  FWaitingForTask = false;
+}
+
+void ScheduleThread::RunTask(CataloguePictures& catalogue) {
+  FWorking = TakeTask();
+  catalogue.Use(FWorking.Catalog);
+  FBusy = true;
+
+  std::this_thread::sleep_for(kPassPause);
+  Prepare();
+  for (const CachedPicture& picture : catalogue.Cached(FWorking)) {
+    if (Terminated()) return;
+    // Offered even when its file is gone: the row stays cached, nothing is fetched.
+    FCurrentFile = picture.File;
+    FCurrentCaption = picture.Caption;
+    OfferCurrent();
+  }
+  // A newer task starts over with its own cached pictures before any download.
+  if (FTaskPending || Terminated()) return;
+
+  std::this_thread::sleep_for(kPassPause);
+  Prepare();
+  const std::vector<UncachedPicture> pictures = catalogue.Uncached(FWorking);
+  if (pictures.empty()) return;
+  ShowLoading();
+  HandOut(pictures);
+}
+
+void ScheduleThread::HandOut(const std::vector<UncachedPicture>& pictures) {
+  for (const UncachedPicture& picture : pictures) {
+    // A row without a picture needs no fetcher.
+    if (picture.Url.empty()) continue;
+    GetPicThread* fetcher = WaitForFetcher();
+    if (fetcher == nullptr) return;
+    fetcher->SetJob(picture.Url, picture.Caption, picture.Id, FWorking.Table);
+    fetcher->AssignTask(FWorking.Catalog, FWorking.Table, FWorking.T1, FWorking.T2, FWorking.T3);
+  }
+}
+
+GetPicThread* ScheduleThread::WaitForFetcher() {
+  while (!FTaskPending && !Terminated() && !FPool.AllFinished()) {
+    if (GetPicThread* fetcher = FPool.ChooseFetcher()) return fetcher;
+    FPool.WaitForFreeFetcher(kFetcherRetry);
+  }
+  return nullptr;
+}
+
+void ScheduleThread::Prepare() {
+  platform::Synchronize([this] {
+    // A stopped scheduler leaves the window alone: it may be going away.
+    if (Terminated()) return;
+    const Task shown = FWindow.CurrentSelection();
+    FWorking.Table = shown.Table;
+    FWorking.T1 = shown.T1;
+    FWorking.T2 = shown.T2;
+    FWorking.T3 = shown.T3;
+    // Only the category's name counts: the same name in another block keeps the strip.
+    if (FWorking.T2 != FLastPreparedT2) {
+      FWindow.ClearPictures();
+      FLastPreparedT2 = FWorking.T2;
+    }
+  });
+}
+
+void ScheduleThread::OfferCurrent() {
+  platform::Synchronize([this] {
+    if (Terminated()) return;
+    const Task shown = FWindow.CurrentSelection();
+    // The user has moved on: the picture is dropped.
+    if (shown.Catalog != FWorking.Catalog || shown.T1 != FWorking.T1 || shown.T2 != FWorking.T2 ||
+        shown.T3 != FWorking.T3)
+      return;
+    try {
+      FWindow.AddStripPicture(FCurrentCaption, FCurrentFile);
+    } catch (...) {
+      // A picture the window cannot show is left out of the strip.
+    }
+  });
+}
+
+void ScheduleThread::ShowLoading() {
+  platform::Synchronize([this] {
+    if (!Terminated()) FWindow.ShowLoading();
+  });
+}

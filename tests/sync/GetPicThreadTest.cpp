@@ -1,0 +1,262 @@
+#include "sync/GetPicThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Environment.h"
+#include "support/ContentServer.h"
+#include "support/QueueDispatcher.h"
+#include "support/TempFolder.h"
+#include "sync/PictureCacheName.h"
+#include "sync/RecordingWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using synctest::LcltOf;
+using synctest::RecordingWindow;
+using synctest::WindowCall;
+using synctest::WritePictureCatalogue;
+using testsupport::ContentServer;
+using testsupport::FolderEntries;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+
+TEST(PictureCacheFilesFor, JoinsStemTableIdAndUrlName) {
+  const struct {
+    const char* folder;
+    const char* catalogue;
+    int id;
+    const char* url;
+    const char* cached;
+    const char* temporary;
+  } cases[] = {
+      {"/c/", "/app/b1.db", 42, "http://h/p/abc.jpg", "/c/b1pic_new42abc.jpg",
+       "/c/b1pic_new42abc.jmf"},
+      // The folder setting gains its trailing "/".
+      {"/c", "/app/b1.db", 42, "http://h/p/abc.jpg", "/c/b1pic_new42abc.jpg",
+       "/c/b1pic_new42abc.jmf"},
+      // A URL ending in "/" names the file after the row alone.
+      {"/c/", "/app/b1.db", 42, "http://h/p/", "/c/b1pic_new42", "/c/b1pic_new42.jmf"},
+      {"/c/", "/app/b1.db", 42, "http://h/p/abc", "/c/b1pic_new42abc", "/c/b1pic_new42abc.jmf"},
+      {"/c/", "/app/b1.db", 7, "abc.png", "/c/b1pic_new7abc.png", "/c/b1pic_new7abc.jmf"},
+      {"/c/", "/app/b1.db", -3, "http://h/a.gif", "/c/b1pic_new-3a.gif", "/c/b1pic_new-3a.jmf"},
+      // Only the last extension of the catalogue goes; a catalogue without one keeps its name.
+      {"/c/", "/app/b1.v2.db", 1, "http://h/a.jpg", "/c/b1.v2pic_new1a.jpg",
+       "/c/b1.v2pic_new1a.jmf"},
+      {"/c/", "/app/b1", 1, "http://h/a.jpg", "/c/b1pic_new1a.jpg", "/c/b1pic_new1a.jmf"},
+      // Catalogues of one name in different folders share their cache names.
+      {"/c/", "/other/b1.db", 42, "http://h/p/abc.jpg", "/c/b1pic_new42abc.jpg",
+       "/c/b1pic_new42abc.jmf"},
+  };
+  for (const auto& c : cases) {
+    const auto files = PictureCacheFilesFor(c.folder, c.catalogue, "pic_new", c.id, c.url);
+    ASSERT_TRUE(files.has_value()) << c.url;
+    EXPECT_EQ(files->Cached, c.cached) << c.url;
+    EXPECT_EQ(files->Temporary, c.temporary) << c.url;
+  }
+}
+
+TEST(PictureCacheFilesFor, RefusesNamesOutsideTheCacheFolder) {
+  for (const char* url : {"http://h/p/..\\..\\evil.jpg", "http://h/p/C:evil.jpg"})
+    EXPECT_FALSE(PictureCacheFilesFor("/c/", "/app/b1.db", "pic_new", 1, url)) << url;
+  EXPECT_FALSE(PictureCacheFilesFor("/c/", "/app/b1.db", "../pic_new", 1, "http://h/a.jpg"));
+  // Without a cache folder the file would land in the root folder.
+  EXPECT_FALSE(PictureCacheFilesFor("", "/app/b1.db", "pic_new", 1, "http://h/a.jpg"));
+}
+
+// One fetcher on its own, given jobs the way the scheduler gives them.
+class GetPicThreadTest : public ::testing::Test {
+ protected:
+  GetPicThreadTest() : savedCacheFolder_(CacheFolder) {
+    fs::create_directories(folder_.Path() / "cache");
+    CacheFolder = folder_ / "cache/";
+    fetcher_ = std::make_unique<GetPicThread>(window_, pool_, HttpTimeouts{}, window_.FinishHook());
+  }
+  ~GetPicThreadTest() override {
+    fetcher_->Stop();
+    EXPECT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
+    fetcher_.reset();
+    CacheFolder = savedCacheFolder_;
+  }
+
+  std::string Catalogue() const { return folder_ / "b1.db"; }
+  std::string Cached(const std::string& name) const { return CacheFolder + name; }
+
+  // The job for row `id` of the category on show, run to its end.
+  void Fetch(const std::string& url, int id, const std::string& table = "pic_new",
+             const std::string& catalogue = "") {
+    fetcher_->SetJob(url, "caption", id, table);
+    fetcher_->AssignTask(catalogue.empty() ? Catalogue() : catalogue, table, "Block", "Cats", "");
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return !fetcher_->Busy(); }));
+  }
+
+  void ShowCategory(const std::string& catalogue, const std::string& t2) {
+    window_.Select({catalogue, "pic_new", "Block", t2, ""});
+  }
+
+  TempFolder folder_;
+  const std::string savedCacheFolder_;
+  ContentServer server_{folder_.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher_;
+  RecordingWindow window_;
+  FetcherPoolState pool_;
+  std::unique_ptr<GetPicThread> fetcher_;
+};
+
+TEST_F(GetPicThreadTest, DownloadsRecordsAndOffersThePicture) {
+  server_.AddFile("p/a.jpg", "picture a");
+  server_.AddFile("p/b.jpg", "picture b");
+  const std::string other = folder_ / "b2.db";
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  WritePictureCatalogue(other, {{6, "Block", "Cats", server_.Url("p/b.jpg"), "b", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  Fetch(server_.Url("p/a.jpg"), 5);
+  // The shared connection follows the job to another catalogue.
+  Fetch(server_.Url("p/b.jpg"), 6, "pic_new", other);
+
+  EXPECT_EQ(
+      window_.Calls(),
+      (std::vector<WindowCall>{
+          {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "picture a", -1, "caption"},
+          {"AddStripPicture", -1, Cached("b2pic_new6b.jpg"), true, "picture b", -1, "caption"},
+      }));
+  EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
+  EXPECT_EQ(LcltOf(other, 6), Cached("b2pic_new6b.jpg"));
+  EXPECT_EQ(FolderEntries(CacheFolder),
+            (std::set<std::string>{"b1pic_new5a.jpg", "b2pic_new6b.jpg"}));
+  EXPECT_EQ(pool_.RunningDownloads, 0);
+}
+
+TEST_F(GetPicThreadTest, CachedFileFromAnEarlierRunIsRecordedAndOfferedWithoutADownload) {
+  WriteFileBytes(Cached("b1pic_new5a.jpg"), "kept");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", ""}});
+  ShowCategory(Catalogue(), "Cats");
+
+  Fetch(server_.Url("p/a.jpg"), 5);
+
+  EXPECT_EQ(window_.Calls(),
+            (std::vector<WindowCall>{
+                {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "kept", -1, "caption"}}));
+  EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// The picture is kept and recorded whatever the window shows; only a change
+// of category keeps it out of the strip.
+TEST_F(GetPicThreadTest, OffersOnlyWhileTheCategoryIsShown) {
+  server_.AddFile("p/a.jpg", "picture a");
+  const struct {
+    const char* stem;
+    bool otherCatalogueShown;
+    const char* t2Shown;
+    bool offered;
+  } cases[] = {
+      {"same", false, "Cats", true},
+      {"otherblock", true, "Cats", true},
+      {"moved", false, "Dogs", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    const std::string catalogue = folder_ / (std::string(c.stem) + ".db");
+    WritePictureCatalogue(catalogue, {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+    ShowCategory(c.otherCatalogueShown ? folder_ / "other.db" : catalogue, c.t2Shown);
+    const std::size_t callsBefore = window_.Calls().size();
+
+    Fetch(server_.Url("p/a.jpg"), 5, "pic_new", catalogue);
+
+    const std::string cached = Cached(std::string(c.stem) + "pic_new5a.jpg");
+    EXPECT_EQ(window_.Calls().size() - callsBefore, c.offered ? 1u : 0u);
+    EXPECT_EQ(LcltOf(catalogue, 5), cached);
+    EXPECT_TRUE(fs::exists(cached));
+  }
+}
+
+TEST_F(GetPicThreadTest, FailedDownloadLeavesNeitherFile) {
+  server_.AddFile("p/broken.jpg", "never sent");
+  server_.FailWith("p/broken.jpg", 500);
+  // A temporary file from an earlier failed attempt goes too.
+  WriteFileBytes(Cached("b1pic_new6broken.jmf"), "stale");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/missing.jpg"), "a", {}},
+                                      {6, "Block", "Cats", server_.Url("p/broken.jpg"), "b", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  Fetch(server_.Url("p/missing.jpg"), 5);
+  Fetch(server_.Url("p/broken.jpg"), 6);
+
+  EXPECT_EQ(server_.Requests().size(), 2u);
+  EXPECT_TRUE(FolderEntries(CacheFolder).empty());
+  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(LcltOf(Catalogue(), 5), std::nullopt);
+  EXPECT_EQ(LcltOf(Catalogue(), 6), std::nullopt);
+  EXPECT_EQ(pool_.RunningDownloads, 0);
+}
+
+TEST_F(GetPicThreadTest, NameOutsideTheCacheFolderIsNeverFetched) {
+  server_.AddFile("p/evil.jpg", "evil");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", "", "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  Fetch(server_.Url("p/..\\..\\evil.jpg"), 5);
+
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(FolderEntries(CacheFolder).empty());
+  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_FALSE(fetcher_->Finished());
+}
+
+// Without a table the picture is fetched but neither recorded nor offered.
+TEST_F(GetPicThreadTest, WithoutATableThePictureIsOnlyDownloaded) {
+  server_.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  Fetch(server_.Url("p/a.jpg"), 5, "");
+
+  EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b15a.jpg"}));
+  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(LcltOf(Catalogue(), 5), std::nullopt);
+}
+
+// A stop that comes during a download ends the fetcher once the download is
+// over; the stopped fetcher leaves the window alone.
+TEST_F(GetPicThreadTest, StopDuringADownloadEndsTheFetcherAfterIt) {
+  server_.AddFile("p/a.jpg", "picture a");
+  server_.Stall("p/a.jpg");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  fetcher_->SetJob(server_.Url("p/a.jpg"), "caption", 5, "pic_new");
+  fetcher_->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(server_.WaitForRunning(1));
+  fetcher_->Stop();
+  server_.ClearFault("p/a.jpg");
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
+
+  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(pool_.RunningDownloads, 0);
+}
+
+TEST_F(GetPicThreadTest, EndsWithoutACacheFolderAndGivesBackItsShare) {
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+  CacheFolder = "";
+
+  fetcher_->SetJob(server_.Url("p/a.jpg"), "caption", 5, "pic_new");
+  fetcher_->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
+
+  EXPECT_EQ(window_.FinishedWorkers(), 1);
+  EXPECT_EQ(pool_.RunningDownloads, 0);
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(window_.Calls().empty());
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include "sync/ScheduleThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Environment.h"
+#include "support/ContentServer.h"
+#include "support/QueueDispatcher.h"
+#include "support/TempFolder.h"
+#include "sync/RecordingWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using synctest::LcltOf;
+using synctest::RecordingWindow;
+using synctest::WindowCall;
+using synctest::WritePictureCatalogue;
+using testsupport::ContentServer;
+using testsupport::FolderEntries;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+
+class ScheduleThreadTest : public ::testing::Test {
+ protected:
+  ScheduleThreadTest() : savedCacheFolder_(CacheFolder) {
+    fs::create_directories(folder_.Path() / "cache");
+    CacheFolder = folder_ / "cache/";
+  }
+  ~ScheduleThreadTest() override {
+    StopScheduler();
+    CacheFolder = savedCacheFolder_;
+  }
+
+  std::string Catalogue() const { return folder_ / "b1.db"; }
+  std::string Cached(const std::string& name) const { return CacheFolder + name; }
+
+  void StartScheduler() {
+    scheduler_ = std::make_unique<ScheduleThread>(window_, HttpTimeouts{}, window_.FinishHook());
+  }
+
+  // Stops while running the window's steps, so a worker waiting in one is
+  // not left hanging, then joins.
+  void StopScheduler() {
+    if (!scheduler_) return;
+    scheduler_->Stop();
+    EXPECT_TRUE(dispatcher_.RunUntil([&] { return scheduler_->Finished(); }));
+    scheduler_.reset();
+  }
+
+  // The user picks category `t2` of block `t1`: the window shows it and hands
+  // it to the scheduler, as the preview grid does.
+  void Open(const std::string& t1, const std::string& t2) {
+    window_.Select({Catalogue(), "pic_new", t1, t2, ""});
+    scheduler_->AssignTask(Catalogue(), "pic_new", t1, t2, "");
+  }
+
+  // Runs the window's steps until nothing more can reach the window.
+  void RunUntilIdle() {
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler_->Idle(); }));
+  }
+
+  void RunUntil(const std::function<bool()>& done) { ASSERT_TRUE(dispatcher_.RunUntil(done)); }
+
+  // The files offered to the strip so far, in any order.
+  std::multiset<std::string> StripFiles() const {
+    std::multiset<std::string> files;
+    for (const WindowCall& call : window_.Calls())
+      if (call.step == "AddStripPicture") files.insert(call.path);
+    return files;
+  }
+
+  std::vector<std::string> RequestedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server_.Requests()) paths.push_back(request.path);
+    return paths;
+  }
+
+  TempFolder folder_;
+  const std::string savedCacheFolder_;
+  ContentServer server_{folder_.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher_;
+  RecordingWindow window_;
+  std::unique_ptr<ScheduleThread> scheduler_;
+};
+
+// The first task clears the strip; opening the same category again keeps it
+// and offers the cached pictures once more, all without a request, even the
+// one whose file has gone.
+TEST_F(ScheduleThreadTest, CachedPicturesAreOfferedWithoutRequests) {
+  WriteFileBytes(Cached("one.jpg"), "one");
+  WritePictureCatalogue(
+      Catalogue(), {{1, "Block", "Cats", server_.Url("p/one.jpg"), "first", Cached("one.jpg")},
+                    {2, "Block", "Cats", server_.Url("p/two.jpg"), "second", Cached("gone.jpg")},
+                    {3, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", Cached("dog.jpg")},
+                    {4, "Other", "Cats", server_.Url("p/cat.jpg"), "cat", Cached("cat.jpg")}});
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntilIdle();
+  Open("Block", "Cats");
+  RunUntilIdle();
+
+  const WindowCall first{"AddStripPicture", -1, Cached("one.jpg"), true, "one", -1, "first"};
+  const WindowCall second{"AddStripPicture", -1, Cached("gone.jpg"), false, "", -1, "second"};
+  EXPECT_EQ(window_.Calls(),
+            (std::vector<WindowCall>{
+                {"ClearPictures", -1, "", false, ""}, first, second, first, second}));
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(LcltOf(Catalogue(), 2), Cached("gone.jpg"));
+}
+
+TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
+  server_.AddFile("p/a.jpg", "picture a");
+  server_.AddFile("p/b", "picture b");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}},
+                                      {6, "Block", "Cats", server_.Url("p/b"), "b", ""},
+                                      {7, "Block", "Cats", "", "no picture", {}},
+                                      {8, "Block", "Cats", std::nullopt, "no picture", {}},
+                                      {9, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", {}}});
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().size() == 2; });
+  RunUntilIdle();
+
+  const std::string a = Cached("b1pic_new5a.jpg");
+  const std::string b = Cached("b1pic_new6b");
+  EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
+                                                       "AddStripPicture", "AddStripPicture"}));
+  EXPECT_EQ(StripFiles(), (std::multiset<std::string>{a, b}));
+  EXPECT_EQ(LcltOf(Catalogue(), 5), a);
+  EXPECT_EQ(LcltOf(Catalogue(), 6), b);
+  EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b1pic_new5a.jpg", "b1pic_new6b"}));
+
+  // The next opening offers both from the cache, without a request.
+  Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().size() == 4; });
+  RunUntilIdle();
+  EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
+TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
+  std::vector<synctest::PictureRow> rows;
+  for (int id = 1; id <= 5; ++id) {
+    const std::string path = "p/" + std::to_string(id) + ".jpg";
+    server_.AddFile(path, "picture " + std::to_string(id));
+    server_.Stall(path);
+    rows.push_back({id, "Block", "Cats", server_.Url(path), "c", {}});
+  }
+  WritePictureCatalogue(Catalogue(), rows);
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntil([&] { return server_.Running() == 3; });
+  EXPECT_EQ(server_.Requests().size(), 3u);
+
+  // A fourth starts only once one of the three is done and offered.
+  const std::string firstPath = RequestedPaths().front();
+  server_.ClearFault(firstPath.substr(1));
+  RunUntil([&] { return server_.Requests().size() == 4; });
+  EXPECT_EQ(StripFiles().size(), 1u);
+
+  for (int id = 1; id <= 5; ++id) server_.ClearFault("p/" + std::to_string(id) + ".jpg");
+  RunUntil([&] { return StripFiles().size() == 5; });
+  RunUntilIdle();
+  EXPECT_EQ(server_.MostRunning(), 3);
+  EXPECT_EQ(server_.Requests().size(), 5u);
+}
+
+// A new task stops the hand-out: the rows not handed out yet are never
+// requested, and the pictures already under way are recorded but kept out of
+// the strip of the new category.
+TEST_F(ScheduleThreadTest, NewTaskStopsTheHandOut) {
+  WriteFileBytes(Cached("dog.jpg"), "dog");
+  std::vector<synctest::PictureRow> rows{
+      {10, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", Cached("dog.jpg")}};
+  for (int id = 1; id <= 5; ++id) {
+    const std::string path = "p/" + std::to_string(id) + ".jpg";
+    server_.AddFile(path, "picture " + std::to_string(id));
+    server_.Stall(path);
+    rows.push_back({id, "Block", "Cats", server_.Url(path), "c", {}});
+  }
+  WritePictureCatalogue(Catalogue(), rows);
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntil([&] { return server_.Running() == 3; });
+  Open("Block", "Dogs");
+  RunUntil([&] { return StripFiles().size() == 1; });
+  for (int id = 1; id <= 5; ++id) server_.ClearFault("p/" + std::to_string(id) + ".jpg");
+  RunUntilIdle();
+
+  EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
+                                                       "ClearPictures", "AddStripPicture"}));
+  EXPECT_EQ(StripFiles(), (std::multiset<std::string>{Cached("dog.jpg")}));
+  EXPECT_EQ(server_.Requests().size(), 3u);
+  int recorded = 0;
+  for (int id = 1; id <= 5; ++id) {
+    const auto lclt = LcltOf(Catalogue(), id);
+    if (!lclt) continue;
+    ++recorded;
+    const std::string number = std::to_string(id);
+    EXPECT_EQ(*lclt, Cached("b1pic_new" + number + number + ".jpg"));
+    EXPECT_TRUE(fs::exists(*lclt));
+  }
+  EXPECT_EQ(recorded, 3);
+}
+
+TEST_F(ScheduleThreadTest, FailedDownloadsLeaveNoFiles) {
+  server_.AddFile("p/ok.jpg", "fine");
+  server_.AddFile("p/broken.jpg", "never sent");
+  server_.FailWith("p/broken.jpg", 500);
+  WritePictureCatalogue(Catalogue(), {{1, "Block", "Cats", server_.Url("p/missing.jpg"), "a", {}},
+                                      {2, "Block", "Cats", server_.Url("p/broken.jpg"), "b", {}},
+                                      {3, "Block", "Cats", server_.Url("p/ok.jpg"), "c", {}}});
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntil([&] { return server_.Requests().size() == 3; });
+  RunUntilIdle();
+
+  EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b1pic_new3ok.jpg"}));
+  EXPECT_EQ(StripFiles(), (std::multiset<std::string>{Cached("b1pic_new3ok.jpg")}));
+  EXPECT_EQ(LcltOf(Catalogue(), 1), std::nullopt);
+  EXPECT_EQ(LcltOf(Catalogue(), 2), std::nullopt);
+}
+
+// Quotes in the names and in the cache folder reach the catalogue intact.
+TEST_F(ScheduleThreadTest, ValuesWithQuotesWork) {
+  CacheFolder = folder_ / "o'cache/";
+  WriteFileBytes(folder_ / "kept.jpg", "kept");
+  server_.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(),
+                        {{1, "Bob's", "Tom's cats", server_.Url("p/a.jpg"), "new", {}},
+                         {2, "Bob's", "Tom's cats", "", "kept", folder_ / "kept.jpg"}});
+  StartScheduler();
+
+  Open("Bob's", "Tom's cats");
+  RunUntil([&] { return StripFiles().size() == 2; });
+  RunUntilIdle();
+
+  const std::string downloaded = Cached("b1pic_new1a.jpg");
+  EXPECT_EQ(StripFiles(), (std::multiset<std::string>{folder_ / "kept.jpg", downloaded}));
+  EXPECT_EQ(LcltOf(Catalogue(), 1), downloaded);
+}
+
+// A selection without a block name, or a catalogue that is not there, finds
+// no pictures: the strip is cleared and nothing is loaded.
+TEST_F(ScheduleThreadTest, NothingFoundShowsNoLoading) {
+  const struct {
+    const char* name;
+    const char* t1;
+    bool catalogue;
+  } cases[] = {{"empty block name", "", true}, {"no catalogue", "Block", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    RecordingWindow window;
+    const std::string catalogue = folder / "b1.db";
+    if (c.catalogue)
+      WritePictureCatalogue(catalogue, {{1, "", "Cats", server_.Url("p/a.jpg"), "a", {}},
+                                        {2, "", "Cats", "", "b", folder / "b.jpg"}});
+    ScheduleThread scheduler(window);
+    window.Select({catalogue, "pic_new", c.t1, "Cats", ""});
+    scheduler.AssignTask(catalogue, "pic_new", c.t1, "Cats", "");
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Idle(); }));
+    scheduler.Stop();
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Finished(); }));
+
+    EXPECT_EQ(window.Steps(), (std::vector<std::string>{"ClearPictures"}));
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// Without a cache folder every fetcher ends at its first job; the scheduler
+// gives up the hand-out and still offers cached pictures.
+TEST_F(ScheduleThreadTest, FetchersThatEndLeaveThePool) {
+  WriteFileBytes(folder_ / "kept.jpg", "kept");
+  std::vector<synctest::PictureRow> rows{{10, "Block", "Dogs", "", "dog", folder_ / "kept.jpg"}};
+  for (int id = 1; id <= 5; ++id)
+    rows.push_back({id, "Block", "Cats", server_.Url("p/a.jpg"), "c", {}});
+  WritePictureCatalogue(Catalogue(), rows);
+  CacheFolder = "";
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntil([&] { return window_.FinishedWorkers() == 3; });
+  RunUntilIdle();
+  Open("Block", "Dogs");
+  RunUntil([&] { return StripFiles().size() == 1; });
+  RunUntilIdle();
+
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
+                                                       "ClearPictures", "AddStripPicture"}));
+}
+
+}  // namespace
