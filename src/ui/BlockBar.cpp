@@ -1,10 +1,8 @@
 // The block bar: one button per block of the directory file, the catalogue
 // download of each block, and opening a block's grid (at once, or as soon as
 // its catalogue arrives).
-#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
-#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "ui/NarrowText.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
+#include "ui/WorkerShutdown.h"
 
 namespace {
 
@@ -116,12 +115,7 @@ TFormMain::BtnImgThreadList::~BtnImgThreadList() {
 
 void TFormMain::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
   thread->Stop();
-  // A worker waiting for its synchronised step needs the event loop to run
-  // it (a stopped worker's step does nothing) before it can be joined.
-  while (!thread->Finished()) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QThread::yieldCurrentThread();
-  }
+  RunWorkerStepsUntil([thread] { return thread->Finished(); });
   delete thread;
 }
 

@@ -5,7 +5,9 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "sync/ScheduleThread.h"
 #include "ui/UnitMain.h"
+#include "ui/WorkerShutdown.h"
 
 Task TFormMain::CurrentSelection() {
   return {FCatalogFile, FCatalogTable, FSelectedT1, FSelectedT2, FSelectedT3};
@@ -19,4 +21,10 @@ void TFormMain::ClearPictures() {
 void TFormMain::ShowLoading() {
   if (!AniIndicator1->Enabled()) AniIndicator1->SetEnabled(true);
   if (!AniIndicator1->Visible()) AniIndicator1->SetVisible(true);
+}
+
+void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {
+  scheduler->Stop();
+  RunWorkerStepsUntil([scheduler] { return scheduler->Finished(); });
+  delete scheduler;
 }

@@ -13,6 +13,7 @@
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
+#include "sync/ScheduleThread.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
@@ -34,13 +35,19 @@ TFormMain::TFormMain(QWidget* parent)
   BuildDesignedForm();
   move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
+  Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
+                                      const std::string& t1, const std::string& t2,
+                                      const std::string& t3) {
+    if (FScheduler) FScheduler->AssignTask(catalogFile, table, t1, t2, t3);
+  };
   FormCreate();
   // Only now: the update notice's own loop must not start the idle work.
   FIdle = new IdleHook([this] { ApplicationEvents1Idle(); }, this);
 }
 
-// The workers are not the window's to free: they run to the end of the
-// process. The preview grid goes before the scene that holds its cells.
+// The scheduler and the button-image workers are stopped and joined first
+// (members go before the scene); the self-freeing downloads run on to their
+// end. The preview grid goes before the scene that holds its cells.
 TFormMain::~TFormMain() = default;
 
 void TFormMain::FormCreate() {
@@ -79,7 +86,7 @@ void TFormMain::RunStartup() {
     ShowPicture(first->file, first->caption);
   }
   if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
-  if (Workers.StartScheduler) FScheduler = Workers.StartScheduler();
+  if (Workers.StartScheduler) FScheduler.reset(Workers.StartScheduler());
   if (Workers.StartMessageClient) FUdpClient = Workers.StartMessageClient();
 
   const QSize screenSize = screen()->geometry().size();

@@ -52,13 +52,14 @@ struct MainFormWorkers {
   // The directory-file download for (directory file path, URL); frees itself.
   std::function<void(const std::string& directoryFile, const std::string& url)>
       StartDirectoryDownload;
+  // The picture scheduler; the window owns what it answers.
   std::function<ScheduleThread*()> StartScheduler;
   std::function<UdpClientThread*()> StartMessageClient;
   // The message client's send of a heartbeat text, and its logout.
   std::function<void(const std::string& text)> SendHeartbeat;
   std::function<void()> Logout;
   // Hands the scheduler the pictures of a category to fetch: (catalogue file,
-  // table, T1, T2, T3).
+  // table, T1, T2, T3). The window sets it to its own scheduler's AssignTask.
   std::function<void(const std::string& catalogFile, const std::string& table,
                      const std::string& t1, const std::string& t2, const std::string& t3)>
       AssignScheduleTask;
@@ -214,7 +215,13 @@ class TFormMain : public QWidget, public MainWindowPort {
   std::int32_t FCurrentBlock = -1;
   bool FLayoutDirty = false;
   UdpClientThread* FUdpClient = nullptr;
-  ScheduleThread* FScheduler = nullptr;
+  // Stops the scheduler and waits for it and its fetchers, so none outlives
+  // the window. Defined where the scheduler's class is complete.
+  struct StopScheduler {
+    void operator()(ScheduleThread* scheduler) const;
+  };
+  // Made by the start-up; kept until the window goes.
+  std::unique_ptr<ScheduleThread, StopScheduler> FScheduler;
   std::string FFirstCaption;
   std::uint32_t FCaptionHideTick = 0;
   std::string FCatalogTable;

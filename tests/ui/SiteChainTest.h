@@ -36,6 +36,7 @@
 #include "support/ContentServer.h"
 #include "sync/GetBlocksThread.h"
 #include "sync/PackedFile.h"
+#include "sync/ScheduleThread.h"
 #include "ui/QtMainThreadDispatcher.h"
 
 namespace uitest {
@@ -180,6 +181,7 @@ class SiteChainTest : public MainFormTest {
           },
           {}, [running = runningDirectoryDownloads] { --*running; });
     };
+    window.Workers.StartScheduler = [&window] { return new ScheduleThread(window); };
     window.show();
     EXPECT_TRUE(RunIdles());
     return window;

@@ -13,6 +13,7 @@
 #include "app/Environment.h"
 #include "platform/SingleInstance.h"
 #include "sync/GetBlocksThread.h"
+#include "sync/ScheduleThread.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
                                                                    const std::string& url) {
       GetBlocksThread::Launch(*window, file, url);
     };
+    FormMain->Workers.StartScheduler = [window = FormMain] { return new ScheduleThread(*window); };
     aboutForm = std::make_unique<TFormAbout>();
     FormAbout = aboutForm.get();
     FormMain->ShowAbout = [] { FormAbout->ShowModal(); };
@@ -99,9 +101,8 @@ int main(int argc, char** argv) {
   } catch (...) {
     ShowException(QString());
   }
-  FormAbout = nullptr;
-  aboutForm.reset();
-  FormMain = nullptr;
-  mainForm.reset();
+  // The windows are left to the end of the process, not destroyed: the main
+  // window would stop its workers and wait for them, and one in the middle of
+  // a download would hold up the exit.
   EndProcess();
 }

@@ -1,0 +1,118 @@
+// Browsing from start to end: a published site served on 127.0.0.1, a block
+// and a category opened by clicks, the pictures fetched by the window's own
+// scheduler and fetchers into the strip, and the viewer showing the chosen one.
+#include <sqlite3.h>
+
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SiteChainTest.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "ui/TImageDBPreview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using uitest::LooksLike;
+using uitest::RunLoopUntil;
+using PictureChainTest = uitest::SiteChainTest;
+
+// The LCLT column of the catalogue at `path`, by ID.
+std::vector<std::string> CachedColumn(const std::string& path, const std::string& t2) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> values;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return values;
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "select LCLT from pic_new where T2 = ? order by ID", -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, t2.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    values.emplace_back(text != nullptr ? text : "<null>");
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return values;
+}
+
+std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
+  std::vector<std::string> names;
+  for (int item = 0; item < strip.Count(); ++item)
+    names.push_back(QFileInfo(strip.ItemFileName(item)).fileName().toStdString());
+  return names;
+}
+
+// The grid cell whose caption is `category`.
+TvxBitmapButton* Cell(const TFormMain& window, const QString& category) {
+  for (const TPreviewCell& cell : window.FPreview->FButtons)
+    if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
+  return nullptr;
+}
+
+TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsTheChosenPicture) {
+  DrawSource(uitest::kTwoBlocks);
+  Publish();
+  PointSettingsAt(server->Url("ddf.txt"));
+  TFormMain& window = StartWindow();
+  ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(window); }));
+  ClickBlock(window, 0);
+  TvxBitmapButton* fish = Cell(window, "Fish");
+  ASSERT_NE(fish, nullptr);
+
+  window.FPreview->CellClick(fish);
+  const TvxHorzImageListBox& strip = *window.HorzImageListBox1;
+  ASSERT_TRUE(RunLoopUntil([&] { return strip.Count() == 3 && window.FScheduler->Idle(); }));
+
+  // Named after catalogue, table, ID and the picture's own name; recorded in
+  // the catalogue; each fetched once.
+  std::vector<std::string> names = StripFileNames(strip);
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u);
+  for (const char* picture : {"carp.png", "pike.png", "tench.png"}) {
+    const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+      return name.starts_with("b1pic_new") && name.ends_with(picture);
+    });
+    ASSERT_NE(found, names.end()) << picture;
+    EXPECT_EQ(ReadFileBytes(cache / *found),
+              ReadFileBytes(server->Root() / "pictures/Animals/Fish" / picture));
+  }
+  std::vector<std::string> recorded;
+  for (const std::string& path : CachedColumn(folder / "b1.db", "Fish"))
+    recorded.push_back(fs::path(path).filename().string());
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(recorded, names);
+  std::multiset<std::string> pictureRequests;
+  for (const auto& request : server->Requests())
+    if (request.path.starts_with("/pictures/")) pictureRequests.insert(request.path);
+  EXPECT_EQ(pictureRequests, (std::multiset<std::string>{"/pictures/Animals/Fish/carp.png",
+                                                         "/pictures/Animals/Fish/pike.png",
+                                                         "/pictures/Animals/Fish/tench.png"}));
+
+  // Choosing a thumbnail shows that picture at its own size.
+  const std::vector<std::string> inStrip = StripFileNames(strip);
+  const auto pike = std::find_if(inStrip.begin(), inStrip.end(), [](const std::string& name) {
+    return name.ends_with("pike.png");
+  });
+  window.HorzImageListBox1->SetItemIndex(static_cast<int>(pike - inStrip.begin()));
+  const QImage shown = window.ImageViewer1->Bitmap();
+  EXPECT_EQ(shown.size(), QSize(9, 5));
+  EXPECT_TRUE(LooksLike(shown.pixelColor(4, 2), Qt::cyan));
+
+  // Another category empties the strip first; its pictures come in the same way.
+  window.BtnReturnClick();
+  window.FPreview->CellClick(Cell(window, "Birds"));
+  ASSERT_TRUE(RunLoopUntil([&] { return strip.Count() == 2 && window.FScheduler->Idle(); }));
+  names = StripFileNames(strip);
+  EXPECT_TRUE(names[0].ends_with("owl.png") || names[1].ends_with("owl.png"));
+}
+
+}  // namespace
