@@ -5,8 +5,6 @@
 // the cell's size in a tight loop in a process of its own.
 //
 //   PreviewGridBench [RUNS]     (default 3 runs; the median and the best are printed)
-#include <sqlite3.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
 #include "support/ChildProcess.h"
@@ -37,25 +36,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::duration<double, std::milli>;
+using bench::Clock;
+using bench::LoopWatch;
+using bench::Millis;
+using bench::StatusKib;
 
 constexpr int kCells = 5000;
 constexpr int kBitmapSize = 90;
-constexpr auto kBound = std::chrono::seconds(300);
 
 std::string PreviewUrl(int id) {
   return "http://127.0.0.1:9/previews/p" + std::to_string(id) + ".jpg";
-}
-
-// A kB figure of /proc/self/status ("VmHWM", "VmRSS").
-long StatusKib(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.starts_with(prefix)) return std::atol(line.c_str() + prefix.size());
-  return -1;
 }
 
 // 5,000 previews of 240 x 180, each a little different, cached under the
@@ -73,8 +63,6 @@ void DrawPreviews(const fs::path& cache) {
 }
 
 void WriteCatalogue(const fs::path& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("no catalogue");
   std::string sql =
       "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
       "KT text, LCLT text);";
@@ -82,9 +70,7 @@ void WriteCatalogue(const fs::path& path) {
     sql += "insert into pic_new (ID, T1, T2, durl) values (" + std::to_string(id) +
            ", 'Bench', 'c" + std::to_string(id) + "', '" + PreviewUrl(id) + "');";
   sql += "commit;";
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) throw std::runtime_error("cannot fill the catalogue");
+  bench::RunSql(path, sql);
 }
 
 // The child's work: every file of the folder decoded at the cell's size, as
@@ -125,29 +111,6 @@ Baseline DecodeInAChild(const fs::path& cache) {
   return {Millis(ms), peak, start};
 }
 
-// Runs the event loop until `done` holds, noting the longest time between two
-// rounds of a 1 ms timer.
-struct LoopWatch {
-  Millis longestGap{0};
-  bool RunUntil(const std::function<bool()>& done) {
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    Clock::time_point last = Clock::now();
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      const Clock::time_point now = Clock::now();
-      longestGap = std::max(longestGap, Millis(now - last));
-      last = now;
-    });
-    tick.start(1);
-    const Clock::time_point deadline = Clock::now() + kBound;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-  }
-};
-
 struct OpenTimes {
   Millis openCall;    // OpenBlock itself: the grid of 5,000 cells built
   Millis allShown;    // OpenBlock to every cell with its picture
@@ -163,16 +126,7 @@ bool EveryCellShown(const TImageDBPreview& grid) {
 }
 
 OpenTimes TimeOneOpening(const fs::path& app) {
-  AppFolder = app.string() + "/";
-  testsupport::WriteFileBytes(app / "korrin.xn", "[WIN]\nwidth=1188\nheight=658\nstate=0\n");
-  testsupport::WriteFileBytes(app / "df.rar",
-                              "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=Bench\ndb=bench.db\n"
-                              "size=" +
-                                  std::to_string(kBitmapSize) + "\n");
-  auto window = std::make_unique<TFormMain>();
-  window->show();
-  window->BuildBlockBar((app / "df.rar").string());
-  window->CatalogueArrived(0, (app / "bench.db").string());
+  const auto window = bench::WindowWithOneBlock(app, "bench.db", kBitmapSize);
   LoopWatch settle;
   // The worker's first pass, before any grid is open, offers to nobody.
   if (!settle.RunUntil([&] { return window->FBtnImgThreads.at(0)->WaitingForPass(); }))
@@ -186,13 +140,7 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   if (!watch.RunUntil([&] { return EveryCellShown(*window->FPreview); }))
     throw std::runtime_error("the cells did not fill in time");
   const Clock::time_point shown = Clock::now();
-  return {opened - start, shown - start, watch.longestGap, StatusKib("VmHWM"), startKib};
-}
-
-template <typename T, typename Key>
-T Median(std::vector<T> values, Key key) {
-  std::sort(values.begin(), values.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
-  return values[values.size() / 2];
+  return {opened - start, shown - start, watch.LongestGap(), StatusKib("VmHWM"), startKib};
 }
 
 }  // namespace
@@ -221,8 +169,8 @@ int main(int argc, char** argv) {
     baselines.push_back(DecodeInAChild(cache.Path()));
     openings.push_back(TimeOneOpening(app.Path()));
   }
-  const Baseline decode = Median(baselines, [](const Baseline& b) { return b.time; });
-  const OpenTimes open = Median(openings, [](const OpenTimes& o) { return o.allShown; });
+  const Baseline decode = bench::Median(baselines, [](const Baseline& b) { return b.time; });
+  const OpenTimes open = bench::Median(openings, [](const OpenTimes& o) { return o.allShown; });
   const Millis worstGap = std::max_element(openings.begin(), openings.end(),
                                            [](const OpenTimes& a, const OpenTimes& b) {
                                              return a.longestGap < b.longestGap;

@@ -1,0 +1,148 @@
+// A category of 300 pictures of about 200 KiB on the loopback content server,
+// none cached: the time from the click on its cell to all 300 in the strip,
+// through the window's own scheduler and its three fetchers, against the curl
+// tool fetching the same URLs three at a time (--parallel-max 3) into files.
+//
+//   PictureFetchBench [RUNS]     (default 5 runs; the median and the best are printed)
+//
+// The scheduler pauses 100 ms before each of its two passes over a task; the
+// figure without those pauses is printed as well.
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "app/Environment.h"
+#include "scene/TvxBitmapButton.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "support/ChildProcess.h"
+#include "support/ContentServer.h"
+#include "support/TempFolder.h"
+#include "sync/ScheduleThread.h"
+#include "ui/QtMainThreadDispatcher.h"
+#include "ui/TImageDBPreview.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::Clock;
+using bench::Millis;
+
+constexpr int kPictures = 300;
+constexpr Millis kSchedulerPauses{200};
+
+std::string PicturePath(int id) {
+  return "pictures/p" + std::to_string(id) + ".jpg";
+}
+
+// One noisy JPEG of about 200 KiB, then a copy per picture with a few bytes
+// of its own after the end of the image, so no two files are the same.
+void PutPictures(testsupport::ContentServer& server) {
+  QImage noise(640, 480, QImage::Format_RGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
+  const fs::path first = server.Root() / "noise.jpg";
+  fs::create_directories(server.Root() / "pictures");
+  if (!noise.save(QString::fromStdString(first.string()), "JPEG", 60))
+    throw std::runtime_error("cannot draw the picture");
+  const std::string bytes = testsupport::ReadFileBytes(first);
+  for (int id = 1; id <= kPictures; ++id)
+    testsupport::WriteFileBytes(server.Root() / PicturePath(id), bytes + std::to_string(id));
+  std::printf("picture size: %zu KiB\n", bytes.size() / 1024);
+}
+
+// The category's rows; the first one also carries the grid cell's preview.
+void WriteCatalogue(const fs::path& path, const testsupport::ContentServer& server) {
+  fs::remove(path);
+  std::string sql =
+      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
+      "KT text, LCLT text);";
+  for (int id = 1; id <= kPictures; ++id)
+    sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT) values (" + std::to_string(id) +
+           ", 'Bench', 'Noise', " + (id == 1 ? "'http://127.0.0.1:9/cell.jpg'" : "''") + ", '" +
+           server.Url(PicturePath(id)) + "', 'picture " + std::to_string(id) + "');";
+  bench::RunSql(path.string(), sql + "commit;");
+}
+
+Millis CurlParallel(const testsupport::ContentServer& server, const fs::path& work) {
+  const testsupport::TempFolder into;
+  std::string config;
+  for (int id = 1; id <= kPictures; ++id)
+    config += "url = \"" + server.Url(PicturePath(id)) + "\"\noutput = \"" +
+              (into / ("p" + std::to_string(id) + ".jpg")) + "\"\n";
+  testsupport::WriteFileBytes(work / "curl.cfg", config);
+  const std::string program = QStandardPaths::findExecutable("curl").toStdString();
+  if (program.empty()) throw std::runtime_error("the curl tool is missing");
+  const Clock::time_point start = Clock::now();
+  const testsupport::ChildProcess::Ended curl =
+      testsupport::RunProgram(program, {.arguments = {"-s", "--parallel", "--parallel-max", "3",
+                                                      "--config", (work / "curl.cfg").string()}});
+  const Millis spent = Clock::now() - start;
+  if (curl.exitCode != 0) throw std::runtime_error("curl failed: " + curl.errors);
+  return spent;
+}
+
+Millis TimeOneCategory(const testsupport::ContentServer& server) {
+  const testsupport::TempFolder app;
+  const testsupport::TempFolder cache;
+  CacheFolder = cache.Slashed();
+  WriteCatalogue(app / "bench.db", server);
+  const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
+  window->FScheduler.reset(new ScheduleThread(*window));
+  window->OpenBlock(window->FBlockButtons.at(0));
+  TvxBitmapButton* cell = window->FPreview->FButtons.at(0).Button;
+
+  const Clock::time_point start = Clock::now();
+  window->FPreview->CellClick(cell);
+  bench::LoopWatch watch;
+  if (!watch.RunUntil([&] { return window->HorzImageListBox1->Count() == kPictures; }))
+    throw std::runtime_error("the strip did not fill in time");
+  return Clock::now() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QtMainThreadDispatcher dispatcher;
+  SpeedFactor = 0;
+
+  const testsupport::TempFolder work;
+  testsupport::ContentServer server(work.Path() / "site");
+  PutPictures(server);
+
+  std::vector<Millis> curl;
+  std::vector<Millis> strip;
+  for (int run = 0; run < runs; ++run) {
+    curl.push_back(CurlParallel(server, work.Path()));
+    strip.push_back(TimeOneCategory(server));
+  }
+  const auto byValue = [](Millis m) { return m; };
+  const Millis curlMedian = bench::Median(curl, byValue);
+  const Millis stripMedian = bench::Median(strip, byValue);
+  std::printf("%d pictures, %d runs (median / best, ms)\n", kPictures, runs);
+  std::printf("  curl, 3 at a time:                     %8.1f / %8.1f\n", curlMedian.count(),
+              std::min_element(curl.begin(), curl.end())->count());
+  std::printf("  cell click to all in the strip:        %8.1f / %8.1f\n", stripMedian.count(),
+              std::min_element(strip.begin(), strip.end())->count());
+  std::printf("  ratio to curl:                         %8.2f\n", stripMedian / curlMedian);
+  std::printf("  ratio without the scheduler's pauses:  %8.2f\n",
+              (stripMedian - kSchedulerPauses) / curlMedian);
+  return 0;
+}

@@ -1,0 +1,125 @@
+// A category of 1,000 cached pictures of 12 megapixels (4000 x 3000): from the
+// click on its cell until all are in the strip and until every thumbnail has
+// been drawn, the longest stretch the event loop went without serving a 1 ms
+// timer meanwhile, and the peak resident memory of the whole program after
+// the first picture has also been shown in the viewer.
+//
+//   StripBench [PICTURES]     (default 1000)
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "BenchSupport.h"
+#include "app/Environment.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "support/TempFolder.h"
+#include "sync/ScheduleThread.h"
+#include "ui/QtMainThreadDispatcher.h"
+#include "ui/TImageDBPreview.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::Clock;
+using bench::Millis;
+
+constexpr int kDistinctPictures = 4;
+
+// A few distinct 12-megapixel JPEGs, each linked under many names in the
+// cache: every name is read and decoded on its own.
+void PutPictures(const fs::path& cache, int pictures) {
+  for (int n = 0; n < kDistinctPictures; ++n) {
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x)
+        line[x] = qRgb((x / 16 + n * 60) % 256, (y / 12) % 256, ((x ^ y) / 8 + n * 40) % 256);
+    }
+    QPainter painter(&picture);
+    painter.setBrush(QColor::fromHsv(n * 80, 200, 230));
+    painter.drawEllipse(400 + n * 500, 500, 1500, 1500);
+    painter.end();
+    if (!picture.save(
+            QString::fromStdString((cache / ("big" + std::to_string(n) + ".jpg")).string()), "JPEG",
+            90))
+      throw std::runtime_error("cannot draw the pictures");
+  }
+  for (int id = 1; id <= pictures; ++id)
+    fs::create_hard_link(cache / ("big" + std::to_string(id % kDistinctPictures) + ".jpg"),
+                         cache / ("cached" + std::to_string(id) + ".jpg"));
+  std::printf("picture size: %ju KiB\n", fs::file_size(cache / "big0.jpg") / 1024);
+}
+
+void WriteCatalogue(const fs::path& path, const fs::path& cache, int pictures) {
+  std::string sql =
+      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
+      "KT text, LCLT text);";
+  for (int id = 1; id <= pictures; ++id)
+    sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT, LCLT) values (" + std::to_string(id) +
+           ", 'Bench', 'Big', " + (id == 1 ? "'http://127.0.0.1:9/cell.jpg'" : "''") +
+           ", 'http://127.0.0.1:9/p.jpg', 'picture " + std::to_string(id) + "', '" +
+           (cache / ("cached" + std::to_string(id) + ".jpg")).string() + "');";
+  bench::RunSql(path.string(), sql + "commit;");
+}
+
+bool EveryThumbnailDrawn(const TvxHorzImageListBox& strip, int pictures) {
+  if (strip.Count() != pictures) return false;
+  for (int item = 0; item < pictures; ++item)
+    if (strip.ItemThumbnail(item).isNull()) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QtMainThreadDispatcher dispatcher;
+  SpeedFactor = 0;
+
+  const testsupport::TempFolder cache;
+  const testsupport::TempFolder app;
+  CacheFolder = cache.Slashed();
+  PutPictures(cache.Path(), pictures);
+  WriteCatalogue(app / "bench.db", cache.Path(), pictures);
+  const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
+  window->FScheduler.reset(new ScheduleThread(*window));
+  window->OpenBlock(window->FBlockButtons.at(0));
+  const long startKib = bench::StatusKib("VmRSS");
+
+  const Clock::time_point start = Clock::now();
+  window->FPreview->CellClick(window->FPreview->FButtons.at(0).Button);
+  bench::LoopWatch watch;
+  const TvxHorzImageListBox& strip = *window->HorzImageListBox1;
+  if (!watch.RunUntil([&] { return strip.Count() == pictures; }))
+    throw std::runtime_error("the strip did not fill in time");
+  const Millis arrived = Clock::now() - start;
+  if (!watch.RunUntil([&] { return EveryThumbnailDrawn(strip, pictures); }))
+    throw std::runtime_error("the thumbnails were not drawn in time");
+  const Millis drawn = Clock::now() - start;
+  const long stripPeakKib = bench::StatusKib("VmHWM");
+  window->HorzImageListBox1->SetItemIndex(0);
+  if (window->ImageViewer1->Bitmap().isNull()) throw std::runtime_error("the viewer shows nothing");
+
+  std::printf("%d cached pictures of 4000 x 3000\n", pictures);
+  std::printf("  cell click to all in the strip:      %8.1f ms\n", arrived.count());
+  std::printf("  cell click to every thumbnail drawn: %8.1f ms\n", drawn.count());
+  std::printf("  longest event-loop stretch:          %8.1f ms\n", watch.LongestGap().count());
+  std::printf("  peak memory with the strip filled:   %8ld MiB (%ld MiB before the click)\n",
+              stripPeakKib / 1024, startKib / 1024);
+  std::printf("  peak memory with a picture shown:    %8ld MiB\n",
+              bench::StatusKib("VmHWM") / 1024);
+  return 0;
+}
