@@ -50,7 +50,7 @@ std::string PicturePath(int id) {
 // One noisy JPEG of about 200 KiB, then a copy per picture with a few bytes
 // of its own after the end of the image, so no two files are the same.
 void PutPictures(testsupport::ContentServer& server) {
-  QImage noise(640, 480, QImage::Format_RGB32);
+  QImage noise(760, 560, QImage::Format_RGB32);
   QRandomGenerator random(7);
   for (int y = 0; y < noise.height(); ++y)
     for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +36,19 @@ using bench::Millis;
 
 constexpr int kDistinctPictures = 4;
 
-// A few distinct 12-megapixel JPEGs, each linked under many names in the
-// cache: every name is read and decoded on its own.
+// A few distinct 12-megapixel JPEGs with grain enough to weigh what a photo
+// weighs, each linked under many names in the cache: every name is read and
+// decoded on its own.
 void PutPictures(const fs::path& cache, int pictures) {
+  QRandomGenerator grain(11);
   for (int n = 0; n < kDistinctPictures; ++n) {
     QImage picture(4000, 3000, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
       for (int x = 0; x < picture.width(); ++x)
-        line[x] = qRgb((x / 16 + n * 60) % 256, (y / 12) % 256, ((x ^ y) / 8 + n * 40) % 256);
+        line[x] =
+            qRgb((x / 16 + n * 60) % 200 + grain.bounded(56), (y / 12) % 200 + grain.bounded(56),
+                 ((x ^ y) / 8 + n * 40) % 200 + grain.bounded(56));
     }
     QPainter painter(&picture);
     painter.setBrush(QColor::fromHsv(n * 80, 200, 230));

@@ -25,14 +25,16 @@ struct TvxThumbnailLoader::Shared {
 namespace {
 
 // One pool for every strip. At least two threads, so one slow file cannot
-// hold up the rest; below normal priority, so the window keeps its share of
-// the processor while thousands of pictures decode.
+// hold up the rest. They run only on processor time nobody else wants (idle
+// scheduling): the window and the picture downloads come first, and a lower
+// but still normal priority was not enough to keep the decodes from slowing
+// the downloads by a third.
 QThreadPool& DecodePool() {
   static QPointer<QThreadPool> pool;
   if (pool.isNull()) {
     pool = new QThreadPool(QCoreApplication::instance());  // ends with the application
     pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-    pool->setThreadPriority(QThread::LowPriority);
+    pool->setThreadPriority(QThread::IdlePriority);
   }
   return *pool;
 }
