@@ -1,24 +1,13 @@
 #include "sync/GetBlocksThread.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
+#include "platform/FileExists.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
-
-namespace {
-
-// A name that cannot be examined counts as missing.
-bool FileExists(const std::string& path) {
-  std::error_code unreadable;
-  return std::filesystem::is_regular_file(path, unreadable);
-}
-
-}  // namespace
 
 void GetBlocksThread::Launch(MainWindowPort& window, std::string directoryFile, std::string url,
                              UpdateStarter startUpdate, HttpTimeouts timeouts,
@@ -55,7 +44,7 @@ bool GetBlocksThread::FetchDirectoryFile() {
   const std::string downloaded = FFileName + "~";
   // A failed download leaves its temporary file; the next one truncates it.
   if (FHttp.Download(FUrl, downloaded)) InstallDirectoryFile(downloaded);
-  return FileExists(FFileName);
+  return platform::FileExists(FFileName);
 }
 
 // Unpacks beside the directory file and only then swaps it in, so a damaged
@@ -85,7 +74,7 @@ void GetBlocksThread::FetchBlockImages() {
     if (block.img.empty()) continue;
     FImagePath = CacheFolder + block.img;
     const bool downloaded = DownloadBlockImage(block.murl);
-    if (downloaded || FileExists(FImagePath)) {
+    if (downloaded || platform::FileExists(FImagePath)) {
       FBlockIndex = n - 1;
       LoadBlockImage();
     }

@@ -1,8 +1,6 @@
 #include "sync/GetBtnImgThread.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/Environment.h"
@@ -10,19 +8,10 @@
 #include "catalogue/PlainFileName.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "platform/FileExists.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/FinishGuard.h"
-
-namespace {
-
-// A name that cannot be examined counts as missing.
-bool FileExists(const std::string& path) {
-  std::error_code unreadable;
-  return std::filesystem::is_regular_file(path, unreadable);
-}
-
-}  // namespace
 
 std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const std::string& url) {
   char numbers[32];
@@ -96,7 +85,7 @@ void GetBtnImgThread::RunPass(HttpClient& http) {
       continue;
     }
     FCurrentFile = CacheFolder + name;
-    if (FileExists(FCurrentFile)) {
+    if (platform::FileExists(FCurrentFile)) {
       OfferImage();
     } else if (!DownloadAndOffer(http, FUrls[entry])) {
       ++entry;

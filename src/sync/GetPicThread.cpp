@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/Environment.h"
+#include "platform/FileExists.h"
 #include "platform/Synchronize.h"
 #include "sync/CachedPictureRecord.h"
 #include "sync/FileMoves.h"
@@ -12,12 +13,6 @@
 #include "sync/PictureCacheName.h"
 
 namespace {
-
-// A name that cannot be examined counts as missing.
-bool FileExists(const std::string& path) {
-  std::error_code unreadable;
-  return std::filesystem::is_regular_file(path, unreadable);
-}
 
 // The fetcher's share of the running-download count: raised when its job
 // starts and given back when the job ends, also when an error ends the fetcher.
@@ -36,7 +31,7 @@ class RunningShare {
 // run (never downloaded again, whatever the catalogue says), or downloaded
 // into the temporary file and moved into place.
 bool FetchPicture(HttpClient& http, const std::string& url, const PictureCacheFiles& files) {
-  if (FileExists(files.Cached)) return true;
+  if (platform::FileExists(files.Cached)) return true;
   return http.Download(url, files.Temporary) && RenameUntilMoved(files.Temporary, files.Cached);
 }
 

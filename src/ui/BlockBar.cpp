@@ -5,11 +5,10 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
+#include "platform/FileExists.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
@@ -23,17 +22,8 @@
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
-namespace {
-
-bool FileExists(const std::string& path) {
-  std::error_code unreadable;  // a name that cannot be examined counts as missing
-  return std::filesystem::is_regular_file(path, unreadable);
-}
-
-}  // namespace
-
 void TFormMain::BuildBlockBar(const std::string& directoryFile) {
-  if (!FileExists(directoryFile)) return;
+  if (!platform::FileExists(directoryFile)) return;
   const DirectoryFile directory(directoryFile);
   const BlockBarLayout layout = directory.BlockBar();
   for (int n = 1; n <= layout.num; ++n) AddBlockButton(layout, directory.Block(n), n - 1);

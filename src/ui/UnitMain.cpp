@@ -4,11 +4,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <filesystem>
 #include <optional>
 
 #include "app/Environment.h"
 #include "app/Settings.h"
+#include "platform/FileExists.h"
 #include "platform/IniFile.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
@@ -20,15 +20,6 @@
 
 TFormMain* FormMain = nullptr;
 QPointer<TvxBitmapButton> LastOpenedBlock;
-
-namespace {
-
-bool FileExists(const std::string& path) {
-  std::error_code error;  // an unreadable folder counts as a missing file
-  return std::filesystem::exists(path, error);
-}
-
-}  // namespace
 
 TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
@@ -69,7 +60,9 @@ void TFormMain::InitView() {
 // A new version waits next to the updater: tell the user, start the updater
 // and close at the first idle.
 void TFormMain::HandOverToPendingUpdate() {
-  if (!FileExists(AppFolder + "korrin.new") || !FileExists(AppFolder + "update.exe")) return;
+  if (!platform::FileExists(AppFolder + "korrin.new") ||
+      !platform::FileExists(AppFolder + "update.exe"))
+    return;
   const MainFormSystem& system = CurrentMainFormSystem();
   system.ShowUpdateNotice();
   // Nothing to do when the updater does not start: the window closes all the same.
