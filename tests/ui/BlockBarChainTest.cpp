@@ -76,11 +76,7 @@ TEST_F(BlockBarChainTest, AFirstStartWithTheServerDownHasNoBarAndTheWindowStillW
 }
 
 TEST_F(BlockBarChainTest, ALaterStartWithTheServerDownUsesWhatTheEarlierStartLeft) {
-  DrawSource(kTwoBlocks);
-  Publish();
-  PointSettingsAt(server->Url("ddf.txt"));
-  const TFormMain& first = StartWindow();
-  ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(first); }));
+  ASSERT_NE(StartOnTwoBlockSite(), nullptr);
   const std::string catalogues[] = {ReadFileBytes(folder / "b1.db"),
                                     ReadFileBytes(folder / "b2.db")};
   const std::string pictures[] = {ReadFileBytes(cache / "b1.jpg"), ReadFileBytes(cache / "b2.jpg")};
@@ -104,11 +100,7 @@ TEST_F(BlockBarChainTest, ALaterStartWithTheServerDownUsesWhatTheEarlierStartLef
 }
 
 TEST_F(BlockBarChainTest, DamagedCataloguesOnALaterStartLeaveTheEarlierOnesInUse) {
-  DrawSource(kTwoBlocks);
-  Publish();
-  PointSettingsAt(server->Url("ddf.txt"));
-  const TFormMain& first = StartWindow();
-  ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(first); }));
+  ASSERT_NE(StartOnTwoBlockSite(), nullptr);
   const std::string catalogues[] = {ReadFileBytes(folder / "b1.db"),
                                     ReadFileBytes(folder / "b2.db")};
   CloseWindows();

@@ -59,11 +59,9 @@ TvxBitmapButton* Cell(const TFormMain& window, const QString& category) {
 }
 
 TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsTheChosenPicture) {
-  DrawSource(uitest::kTwoBlocks);
-  Publish();
-  PointSettingsAt(server->Url("ddf.txt"));
-  TFormMain& window = StartWindow();
-  ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(window); }));
+  TFormMain* started = StartOnTwoBlockSite();
+  ASSERT_NE(started, nullptr);
+  TFormMain& window = *started;
   ClickBlock(window, 0);
   TvxBitmapButton* fish = Cell(window, "Fish");
   ASSERT_NE(fish, nullptr);

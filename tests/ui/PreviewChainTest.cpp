@@ -44,11 +44,9 @@ std::set<std::string> PreviewRequests(const testsupport::ContentServer& server) 
 }
 
 TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCache) {
-  DrawSource(uitest::kTwoBlocks);
-  Publish();
-  PointSettingsAt(server->Url("ddf.txt"));
-  TFormMain& window = StartWindow();
-  ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(window); }));
+  TFormMain* started = StartOnTwoBlockSite();
+  ASSERT_NE(started, nullptr);
+  TFormMain& window = *started;
 
   ClickBlock(window, 0);
   const TImageDBPreview& grid = *window.FPreview;

@@ -187,6 +187,16 @@ class SiteChainTest : public MainFormTest {
     return window;
   }
 
+  // The two-block site published and served, and a window started on it;
+  // nullptr when its start did not end (every block ready) in time.
+  TFormMain* StartOnTwoBlockSite() {
+    DrawSource(kTwoBlocks);
+    Publish();
+    PointSettingsAt(server->Url("ddf.txt"));
+    TFormMain& window = StartWindow();
+    return RunLoopUntil([&] { return StartEnded(window); }) ? &window : nullptr;
+  }
+
   bool DirectoryDownloadEnded() const {
     return directoryDownloadStarts == 1 && *runningDirectoryDownloads == 0;
   }
