@@ -6,7 +6,6 @@
 #include "ui/UnitMain.h"
 
 void TFormMain::ArrangeViewer() {
-  constexpr double kCaptionPanelHeight = 90;
   PanelText->SetBounds(2, GUIObjectLayerImage->Height() - kCaptionPanelHeight,
                        GUIObjectLayerImage->Width() - 10, kCaptionPanelHeight);
   ScrollArrowRight1->SetBounds(ImageViewer1->Width() - ScrollArrowRight1->Width(), 0,
