@@ -1,11 +1,9 @@
 #include "scene/TvxThumbnailLoader.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -30,12 +28,16 @@ namespace {
 // but still normal priority was not enough to keep the decodes from slowing
 // the downloads by a third.
 QThreadPool& DecodePool() {
-  static QPointer<QThreadPool> pool;
-  if (pool.isNull()) {
-    pool = new QThreadPool(QCoreApplication::instance());  // ends with the application
-    pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-    pool->setThreadPriority(QThread::IdlePriority);
-  }
+  // Kept for the life of the process and never destroyed, like Qt's own
+  // global pool: its idle threads end with the process. Joined when the
+  // application ends, a thread could still be letting go of its thread data
+  // when the sanitizer build's leak check looks.
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    made->setThreadPriority(QThread::IdlePriority);
+    return made;
+  }();
   return *pool;
 }
 
