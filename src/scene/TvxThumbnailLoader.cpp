@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 // What the loader shares with its decodes, which may outlive it.
@@ -40,6 +43,34 @@ QThreadPool& DecodePool() {
   }();
   return *pool;
 }
+
+// Decodes queued or running, over every loader. Never destroyed either: a
+// decode may still end while the process exits.
+struct PendingDecodes {
+  std::mutex mutex;
+  std::condition_variable none;
+  int count = 0;
+};
+
+PendingDecodes& Pending() {
+  static PendingDecodes* const pending = new PendingDecodes;
+  return *pending;
+}
+
+// Counts one decode from its request to its end, however it ends.
+class PendingDecode {
+ public:
+  PendingDecode() {
+    const std::lock_guard lock(Pending().mutex);
+    ++Pending().count;
+  }
+  ~PendingDecode() {
+    const std::lock_guard lock(Pending().mutex);
+    if (--Pending().count == 0) Pending().none.notify_all();
+  }
+  PendingDecode(const PendingDecode&) = delete;
+  PendingDecode& operator=(const PendingDecode&) = delete;
+};
 
 QImage DecodeThumbnail(const QString& path, const QSize& box) {
   // The image readers share one lock while they look at a file's first bytes:
@@ -75,7 +106,8 @@ TvxThumbnailLoader::~TvxThumbnailLoader() {
 
 void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box) {
   const quint64 generation = FShared->generation;
-  DecodePool().start([shared = FShared, generation, index, path, box] {
+  auto pending = std::make_shared<PendingDecode>();
+  DecodePool().start([shared = FShared, pending, generation, index, path, box] {
     // A request of a cleared strip is not worth decoding.
     if (shared->generation != generation) return;
     const QImage thumbnail = DecodeThumbnail(path, box);
@@ -101,6 +133,9 @@ void TvxThumbnailLoader::Deliver(quint64 generation, int index, const QImage& th
   emit Loaded(index, thumbnail);
 }
 
+// Not the pool's own wait: that also joins and deletes its threads.
 bool TvxThumbnailLoader::WaitForDone(int msecs) {
-  return DecodePool().waitForDone(msecs);
+  std::unique_lock lock(Pending().mutex);
+  return Pending().none.wait_for(lock, std::chrono::milliseconds(msecs),
+                                 [] { return Pending().count == 0; });
 }
