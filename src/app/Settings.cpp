@@ -1,8 +1,7 @@
 #include "app/Settings.h"
 
-#include <filesystem>
-
 #include "app/Environment.h"
+#include "platform/FileExists.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -24,9 +23,8 @@ std::string ReadDirectoryUrl() {
 std::optional<FirstPicture> ReadFirstPicture() {
   const auto settings = OpenSettings();
   const auto file = AppFolder + settings.ReadString("FIRST_PIC", "FILE", "");
-  std::error_code error;
   // An empty name leaves AppFolder itself, which is no picture.
-  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  if (!platform::FileExists(file)) return std::nullopt;
   return FirstPicture{file, settings.ReadString("FIRST_PIC", "text", "")};
 }
 

@@ -1,9 +1,9 @@
 #include "sync/GetDBThread.h"
 
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "platform/FileExists.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
@@ -43,8 +43,7 @@ void GetDBThread::Execute() {
   // A failed download leaves its file; the next start truncates it.
   if (DownloadCatalogue(downloaded)) InstallCatalogue(downloaded);
   // A fresh catalogue or the one of an earlier run: either makes the block ready.
-  std::error_code unreadable;  // a name that cannot be examined counts as missing
-  if (std::filesystem::is_regular_file(FFileName, unreadable)) CatalogueArrived();
+  if (platform::FileExists(FFileName)) CatalogueArrived();
 }
 
 // The client lives only for this one download.

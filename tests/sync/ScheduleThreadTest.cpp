@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -41,6 +42,24 @@ class ScheduleThreadTest : public ::testing::Test {
 
   std::string Catalogue() const { return folder_ / "b1.db"; }
   std::string Cached(const std::string& name) const { return CacheFolder + name; }
+
+  // Rows 1 to 5 of the category "Cats", their pictures on the server held
+  // back until ReleaseHeldBackCats.
+  std::vector<synctest::PictureRow> HeldBackCats() {
+    std::vector<synctest::PictureRow> rows;
+    for (int id = 1; id <= kHeldBackCats; ++id) {
+      const std::string path = HeldBackCatPath(id);
+      server_.AddFile(path, "picture " + std::to_string(id));
+      server_.Stall(path);
+      rows.push_back({id, "Block", "Cats", server_.Url(path), "c", {}});
+    }
+    return rows;
+  }
+  void ReleaseHeldBackCats() {
+    for (int id = 1; id <= kHeldBackCats; ++id) server_.ClearFault(HeldBackCatPath(id));
+  }
+  static std::string HeldBackCatPath(int id) { return "p/" + std::to_string(id) + ".jpg"; }
+  static constexpr int kHeldBackCats = 5;
 
   void StartScheduler() {
     scheduler_ = std::make_unique<ScheduleThread>(window_, HttpTimeouts{}, window_.FinishHook());
@@ -148,14 +167,7 @@ TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
 }
 
 TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
-  std::vector<synctest::PictureRow> rows;
-  for (int id = 1; id <= 5; ++id) {
-    const std::string path = "p/" + std::to_string(id) + ".jpg";
-    server_.AddFile(path, "picture " + std::to_string(id));
-    server_.Stall(path);
-    rows.push_back({id, "Block", "Cats", server_.Url(path), "c", {}});
-  }
-  WritePictureCatalogue(Catalogue(), rows);
+  WritePictureCatalogue(Catalogue(), HeldBackCats());
   StartScheduler();
 
   Open("Block", "Cats");
@@ -168,7 +180,7 @@ TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
   RunUntil([&] { return server_.Requests().size() == 4; });
   EXPECT_EQ(StripFiles().size(), 1u);
 
-  for (int id = 1; id <= 5; ++id) server_.ClearFault("p/" + std::to_string(id) + ".jpg");
+  ReleaseHeldBackCats();
   RunUntil([&] { return StripFiles().size() == 5; });
   RunUntilIdle();
   EXPECT_EQ(server_.MostRunning(), 3);
@@ -182,12 +194,7 @@ TEST_F(ScheduleThreadTest, NewTaskStopsTheHandOut) {
   WriteFileBytes(Cached("dog.jpg"), "dog");
   std::vector<synctest::PictureRow> rows{
       {10, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", Cached("dog.jpg")}};
-  for (int id = 1; id <= 5; ++id) {
-    const std::string path = "p/" + std::to_string(id) + ".jpg";
-    server_.AddFile(path, "picture " + std::to_string(id));
-    server_.Stall(path);
-    rows.push_back({id, "Block", "Cats", server_.Url(path), "c", {}});
-  }
+  std::ranges::copy(HeldBackCats(), std::back_inserter(rows));
   WritePictureCatalogue(Catalogue(), rows);
   StartScheduler();
 
@@ -195,7 +202,7 @@ TEST_F(ScheduleThreadTest, NewTaskStopsTheHandOut) {
   RunUntil([&] { return server_.Running() == 3; });
   Open("Block", "Dogs");
   RunUntil([&] { return StripFiles().size() == 1; });
-  for (int id = 1; id <= 5; ++id) server_.ClearFault("p/" + std::to_string(id) + ".jpg");
+  ReleaseHeldBackCats();
   RunUntilIdle();
 
   EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
@@ -203,7 +210,7 @@ TEST_F(ScheduleThreadTest, NewTaskStopsTheHandOut) {
   EXPECT_EQ(StripFiles(), (std::multiset<std::string>{Cached("dog.jpg")}));
   EXPECT_EQ(server_.Requests().size(), 3u);
   int recorded = 0;
-  for (int id = 1; id <= 5; ++id) {
+  for (int id = 1; id <= kHeldBackCats; ++id) {
     const auto lclt = LcltOf(Catalogue(), id);
     if (!lclt) continue;
     ++recorded;

@@ -7,9 +7,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ContentServer;
 using testsupport::ReadFileBytes;
-using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 using uitest::RunIdles;
 using uitest::RunLoopUntil;

@@ -36,13 +36,6 @@ bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
   return shown > 0;
 }
 
-std::set<std::string> PreviewRequests(const testsupport::ContentServer& server) {
-  std::set<std::string> paths;
-  for (const auto& request : server.Requests())
-    if (request.path.starts_with("/previews/")) paths.insert(request.path);
-  return paths;
-}
-
 TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCache) {
   TFormMain* started = StartOnTwoBlockSite();
   ASSERT_NE(started, nullptr);
@@ -62,7 +55,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   }
   // Each preview fetched once (both blocks' workers make their first pass at
   // start), kept in the cache under block index, ID and its own name.
-  const std::set<std::string> fetched = PreviewRequests(*server);
+  const std::set<std::string> fetched = RequestedPaths("/previews/");
   EXPECT_EQ(fetched.size(), 4u);
   EXPECT_EQ(server->Requests().size(), RequestedPaths().size());
   std::set<std::string> possibleNames;
@@ -117,7 +110,7 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
   EXPECT_TRUE(window.PreviewScrollBox->Visible());
   EXPECT_EQ(window.FCatalogFile, folder / "a.db");
   for (const TPreviewCell& cell : window.FPreview->FButtons) EXPECT_FALSE(cell.Button->Visible());
-  EXPECT_EQ(PreviewRequests(*server), std::set<std::string>{});
+  EXPECT_EQ(RequestedPaths("/previews/"), std::set<std::string>{});
 }
 
 }  // namespace

@@ -262,9 +262,11 @@ class SiteChainTest : public MainFormTest {
     return window.AniIndicator1->Visible() && window.AniIndicator1->Enabled();
   }
 
-  std::set<std::string> RequestedPaths() const {
+  // The paths asked of the server so far that start with `prefix`.
+  std::set<std::string> RequestedPaths(const std::string& prefix = "/") const {
     std::set<std::string> paths;
-    for (const ContentServer::Request& request : server->Requests()) paths.insert(request.path);
+    for (const ContentServer::Request& request : server->Requests())
+      if (request.path.starts_with(prefix)) paths.insert(request.path);
     return paths;
   }
 
