@@ -7,7 +7,12 @@
 // their own; gcc 12's checker crashes while scanning that storage (it does not
 // know the newer C library's layout of it), so thread-local storage is not
 // scanned here. What only such storage held then shows up in the loader and
-// the plug-ins' libraries, which are suppressed as well.
+// the plug-ins' libraries, which are suppressed as well, and in Qt Core: the
+// data of a helper thread that Qt stops while the process ends, still being
+// let go when the check runs. Qt Core has no frame pointers, so its own
+// allocations show only its frame: the whole library is suppressed, which
+// leaves our objects leaked from direct calls reported, and those leaked in a
+// handler that Qt called reported only when the stack stops before Qt.
 extern "C" const char* __lsan_default_options() {
   return "use_tls=0";
 }
@@ -20,5 +25,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libcrypto.so\n"
          "leak:libsrt-gnutls.so\n"
          "leak:_dl_resize_dtv\n"
-         "leak:_dl_map_object_deps\n";
+         "leak:_dl_map_object_deps\n"
+         "leak:libQt6Core.so\n";
 }
