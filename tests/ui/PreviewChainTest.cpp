@@ -54,9 +54,10 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
     EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), expected[cell]));
   }
   // Each preview fetched once (both blocks' workers make their first pass at
-  // start), kept in the cache under block index, ID and its own name.
+  // start; the other block's may still be under way), kept in the cache under
+  // block index, ID and its own name.
+  ASSERT_TRUE(RunLoopUntil([&] { return RequestedPaths("/previews/").size() == 4u; }));
   const std::set<std::string> fetched = RequestedPaths("/previews/");
-  EXPECT_EQ(fetched.size(), 4u);
   EXPECT_EQ(server->Requests().size(), RequestedPaths().size());
   std::set<std::string> possibleNames;
   for (const TPreviewCell& cell : grid.FButtons)
