@@ -3,8 +3,10 @@
 // Helpers shared by the whole-window benchmarks.
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,13 +21,42 @@
 #include <vector>
 
 #include "app/Environment.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "ui/QtMainThreadDispatcher.h"
 #include "ui/UnitMain.h"
 
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
+
+// The process of a whole-window benchmark: offscreen unless a platform is
+// chosen, the workers' steps run on the main thread as in the program, and
+// no animation takes time.
+class WindowBenchApplication {
+ public:
+  WindowBenchApplication(int& argc, char** argv) : application_(argc, argv) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    SpeedFactor = 0;
+  }
+
+ private:
+  struct OffscreenUnlessChosen {
+    OffscreenUnlessChosen() {
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+  };
+
+  OffscreenUnlessChosen platform_;  // before the application reads it
+  QApplication application_;
+  QtMainThreadDispatcher dispatcher_;
+};
+
+// The first argument as a count (at least 1), or `fallback` without one.
+inline int CountArgument(int argc, char** argv, int fallback) {
+  return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+}
 
 // A kB figure of /proc/self/status ("VmHWM", "VmRSS"); -1 when missing.
 inline long StatusKib(const char* field) {
@@ -46,6 +77,20 @@ inline void RunSql(const std::string& path, const std::string& sql) {
   if (rc != SQLITE_OK) throw std::runtime_error("a statement failed on " + path);
 }
 
+// Runs the event loop one round at a time until `done` holds; false once
+// `bound` has passed. A timer wakes the loop so the bound is kept when no
+// worker posts anything.
+inline bool RunLoopUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
+  QTimer wake;
+  wake.start(20);
+  const Clock::time_point deadline = Clock::now() + bound;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
 // Runs the event loop until `done` holds (false after `bound`), noting the
 // longest time between two rounds of a 1 ms timer: how long the window could
 // not answer.
@@ -64,12 +109,7 @@ class LoopWatch {
       last = now;
     });
     tick.start(1);
-    const Clock::time_point deadline = Clock::now() + bound;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return RunLoopUntil(done, bound);
   }
 
  private:
@@ -93,10 +133,33 @@ inline std::unique_ptr<TFormMain> WindowWithOneBlock(const std::filesystem::path
   return window;
 }
 
+// The time the curl tool takes for `arguments` (run silent); throws when it
+// is missing or fails.
+inline Millis TimeCurl(const std::vector<std::string>& arguments) {
+  const std::string program = QStandardPaths::findExecutable("curl").toStdString();
+  if (program.empty()) throw std::runtime_error("the curl tool is missing");
+  std::vector<std::string> silent{"-s"};
+  silent.insert(silent.end(), arguments.begin(), arguments.end());
+  const Clock::time_point start = Clock::now();
+  const testsupport::ChildProcess::Ended curl =
+      testsupport::RunProgram(program, {.arguments = silent});
+  const Millis spent = Clock::now() - start;
+  if (curl.exitCode != 0) throw std::runtime_error("curl failed: " + curl.errors);
+  return spent;
+}
+
 template <typename T, typename Key>
 T Median(std::vector<T> values, Key key) {
   std::sort(values.begin(), values.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
   return values[values.size() / 2];
+}
+
+inline Millis Median(std::vector<Millis> times) {
+  return Median(std::move(times), [](Millis time) { return time; });
+}
+
+inline Millis Best(const std::vector<Millis>& times) {
+  return *std::min_element(times.begin(), times.end());
 }
 
 }  // namespace bench

@@ -8,17 +8,13 @@
 //
 // The curl figure includes starting the curl process; the window fetches the
 // catalogues side by side, curl one file after another.
-#include <QApplication>
 #include <QEvent>
 #include <QImage>
-#include <QStandardPaths>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/Environment.h"
 #include "platform/CodePage.h"
 #include "scene/TdxScene.h"
@@ -34,14 +31,15 @@
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
 #include "sync/GetBlocksThread.h"
-#include "ui/QtMainThreadDispatcher.h"
 #include "ui/UnitMain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::duration<double, std::milli>;
+using bench::Best;
+using bench::Clock;
+using bench::Median;
+using bench::Millis;
 
 constexpr int kBlocks = 20;
 constexpr auto kBound = std::chrono::seconds(60);
@@ -84,14 +82,7 @@ Millis CurlTransfers(const std::vector<std::string>& urls, const fs::path& confi
   std::string text;
   for (const std::string& url : urls) text += "url = \"" + url + "\"\noutput = \"/dev/null\"\n";
   testsupport::WriteFileBytes(config, text);
-  const std::string program = QStandardPaths::findExecutable("curl").toStdString();
-  if (program.empty()) throw std::runtime_error("the curl tool is missing");
-  const Clock::time_point start = Clock::now();
-  const testsupport::ChildProcess::Ended curl =
-      testsupport::RunProgram(program, {.arguments = {"-s", "--config", config.string()}});
-  const Millis spent = Clock::now() - start;
-  if (curl.exitCode != 0) throw std::runtime_error("curl failed: " + curl.errors);
-  return spent;
+  return bench::TimeCurl({"--config", config.string()});
 }
 
 // Notes the first paint of the scene once the bar has buttons.
@@ -126,17 +117,8 @@ bool AllReady(const TFormMain& window) {
                      [](const _tagBlockData& block) { return block.ready; });
 }
 
-// Runs the event loop one iteration at a time until `done` holds; a timer
-// wakes the loop so the bound is kept when no worker posts anything.
 bool RunUntil(const std::function<bool()>& done) {
-  QTimer wake;
-  wake.start(20);
-  const Clock::time_point deadline = Clock::now() + kBound;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
+  return bench::RunLoopUntil(done, kBound);
 }
 
 StartTimes TimeOneStart(const std::string& directoryUrl) {
@@ -174,24 +156,11 @@ StartTimes TimeOneStart(const std::string& directoryUrl) {
   return {*built - *started, *paints.painted - *started, *ready - *started, pictures - *started};
 }
 
-Millis Median(std::vector<Millis> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-Millis Best(const std::vector<Millis>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  const QtMainThreadDispatcher dispatcher;
-  SpeedFactor = 0;
+  const int runs = bench::CountArgument(argc, argv, 7);
+  const bench::WindowBenchApplication application(argc, argv);
 
   const testsupport::TempFolder work;
   DrawSource(work.Path() / "source");

@@ -7,15 +7,11 @@
 //
 // The scheduler pauses 100 ms before each of its two passes over a task; the
 // figure without those pauses is printed as well.
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -26,11 +22,9 @@
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
-#include "support/ChildProcess.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
 #include "sync/ScheduleThread.h"
-#include "ui/QtMainThreadDispatcher.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
@@ -84,15 +78,8 @@ Millis CurlParallel(const testsupport::ContentServer& server, const fs::path& wo
     config += "url = \"" + server.Url(PicturePath(id)) + "\"\noutput = \"" +
               (into / ("p" + std::to_string(id) + ".jpg")) + "\"\n";
   testsupport::WriteFileBytes(work / "curl.cfg", config);
-  const std::string program = QStandardPaths::findExecutable("curl").toStdString();
-  if (program.empty()) throw std::runtime_error("the curl tool is missing");
-  const Clock::time_point start = Clock::now();
-  const testsupport::ChildProcess::Ended curl =
-      testsupport::RunProgram(program, {.arguments = {"-s", "--parallel", "--parallel-max", "3",
-                                                      "--config", (work / "curl.cfg").string()}});
-  const Millis spent = Clock::now() - start;
-  if (curl.exitCode != 0) throw std::runtime_error("curl failed: " + curl.errors);
-  return spent;
+  return bench::TimeCurl(
+      {"--parallel", "--parallel-max", "3", "--config", (work / "curl.cfg").string()});
 }
 
 Millis TimeOneCategory(const testsupport::ContentServer& server) {
@@ -116,12 +103,8 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  const QtMainThreadDispatcher dispatcher;
-  SpeedFactor = 0;
+  const int runs = bench::CountArgument(argc, argv, 5);
+  const bench::WindowBenchApplication application(argc, argv);
 
   const testsupport::TempFolder work;
   testsupport::ContentServer server(work.Path() / "site");
@@ -133,14 +116,13 @@ int main(int argc, char** argv) {
     curl.push_back(CurlParallel(server, work.Path()));
     strip.push_back(TimeOneCategory(server));
   }
-  const auto byValue = [](Millis m) { return m; };
-  const Millis curlMedian = bench::Median(curl, byValue);
-  const Millis stripMedian = bench::Median(strip, byValue);
+  const Millis curlMedian = bench::Median(curl);
+  const Millis stripMedian = bench::Median(strip);
   std::printf("%d pictures, %d runs (median / best, ms)\n", kPictures, runs);
   std::printf("  curl, 3 at a time:                     %8.1f / %8.1f\n", curlMedian.count(),
-              std::min_element(curl.begin(), curl.end())->count());
+              bench::Best(curl).count());
   std::printf("  cell click to all in the strip:        %8.1f / %8.1f\n", stripMedian.count(),
-              std::min_element(strip.begin(), strip.end())->count());
+              bench::Best(strip).count());
   std::printf("  ratio to curl:                         %8.2f\n", stripMedian / curlMedian);
   std::printf("  ratio without the scheduler's pauses:  %8.2f\n",
               (stripMedian - kSchedulerPauses) / curlMedian);

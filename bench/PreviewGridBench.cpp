@@ -5,19 +5,16 @@
 // the cell's size in a tight loop in a process of its own.
 //
 //   PreviewGridBench [RUNS]     (default 3 runs; the median and the best are printed)
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,7 +26,6 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/GetBtnImgThread.h"
-#include "ui/QtMainThreadDispatcher.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
@@ -150,12 +146,8 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     return DecodeOnly(argv[2]);
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  const QtMainThreadDispatcher dispatcher;
-  SpeedFactor = 0;
+  const int runs = bench::CountArgument(argc, argv, 3);
+  const bench::WindowBenchApplication application(argc, argv);
 
   const testsupport::TempFolder cache;
   CacheFolder = cache.Slashed();

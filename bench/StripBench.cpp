@@ -5,14 +5,12 @@
 // the first picture has also been shown in the viewer.
 //
 //   StripBench [PICTURES]     (default 1000)
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -24,7 +22,6 @@
 #include "scene/TvxImageViewer.h"
 #include "support/TempFolder.h"
 #include "sync/ScheduleThread.h"
-#include "ui/QtMainThreadDispatcher.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
@@ -87,12 +84,8 @@ bool EveryThumbnailDrawn(const TvxHorzImageListBox& strip, int pictures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  const QtMainThreadDispatcher dispatcher;
-  SpeedFactor = 0;
+  const int pictures = bench::CountArgument(argc, argv, 1000);
+  const bench::WindowBenchApplication application(argc, argv);
 
   const testsupport::TempFolder cache;
   const testsupport::TempFolder app;

@@ -144,6 +144,14 @@ std::vector<ContentServer::Request> ContentServer::Requests() const {
   return requests_;
 }
 
+std::vector<std::string> ContentServer::RequestedPaths() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> paths;
+  paths.reserve(requests_.size());
+  for (const Request& request : requests_) paths.push_back(request.path);
+  return paths;
+}
+
 int ContentServer::Running() const {
   std::lock_guard lock(mutex_);
   return running_;

@@ -60,6 +60,8 @@ class ContentServer {
 
   // Every request so far, oldest first.
   std::vector<Request> Requests() const;
+  // The paths of those requests, oldest first.
+  std::vector<std::string> RequestedPaths() const;
   // Requests being answered now, and the most there were at one time.
   int Running() const;
   int MostRunning() const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTestSupport.h"
 #include "app/Environment.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
@@ -53,12 +54,11 @@ std::string ImageBytes(char seed) {
 
 class GetBlocksThreadTest : public ::testing::Test {
  protected:
-  GetBlocksThreadTest() : savedCacheFolder_(CacheFolder) {
+  GetBlocksThreadTest() {
     fs::create_directories(folder_.Path() / "app");
     fs::create_directories(folder_.Path() / "cache");
     CacheFolder = folder_ / "cache/";
   }
-  ~GetBlocksThreadTest() override { CacheFolder = savedCacheFolder_; }
 
   std::string DirectoryFile() const { return folder_ / "app/df.rar"; }
   std::string Cached(const std::string& img) const { return folder_ / ("cache/" + img); }
@@ -68,12 +68,6 @@ class GetBlocksThreadTest : public ::testing::Test {
     GetBlocksThread::Launch(window_, DirectoryFile(), url, window_.UpdateStarter(), {},
                             window_.FinishHook());
     ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
-  }
-
-  std::vector<std::string> RequestedPaths() const {
-    std::vector<std::string> paths;
-    for (const auto& request : server_->Requests()) paths.push_back(request.path);
-    return paths;
   }
 
   WindowCall UpdateStarted(const std::string& content) const {
@@ -86,7 +80,7 @@ class GetBlocksThreadTest : public ::testing::Test {
     return {"LoadBlockImage", index, Cached(img), true, content};
   }
 
-  const std::string savedCacheFolder_;
+  const apptest::SavedEnvironment savedEnvironment_;
   TempFolder folder_;
   std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
   testsupport::QueueDispatcher dispatcher_;
@@ -111,7 +105,8 @@ TEST_F(GetBlocksThreadTest, ReplacesTheDirectoryFileBuildsTheBarThenLoadsEveryBl
                                  ImageLoaded(0, "img1.png", ImageBytes('1')),
                                  ImageLoaded(1, "img2.png", ImageBytes('2')),
                              }));
-  EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
+  EXPECT_EQ(server_->RequestedPaths(),
+            (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
   // No temporary file is left behind.
   EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
   EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
@@ -201,7 +196,7 @@ TEST_F(GetBlocksThreadTest, BlocksWithoutAPlainImageNameFetchNothing) {
   const std::vector<WindowCall> calls = window_.Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2], ImageLoaded(3, "good.png", ImageBytes('g')));
-  EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
+  EXPECT_EQ(server_->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
   EXPECT_EQ(FolderEntries(folder_.Path()), (std::set<std::string>{"app", "cache", "site"}));
   EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{"good.png"});
 }
@@ -216,7 +211,7 @@ TEST_F(GetBlocksThreadTest, NoBlocksStillStartsTheUpdateAndBuildsTheBar) {
 
   EXPECT_EQ(window_.Calls(),
             (std::vector<WindowCall>{UpdateStarted(directory), BarBuilt(directory)}));
-  EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/ddf.txt"});
+  EXPECT_EQ(server_->RequestedPaths(), std::vector<std::string>{"/ddf.txt"});
 }
 
 TEST_F(GetBlocksThreadTest, AnImageTheWindowCannotLoadEndsTheWorker) {
@@ -232,7 +227,7 @@ TEST_F(GetBlocksThreadTest, AnImageTheWindowCannotLoadEndsTheWorker) {
 
   EXPECT_EQ(window_.Steps(),
             (std::vector<std::string>{"StartUpdate", "BuildBlockBar", "LoadBlockImage"}));
-  EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png"}));
+  EXPECT_EQ(server_->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png"}));
 }
 
 TEST_F(GetBlocksThreadTest, WithoutAnUpdateStarterTheBarIsStillBuilt) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTestSupport.h"
 #include "app/Environment.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
@@ -80,14 +81,11 @@ TEST(PreviewImageFileName, JoinsBlockIdAndUrlName) {
 
 class GetBtnImgThreadTest : public ::testing::Test {
  protected:
-  GetBtnImgThreadTest() : savedCacheFolder_(CacheFolder) {
+  GetBtnImgThreadTest() {
     fs::create_directories(folder_.Path() / "cache");
     CacheFolder = folder_ / "cache/";
   }
-  ~GetBtnImgThreadTest() override {
-    StopWorker();
-    CacheFolder = savedCacheFolder_;
-  }
+  ~GetBtnImgThreadTest() override { StopWorker(); }
 
   std::string Catalogue() const { return folder_ / "b.db"; }
   std::string Cached(const std::string& name) const { return CacheFolder + name; }
@@ -120,7 +118,7 @@ class GetBtnImgThreadTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  const std::string savedCacheFolder_;
+  const apptest::SavedEnvironment savedEnvironment_;
   std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
   testsupport::QueueDispatcher dispatcher_;
   RecordingWindow window_;
@@ -147,9 +145,9 @@ TEST_F(GetBtnImgThreadTest, DownloadsMissingImagesAndOffersThemHighestIdFirst) {
                                  {"SetPreviewImage", 1, Cached("157a.jpg"), true, "image a", 57},
                              }));
   // The cached image costs no request; the name that is not plain is never fetched.
-  std::set<std::string> requested;
-  for (const auto& request : server_->Requests()) requested.insert(request.path);
-  EXPECT_EQ(requested, (std::set<std::string>{"/img/a.jpg", "/img/b.jpg"}));
+  const std::vector<std::string> requested = server_->RequestedPaths();
+  EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
+            (std::set<std::string>{"/img/a.jpg", "/img/b.jpg"}));
   EXPECT_EQ(testsupport::FolderEntries(CacheFolder),
             (std::set<std::string>{"157a.jpg", "160b.jpg", "161c.jpg"}));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTestSupport.h"
 #include "app/Environment.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
@@ -74,7 +75,7 @@ TEST(PictureCacheFilesFor, RefusesNamesOutsideTheCacheFolder) {
 // One fetcher on its own, given jobs the way the scheduler gives them.
 class GetPicThreadTest : public ::testing::Test {
  protected:
-  GetPicThreadTest() : savedCacheFolder_(CacheFolder) {
+  GetPicThreadTest() {
     fs::create_directories(folder_.Path() / "cache");
     CacheFolder = folder_ / "cache/";
     fetcher_ = std::make_unique<GetPicThread>(window_, pool_, HttpTimeouts{}, window_.FinishHook());
@@ -83,7 +84,6 @@ class GetPicThreadTest : public ::testing::Test {
     fetcher_->Stop();
     EXPECT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
     fetcher_.reset();
-    CacheFolder = savedCacheFolder_;
   }
 
   std::string Catalogue() const { return folder_ / "b1.db"; }
@@ -102,7 +102,7 @@ class GetPicThreadTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  const std::string savedCacheFolder_;
+  const apptest::SavedEnvironment savedEnvironment_;
   ContentServer server_{folder_.Path() / "site"};
   testsupport::QueueDispatcher dispatcher_;
   RecordingWindow window_;

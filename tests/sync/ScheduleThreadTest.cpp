@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTestSupport.h"
 #include "app/Environment.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
@@ -31,14 +32,11 @@ using testsupport::WriteFileBytes;
 
 class ScheduleThreadTest : public ::testing::Test {
  protected:
-  ScheduleThreadTest() : savedCacheFolder_(CacheFolder) {
+  ScheduleThreadTest() {
     fs::create_directories(folder_.Path() / "cache");
     CacheFolder = folder_ / "cache/";
   }
-  ~ScheduleThreadTest() override {
-    StopScheduler();
-    CacheFolder = savedCacheFolder_;
-  }
+  ~ScheduleThreadTest() override { StopScheduler(); }
 
   std::string Catalogue() const { return folder_ / "b1.db"; }
   std::string Cached(const std::string& name) const { return CacheFolder + name; }
@@ -96,14 +94,8 @@ class ScheduleThreadTest : public ::testing::Test {
     return files;
   }
 
-  std::vector<std::string> RequestedPaths() const {
-    std::vector<std::string> paths;
-    for (const auto& request : server_.Requests()) paths.push_back(request.path);
-    return paths;
-  }
-
   TempFolder folder_;
-  const std::string savedCacheFolder_;
+  const apptest::SavedEnvironment savedEnvironment_;
   ContentServer server_{folder_.Path() / "site"};
   testsupport::QueueDispatcher dispatcher_;
   RecordingWindow window_;
@@ -175,7 +167,7 @@ TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
   EXPECT_EQ(server_.Requests().size(), 3u);
 
   // A fourth starts only once one of the three is done and offered.
-  const std::string firstPath = RequestedPaths().front();
+  const std::string firstPath = server_.RequestedPaths().front();
   server_.ClearFault(firstPath.substr(1));
   RunUntil([&] { return server_.Requests().size() == 4; });
   EXPECT_EQ(StripFiles().size(), 1u);

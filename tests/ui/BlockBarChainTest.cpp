@@ -35,7 +35,7 @@ TEST_F(BlockBarChainTest, APublishedSiteBuildsTheBarAndALateCatalogueOpensItsBlo
 
   ClickBlock(window, 1);
   EXPECT_EQ(window.FPendingBlock, window.FBlockButtons[1]);
-  EXPECT_TRUE(SpinnerRuns(window));
+  EXPECT_TRUE(uitest::SpinnerRuns(window));
   EXPECT_TRUE(LastOpenedBlock.isNull());
 
   server->ClearFault("blocks/b2.db");

@@ -92,24 +92,11 @@ class BlockBarTest : public uitest::MainFormTest {
   TvxBitmapButton* Block(std::size_t index) const { return window->FBlockButtons.at(index); }
   _tagBlockData& Record(std::size_t index) const { return window->FBlockData.at(index); }
 
-  void ClickBlock(std::size_t index) const {
-    const TvxControl* button = Block(index);
-    const QPoint centre =
-        window->dxSceneMain->mapFromScene(button->mapToScene(button->boundingRect().center()));
-    scenetest::Click(window->dxSceneMain->viewport(), centre);
-  }
+  void ClickBlock(std::size_t index) const { uitest::ClickCentre(*window, *Block(index)); }
 
-  bool SpinnerRuns() const {
-    return window->AniIndicator1->Visible() && window->AniIndicator1->Enabled();
-  }
+  bool SpinnerRuns() const { return uitest::SpinnerRuns(*window); }
   bool SpinnerStopped() const {
     return !window->AniIndicator1->Visible() && !window->AniIndicator1->Enabled();
-  }
-
-  std::vector<std::string> RequestedPaths() const {
-    std::vector<std::string> paths;
-    for (const ContentServer::Request& request : server->Requests()) paths.push_back(request.path);
-    return paths;
   }
 
   // The whole start-up chain: the directory download is the real worker.
@@ -249,7 +236,7 @@ TEST_F(BlockBarTest, CataloguesAreDownloadedIntoTheAppFolderAndTheirBlocksBecome
   EXPECT_EQ(ReadFileBytes(folder / "a.db"), "catalogue a");
   EXPECT_EQ(ReadFileBytes(folder / "b.db"), "catalogue b");
   EXPECT_FALSE(fs::exists(folder.Path().parent_path() / "x.db"));
-  const std::vector<std::string> requested = RequestedPaths();
+  const std::vector<std::string> requested = server->RequestedPaths();
   EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
             (std::set<std::string>{"/db/a.pak", "/db/b.pak"}));
   // Arriving opens nothing while nobody waits for it.
@@ -386,7 +373,7 @@ TEST_F(BlockBarTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogether) {
   EXPECT_EQ(window->FCatalogFile, folder / "s.db");
   EXPECT_EQ(ReadFileBytes(folder / "s.db"), "shared catalogue");
   ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
-  EXPECT_EQ(RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
+  EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
 }
 
 TEST_F(BlockBarTest, LoadBlockImagePutsAReadablePictureOnTheButton) {

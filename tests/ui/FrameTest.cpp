@@ -28,10 +28,6 @@ class FrameTest : public MainFormTest {
 
   QWidget* Viewport() const { return window->dxSceneMain->viewport(); }
 
-  QPoint CentreOf(const TvxControl* control) const {
-    return window->dxSceneMain->mapFromScene(control->mapToScene(control->boundingRect().center()));
-  }
-
   void DoubleClickTopPanelWhereNoControlIs() {
     const QPoint at(window->width() / 2, 60);
     using scenetest::SendMouse;
@@ -45,7 +41,7 @@ class FrameTest : public MainFormTest {
 };
 
 TEST_F(FrameTest, MaximiseButtonTogglesTheStateAndItsHint) {
-  scenetest::Click(Viewport(), CentreOf(window->BtnMaxMin));
+  uitest::ClickCentre(*window, *window->BtnMaxMin);
   EXPECT_TRUE(window->isMaximized());
   EXPECT_EQ(window->BtnMaxMin->Hint(), "还原");
   EXPECT_TRUE(window->FLayoutDirty);
@@ -54,7 +50,7 @@ TEST_F(FrameTest, MaximiseButtonTogglesTheStateAndItsHint) {
 
   ASSERT_TRUE(
       RunLoopUntil([&] { return window->size() == window->screen()->availableGeometry().size(); }));
-  scenetest::Click(Viewport(), CentreOf(window->BtnMaxMin));
+  uitest::ClickCentre(*window, *window->BtnMaxMin);
   EXPECT_FALSE(window->isMaximized());
   EXPECT_EQ(window->BtnMaxMin->Hint(), "最大化");
   EXPECT_FALSE(window->FLayoutDirty);
@@ -129,9 +125,9 @@ TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
 TEST_F(FrameTest, LogoAndDotsButtonShowTheAboutBox) {
   int shown = 0;
   window->ShowAbout = [&] { ++shown; };
-  scenetest::Click(Viewport(), CentreOf(window->TextLogo));
+  uitest::ClickCentre(*window, *window->TextLogo);
   EXPECT_EQ(shown, 1);
-  scenetest::Click(Viewport(), CentreOf(window->Button4));
+  uitest::ClickCentre(*window, *window->Button4);
   EXPECT_EQ(shown, 2);
 }
 

@@ -89,8 +89,8 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   std::sort(recorded.begin(), recorded.end());
   EXPECT_EQ(recorded, names);
   std::multiset<std::string> pictureRequests;
-  for (const auto& request : server->Requests())
-    if (request.path.starts_with("/pictures/")) pictureRequests.insert(request.path);
+  for (const std::string& path : server->RequestedPaths())
+    if (path.starts_with("/pictures/")) pictureRequests.insert(path);
   EXPECT_EQ(pictureRequests, (std::multiset<std::string>{"/pictures/Animals/Fish/carp.png",
                                                          "/pictures/Animals/Fish/pike.png",
                                                          "/pictures/Animals/Fish/tench.png"}));

@@ -71,14 +71,7 @@ class PictureViewerTest : public MainFormTest {
     return now - shown;
   }
 
-  QPoint InView(const TvxControl& control, QPointF at) const {
-    return window->dxSceneMain->mapFromScene(control.mapToScene(at));
-  }
-
-  void ClickViewer() const {
-    scenetest::Click(window->dxSceneMain->viewport(),
-                     InView(*window->ImageViewer1, window->ImageViewer1->boundingRect().center()));
-  }
+  void ClickViewer() const { uitest::ClickCentre(*window, *window->ImageViewer1); }
 
   // Sets the system double-click time; the click on the viewer waits that
   // less 300 ms.
@@ -309,7 +302,7 @@ TEST_F(PictureViewerTest, ADoubleClickOnTheViewerDoesNotAdvance) {
   AddPictures({"a", "b"});
   Strip().SetItemIndex(0);
   QWidget* viewport = window->dxSceneMain->viewport();
-  const QPoint at = InView(*window->ImageViewer1, window->ImageViewer1->boundingRect().center());
+  const QPoint at = uitest::CentreInView(*window, *window->ImageViewer1);
   // The second press of the double-click comes while the first click waits.
   QTimer::singleShot(0, [&] {
     scenetest::SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
@@ -323,10 +316,11 @@ TEST_F(PictureViewerTest, RightClickOpensThePopupAtTheMouseAndAClickClosesIt) {
   SetDoubleClickInterval(300);
   QWidget* viewport = window->dxSceneMain->viewport();
   const QPointF at(300, 200);
-  scenetest::SendMouse(viewport, QEvent::MouseButtonPress, InView(*window->ImageViewer1, at),
-                       Qt::RightButton, Qt::RightButton);
-  scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, InView(*window->ImageViewer1, at),
+  scenetest::SendMouse(viewport, QEvent::MouseButtonPress,
+                       uitest::InView(*window, *window->ImageViewer1, at), Qt::RightButton,
                        Qt::RightButton);
+  scenetest::SendMouse(viewport, QEvent::MouseButtonRelease,
+                       uitest::InView(*window, *window->ImageViewer1, at), Qt::RightButton);
   const TvxMessagePopup& popup = *window->PopMsgMenu;
   ASSERT_TRUE(popup.IsOpen());
   EXPECT_EQ(popup.Width(), 123);
@@ -346,7 +340,7 @@ TEST_F(PictureViewerTest, ArrowsStepThroughThePicturesAndStopAtTheEnds) {
   Strip().SetItemIndex(1);
 
   // A real click on the right arrow.
-  scenetest::Click(window->dxSceneMain->viewport(), InView(right, right.boundingRect().center()));
+  uitest::ClickCentre(*window, right);
   EXPECT_EQ(Strip().ItemIndex(), 2);
   EXPECT_DOUBLE_EQ(left.Opacity(), 0.05);
   right.SetOpacity(1);
@@ -390,7 +384,7 @@ TEST_F(PictureViewerTest, ArrowsLightUpUnderThePointerOnlyWhenThereArePictures) 
             std::make_pair(0.3, 0.05));
   // The pointer itself, through the scene.
   QWidget* viewport = window->dxSceneMain->viewport();
-  scenetest::SendMouse(viewport, QEvent::MouseMove, InView(left, left.boundingRect().center()));
+  scenetest::SendMouse(viewport, QEvent::MouseMove, uitest::CentreInView(*window, left));
   EXPECT_DOUBLE_EQ(left.Opacity(), 0.3);
 }
 

@@ -376,9 +376,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
 
   // A real click on the cell.
   const TvxBitmapButton* cell = Grid().FButtons.at(0).Button;
-  scenetest::Click(
-      window->dxSceneMain->viewport(),
-      window->dxSceneMain->mapFromScene(cell->mapToScene(cell->boundingRect().center())));
+  uitest::ClickCentre(*window, *cell);
 
   EXPECT_EQ(tasks,
             (std::vector<ScheduleTask>{{folder / "cat.db", "pic_new", "Scenery", "Lakes", ""}}));

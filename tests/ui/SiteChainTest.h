@@ -251,22 +251,15 @@ class SiteChainTest : public MainFormTest {
     }
   }
 
-  static void ClickBlock(TFormMain& window, std::size_t index) {
-    const TvxControl* button = window.FBlockButtons.at(index);
-    const QPoint centre =
-        window.dxSceneMain->mapFromScene(button->mapToScene(button->boundingRect().center()));
-    scenetest::Click(window.dxSceneMain->viewport(), centre);
-  }
-
-  static bool SpinnerRuns(const TFormMain& window) {
-    return window.AniIndicator1->Visible() && window.AniIndicator1->Enabled();
+  static void ClickBlock(const TFormMain& window, std::size_t index) {
+    ClickCentre(window, *window.FBlockButtons.at(index));
   }
 
   // The paths asked of the server so far that start with `prefix`.
   std::set<std::string> RequestedPaths(const std::string& prefix = "/") const {
     std::set<std::string> paths;
-    for (const ContentServer::Request& request : server->Requests())
-      if (request.path.starts_with(prefix)) paths.insert(request.path);
+    for (const std::string& path : server->RequestedPaths())
+      if (path.starts_with(prefix)) paths.insert(path);
     return paths;
   }
 
