@@ -1,5 +1,6 @@
 #include "catalogue/DirectoryFile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "catalogue/PlainFileName.h"
@@ -15,7 +16,7 @@ DirectoryFile::DirectoryFile(std::string path) : FIni(std::move(path)) {}
 BlockBarLayout DirectoryFile::BlockBar() const {
   const BlockBarLayout d;
   return {
-      .num = FIni.ReadInteger("BLOCK", "num", d.num),
+      .num = std::min(FIni.ReadInteger("BLOCK", "num", d.num), kMaxBlocks),
       .w = FIni.ReadInteger("BLOCK", "w", d.w),
       .h = FIni.ReadInteger("BLOCK", "h", d.h),
       .size = FIni.ReadInteger("BLOCK", "size", d.size),

@@ -5,9 +5,13 @@
 
 #include "platform/IniFile.h"
 
+// The most blocks read: the count comes from the server, and each block costs
+// a button and a catalogue worker. Blocks past it are ignored.
+inline constexpr int kMaxBlocks = 1000;
+
 // The block bar as a whole: section BLOCK.
 struct BlockBarLayout {
-  int num = 0;  // blocks bk1..bk<num>; 0 or less means none
+  int num = 0;  // blocks bk1..bk<num>, at most kMaxBlocks; 0 or less means none
   int w = 100;
   int h = 30;
   int size = 80;

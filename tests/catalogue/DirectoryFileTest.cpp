@@ -8,8 +8,8 @@
 #include "platform/CodePage.h"
 #include "support/TempFolder.h"
 
-using testsupport::WriteFileBytes;
 using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -92,6 +92,20 @@ TEST_F(DirectoryFileTest, AnIntegerThatIsNotANumberGivesItsDefault) {
   EXPECT_EQ(df.App().ver, 1000);
   EXPECT_EQ(df.Updater().ver, 0);
   EXPECT_EQ(df.Updater().verToRecord, 1000);
+}
+
+// The count decides how many buttons and catalogue workers the window makes.
+TEST_F(DirectoryFileTest, TheBlockCountIsBoundedAtOneThousand) {
+  const struct {
+    const char* num;
+    int read;
+  } cases[] = {
+      {"2147483647", 1000}, {"1001", 1000}, {"1000", 1000}, {"999", 999}, {"-5", -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.num);
+    EXPECT_EQ(Write(std::string("[BLOCK]\nnum=") + c.num + "\n").BlockBar().num, c.read);
+  }
 }
 
 TEST_F(DirectoryFileTest, ReadsTheUpdateSections) {

@@ -214,6 +214,31 @@ TEST_F(GetBlocksThreadTest, NoBlocksStillStartsTheUpdateAndBuildsTheBar) {
   EXPECT_EQ(server_->RequestedPaths(), std::vector<std::string>{"/ddf.txt"});
 }
 
+// A count from the server far beyond any real bar: the worker stops at the
+// thousandth block instead of walking two thousand million of them.
+TEST_F(GetBlocksThreadTest, BlocksPastTheThousandthAreIgnored) {
+  std::string directory = "[BLOCK]\nnum=2147483647\n";
+  for (const int n : {1, 2, 1000, 1001}) {
+    const std::string name = std::to_string(n) + ".png";
+    directory += "[bk" + std::to_string(n) + "]\nmurl=" + server_->Url("img/" + name) +
+                 "\nimg=" + name + "\n";
+    server_->AddFile("img/" + name, ImageBytes(name[0]));
+  }
+  server_->AddFile("ddf.txt", Packed(directory));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
+                                 UpdateStarted(directory),
+                                 BarBuilt(directory),
+                                 ImageLoaded(0, "1.png", ImageBytes('1')),
+                                 ImageLoaded(1, "2.png", ImageBytes('2')),
+                                 ImageLoaded(999, "1000.png", ImageBytes('1')),
+                             }));
+  EXPECT_EQ(server_->RequestedPaths(),
+            (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png", "/img/1000.png"}));
+}
+
 TEST_F(GetBlocksThreadTest, AnImageTheWindowCannotLoadEndsTheWorker) {
   server_->AddFile("ddf.txt", Packed(DirectoryText({
                                   {server_->Url("img/1.png"), "img1.png"},
