@@ -17,7 +17,8 @@ class TSDatabase {
   // Closes an open connection first. The path is used as the file system's
   // bytes, unconverted. An existing catalogue is opened for reading and writing; a
   // missing file is not created (catalogues only ever come from the server),
-  // so it gives false.
+  // so it gives false. A statement that meets another connection's lock waits
+  // a few seconds for it before it fails.
   bool Open(const std::string& path);
   // Does nothing when closed. A connection whose recordsets still hold
   // statements is released as soon as the last of them is closed.

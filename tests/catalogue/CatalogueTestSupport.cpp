@@ -50,4 +50,14 @@ std::string QueryText(const std::string& path, std::string_view sql) {
   return text == nullptr ? "<null>" : reinterpret_cast<const char*>(text);
 }
 
+bool WriteLockTaken(const std::string& path) {
+  Database db = OpenOrCreate(path);
+  // Taking the write lock ourselves fails at once (no busy time-out here) when
+  // another connection has it.
+  if (sqlite3_exec(db.get(), "begin immediate", nullptr, nullptr, nullptr) == SQLITE_BUSY)
+    return true;
+  sqlite3_exec(db.get(), "rollback", nullptr, nullptr, nullptr);
+  return false;
+}
+
 }  // namespace cataloguetest

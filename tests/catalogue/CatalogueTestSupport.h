@@ -19,4 +19,8 @@ void RunSql(const std::string& path, std::string_view sql);
 // when there is none and "<null>" for NULL.
 std::string QueryText(const std::string& path, std::string_view sql);
 
+// True while another connection holds the write lock of the database at
+// `path`: it is writing, or waiting with it for readers to finish.
+bool WriteLockTaken(const std::string& path);
+
 }  // namespace cataloguetest

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "catalogue/CatalogueStatements.h"
 #include "catalogue/CatalogueTestSupport.h"
@@ -12,6 +14,7 @@
 using cataloguetest::kCatalogueSchema;
 using cataloguetest::QueryText;
 using cataloguetest::RunSql;
+using cataloguetest::WriteLockTaken;
 using testsupport::TempFolder;
 
 namespace {
@@ -149,6 +152,27 @@ TEST_F(TSRecordsetTest, ARecordsetOutlivesTheCloseOfItsDatabase) {
   rs.Close();
   EXPECT_TRUE(db_.Open(path_));
   EXPECT_TRUE(db_.Open(path_));
+}
+
+// A fetcher records a cached picture while the grid or a button worker still
+// reads the same catalogue through its own connection.
+TEST_F(TSRecordsetTest, AnUpdateWaitsForAnotherConnectionsReadToFinish) {
+  TSRecordset read(&db_);
+  ASSERT_TRUE(read.Query(GridCellsStatement()));
+
+  std::atomic<bool> updateEnded{false};
+  std::thread fetcher([&] {
+    TSDatabase db;
+    TSRecordset update(&db);
+    if (db.Open(path_)) update.Query(RecordCachedPictureStatement(kCatalogueTable, "/c/3.jpg", 3));
+    updateEnded = true;
+  });
+  // The read ends once the update is seen waiting for it (or has given up).
+  while (!updateEnded && !WriteLockTaken(path_)) std::this_thread::yield();
+  read.Close();
+  fetcher.join();
+
+  EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=3"), "/c/3.jpg");
 }
 
 TEST(TSRecordsetWithoutDatabase, AnswersFalseAndEmpty) {
