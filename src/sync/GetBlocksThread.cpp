@@ -43,7 +43,7 @@ void GetBlocksThread::Execute() {
 bool GetBlocksThread::FetchDirectoryFile() {
   const std::string downloaded = FFileName + "~";
   // A failed download leaves its temporary file; the next one truncates it.
-  if (FHttp.Download(FUrl, downloaded)) InstallDirectoryFile(downloaded);
+  if (FHttp.Download(FUrl, downloaded, kMaxUnpackedSize)) InstallDirectoryFile(downloaded);
   return platform::FileExists(FFileName);
 }
 

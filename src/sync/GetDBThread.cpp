@@ -49,7 +49,7 @@ void GetDBThread::Execute() {
 // The client lives only for this one download.
 bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
   HttpClient http(FTimeouts);
-  return http.Download(FUrl, downloaded);
+  return http.Download(FUrl, downloaded, kMaxUnpackedSize);
 }
 
 // The unpacked catalogue replaces the old one in one step, so a damaged

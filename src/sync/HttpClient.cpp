@@ -22,12 +22,22 @@ bool CurlReady() {
   return ready;
 }
 
+// The file a transfer writes to, and how much of it may still be written.
+struct Target {
+  platform::FileDescriptor file;
+  std::uint64_t bytesLeft;
+};
+
 // libcurl's write callback, straight from its buffer into the target file:
-// anything but the full size aborts the transfer.
-size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* target) {
+// anything but the full size aborts the transfer. The announced length is
+// checked by libcurl; this catches a body without one that runs past the
+// ceiling.
+size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* userData) {
   const size_t bytes = itemSize * items;
-  const int fd = static_cast<platform::FileDescriptor*>(target)->Get();
-  return platform::WriteAll(fd, data, bytes) ? bytes : 0;
+  auto* target = static_cast<Target*>(userData);
+  if (bytes > target->bytesLeft) return 0;
+  target->bytesLeft -= bytes;
+  return platform::WriteAll(target->file.Get(), data, bytes) ? bytes : 0;
 }
 
 }  // namespace
@@ -57,20 +67,22 @@ HttpClient::HttpClient(HttpTimeouts timeouts) : easy_(std::make_unique<EasyHandl
   // The content server is reached directly, never through a proxy from the environment.
   curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeouts.floorBytesPerSecond);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToTarget);
 }
 
 HttpClient::~HttpClient() = default;
 
-bool HttpClient::Download(const std::string& url, const std::string& path) {
+bool HttpClient::Download(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
   CURL* curl = easy_->curl;
   if (!curl) return false;
-  platform::FileDescriptor target(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!target.IsOpen()) return false;
+  Target target{platform::FileDescriptor(
+                    ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+                maxBytes};
+  if (!target.file.IsOpen()) return false;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
   const CURLcode result = curl_easy_perform(curl);
   // The handle outlives this call: it must not keep pointing at the file object.
@@ -78,6 +90,6 @@ bool HttpClient::Download(const std::string& url, const std::string& path) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // Closing can report a write that failed late (a full disk, a network file system).
-  const bool closed = target.Close();
+  const bool closed = target.file.Close();
   return result == CURLE_OK && status >= 200 && status <= 299 && closed;
 }

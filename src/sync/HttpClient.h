@@ -1,16 +1,25 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
-// How long a transfer may wait: for the connection, and for the next byte once
-// connected. Without them a server that hangs would hold a worker for ever.
+// How long a transfer may wait for the connection, and how slow it may be once
+// connected. Without them a server that hangs or trickles would hold a worker
+// for ever.
 struct HttpTimeouts {
   std::chrono::milliseconds connect{std::chrono::seconds(30)};
-  // No byte at all for this long fails the transfer; libcurl counts whole seconds.
+  // Slower than floorBytesPerSecond for this long fails the transfer; libcurl
+  // counts whole seconds.
   std::chrono::seconds stall{60};
+  long floorBytesPerSecond = 1024;
 };
+
+// The largest body taken for a picture or an image; a server must not be able
+// to fill the disk. Packed files (directory file, catalogue) may be as large as
+// they may unpack to: kMaxUnpackedSize.
+inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{256} << 20;
 
 // The HTTP client of one worker thread: one connection handle reused from one
 // download to the next. Not for use by two threads at once.
@@ -24,7 +33,10 @@ class HttpClient {
   // GET of the whole resource at `url` (http or https) into `path`, which is
   // created or truncated first. True only when the body arrived complete with
   // a 2xx status and the file was written and closed; false on every failure.
-  bool Download(const std::string& url, const std::string& path);
+  // A body longer than `maxBytes`, announced or sent, fails the transfer, and
+  // no more than that is written.
+  bool Download(const std::string& url, const std::string& path,
+                std::uint64_t maxBytes = kMaxImageBytes);
 
  private:
   struct EasyHandle;

@@ -163,6 +163,12 @@ void ContentServer::CutShort(const std::string& path) {
   SetFault(path, std::move(fault));
 }
 
+void ContentServer::Chunked(const std::string& path) {
+  Fault fault;
+  fault.kind = FaultKind::Chunked;
+  SetFault(path, std::move(fault));
+}
+
 void ContentServer::ClearFault(const std::string& path) {
   {
     std::lock_guard lock(mutex_);
@@ -228,6 +234,19 @@ void ContentServer::Answer(const std::string& path, const std::string& userAgent
     return;
   }
   auto body = std::make_shared<const std::string>(std::move(content));
+  if (fault.kind == FaultKind::Chunked) {
+    response.set_chunked_content_provider(
+        kContentType, [body, running](std::size_t offset, httplib::DataSink& sink) {
+          const std::size_t chunk = std::min(body->size() - offset, kChunkBytes);
+          if (!sink.write(body->data() + offset, chunk)) return false;
+          if (offset + chunk == body->size()) {
+            running->Finish();
+            sink.done();
+          }
+          return true;
+        });
+    return;
+  }
   const std::size_t sent = fault.kind == FaultKind::CutShort ? body->size() / 2 : body->size();
   const std::size_t chunkLimit = fault.kind == FaultKind::Trickle ? fault.chunkBytes : kChunkBytes;
   response.set_content_provider(

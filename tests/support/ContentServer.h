@@ -45,7 +45,7 @@ class ContentServer {
   void AddFile(const std::string& path, const std::string& content) const;
 
   // Faults; each replaces what was set for the path before. The stall,
-  // trickle and short-body faults apply to a non-empty file.
+  // trickle, short-body and chunked faults apply to a non-empty file.
   void FailWith(const std::string& path, int status);
   // Answers 302 with `location` (a path of this server or any URL).
   void Redirect(const std::string& path, const std::string& location);
@@ -56,6 +56,9 @@ class ContentServer {
   void Trickle(const std::string& path, std::size_t chunkBytes, std::chrono::milliseconds pause);
   // Promises the whole file in Content-Length, sends its first half and closes.
   void CutShort(const std::string& path);
+  // Sends the file in chunks without saying its length first, as a server
+  // generating an endless body does.
+  void Chunked(const std::string& path);
   void ClearFault(const std::string& path);
 
   // Every request so far, oldest first.
@@ -72,7 +75,7 @@ class ContentServer {
                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
-  enum class FaultKind { None, Status, Redirect, Stall, Trickle, CutShort };
+  enum class FaultKind { None, Status, Redirect, Stall, Trickle, CutShort, Chunked };
   struct Fault {
     FaultKind kind = FaultKind::None;
     int status = 0;

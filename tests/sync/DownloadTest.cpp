@@ -151,6 +151,48 @@ TEST_F(DownloadTest, SlowButSteadyBodySucceeds) {
   EXPECT_EQ(ReadFileBytes(Target("steady.jpg")), body);
 }
 
+// A server that trickles a few bytes a second is as good as one that hangs.
+TEST_F(DownloadTest, BodySlowerThanTheFloorFails) {
+  HttpClient impatient({.connect = std::chrono::seconds(30),
+                        .stall = std::chrono::seconds(1),
+                        .floorBytesPerSecond = 1024});
+  // 80 bytes a second: complete after 13 s if nothing ended it.
+  server_.AddFile("slow.jpg", RandomBytes(1000));
+  server_.Trickle("slow.jpg", 8, std::chrono::milliseconds(100));
+  EXPECT_FALSE(impatient.Download(server_.Url("slow.jpg"), Target("slow.jpg")));
+}
+
+// A server cannot fill the disk, whether it announces the length or not.
+TEST_F(DownloadTest, BodyAboveTheCeilingFailsAndWritesNoMoreThanIt) {
+  constexpr std::uint64_t kCeiling = 300000;
+  const struct {
+    const char* what;
+    std::size_t size;
+    bool chunked;
+    bool done;
+  } cases[] = {
+      {"announced, at the ceiling", kCeiling, false, true},
+      {"announced, a byte over", kCeiling + 1, false, false},
+      {"chunked, at the ceiling", kCeiling, true, true},
+      {"chunked, a byte over", kCeiling + 1, true, false},
+      {"chunked, far over", 20 * kCeiling, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name =
+        std::string(c.chunked ? "chunked" : "announced") + std::to_string(c.size) + ".bin";
+    const std::string body = RandomBytes(c.size);
+    server_.AddFile(name, body);
+    if (c.chunked) server_.Chunked(name);
+    EXPECT_EQ(http_.Download(server_.Url(name), Target(name), kCeiling), c.done);
+    if (c.done) {
+      EXPECT_EQ(ReadFileBytes(Target(name)), body);
+    } else {
+      EXPECT_LE(fs::file_size(Target(name)), kCeiling);
+    }
+  }
+}
+
 TEST_F(DownloadTest, BodyShorterThanItsLengthFails) {
   server_.AddFile("cut.jpg", RandomBytes(100000));
   server_.CutShort("cut.jpg");
