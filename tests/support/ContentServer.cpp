@@ -1,47 +1,20 @@
 #include "support/ContentServer.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "serve/ListenQueue.h"
 
 namespace testsupport {
 
 namespace {
 
-// Connections that may wait to be accepted. The library listens with a queue
-// of 5, soon full when a window starts a few dozen workers at once; each
-// connection beyond it waits a second for the client's retry.
-constexpr int kListenQueue = 128;
-
 // Idle kept-alive connections each hold one of these; a suite runs several workers at once.
 constexpr std::size_t kConnectionThreads = 32;
-
-// Listens again, with the longer queue, on this process's listening socket
-// for `port` (the library does not hand out its socket).
-void WidenListenQueue(int port) {
-  std::error_code unreadable;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", unreadable)) {
-    const std::string name = entry.path().filename().string();
-    int fd = -1;
-    if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
-    int listening = 0;
-    socklen_t flagLength = sizeof listening;
-    sockaddr_in address{};
-    socklen_t addressLength = sizeof address;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagLength) != 0 || !listening ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0 ||
-        address.sin_family != AF_INET || ntohs(address.sin_port) != port)
-      continue;
-    ::listen(fd, kListenQueue);
-    return;
-  }
-}
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr const char* kContentType = "application/octet-stream";

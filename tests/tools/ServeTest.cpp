@@ -1,9 +1,16 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -23,6 +30,51 @@ std::string RandomBytes(std::size_t size) {
   for (char& byte : bytes) byte = static_cast<char>(generator());
   return bytes;
 }
+
+// Sockets connecting to 127.0.0.1:port without waiting, all started at once.
+class PendingConnections {
+ public:
+  PendingConnections(int port, int count) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      pending_.push_back(fd);
+    }
+  }
+  ~PendingConnections() {
+    for (const int fd : pending_) ::close(fd);
+    for (const int fd : connected_) ::close(fd);
+  }
+  PendingConnections(const PendingConnections&) = delete;
+  PendingConnections& operator=(const PendingConnections&) = delete;
+
+  // Waits until every connection has completed its handshake, or the time-out
+  // passed; the number completed.
+  int WaitForAll(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pending_.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::vector<pollfd> polled;
+      for (const int fd : pending_) polled.push_back({fd, POLLOUT, 0});
+      if (::poll(polled.data(), polled.size(), 100) <= 0) continue;
+      pending_.clear();
+      for (const pollfd& p : polled) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        ((p.revents & POLLOUT) && error == 0 ? connected_ : pending_).push_back(p.fd);
+      }
+    }
+    return static_cast<int>(connected_.size());
+  }
+
+ private:
+  std::vector<int> pending_;
+  std::vector<int> connected_;
+};
 
 class ServeTest : public ::testing::Test {
  protected:
@@ -63,6 +115,22 @@ TEST_F(ServeTest, ServesFilesByteForByte) {
   }
   EXPECT_FALSE(client.Download(server_->BaseUrl() + "missing.bin", downloaded));
   EXPECT_FALSE(client.Download(server_->BaseUrl(), downloaded)) << "a folder is not a file";
+}
+
+// A window starts a few dozen workers at once. The server is paused, so only
+// the kernel's queue of connections waiting to be accepted lets them in: a
+// short queue drops the rest, which would wait a second for their retry.
+TEST_F(ServeTest, DozensOfConnectionsAtOnceAreAllLetIn) {
+  constexpr int kConnections = 64;
+  ASSERT_TRUE(server_->Pause());
+  {
+    PendingConnections connections(server_->Port(), kConnections);
+    EXPECT_EQ(connections.WaitForAll(std::chrono::seconds(10)), kConnections);
+    server_->Resume();
+  }
+  // Closed before they asked anything: the server goes on answering.
+  HttpClient client;
+  EXPECT_TRUE(client.Download(server_->BaseUrl() + "a.bin", temp_ / "downloaded"));
 }
 
 TEST_F(ServeTest, RefusesEveryPathOutsideTheRoot) {

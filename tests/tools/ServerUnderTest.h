@@ -16,6 +16,10 @@ class ServerUnderTest {
   // "http://127.0.0.1:PORT/" as the server printed it.
   const std::string& BaseUrl() const { return baseUrl_; }
   int Port() const { return port_; }
+  // Stops the server (SIGSTOP) and returns once none of its threads runs, so
+  // nothing accepts connections until Resume; false when it did not stop.
+  bool Pause();
+  void Resume();
   // Sends the signal and collects what the server said up to its exit.
   testsupport::ChildProcess::Ended Stop(int signal);
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ListenQueue.h"
 #include "SiteFiles.h"
 
 namespace fs = std::filesystem;
@@ -94,8 +95,13 @@ SiteServer::SiteServer(const fs::path& root, RequestLog& log)
 SiteServer::~SiteServer() = default;
 
 int SiteServer::Bind(const std::string& host, int port) {
-  if (port == 0) return server_->bind_to_any_port(host.c_str());
-  return server_->bind_to_port(host.c_str(), port) ? port : -1;
+  int bound = port;
+  if (port == 0)
+    bound = server_->bind_to_any_port(host.c_str());
+  else if (!server_->bind_to_port(host.c_str(), port))
+    bound = -1;
+  if (bound > 0) WidenListenQueue(bound);
+  return bound;
 }
 
 bool SiteServer::Run() {
