@@ -1,6 +1,7 @@
 #include "scene/TvxButton.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -8,6 +9,8 @@ namespace {
 constexpr int kFontPixels = 12;
 constexpr double kCornerRadius = 3.0;
 const QColor kCaptionColor(0xF0, 0xF0, 0xF0);
+// Room kept between a caption and the button's sides.
+constexpr double kCaptionInset = 2.0;
 }  // namespace
 
 TvxButton::TvxButton(QGraphicsItem* parent) : TvxControl(parent) {
@@ -35,7 +38,11 @@ void TvxButton::PaintCaption(QPainter* painter, const QRectF& area) const {
   if (FText.isEmpty()) return;
   painter->setFont(FFont);
   painter->setPen(kCaptionColor);
-  painter->drawText(area, Qt::AlignCenter | Qt::TextSingleLine, FText);
+  // A caption too long for its button ends in an ellipsis instead of running
+  // past both sides.
+  const QRectF room = area.adjusted(kCaptionInset, 0, -kCaptionInset, 0);
+  const QString shown = QFontMetricsF(FFont).elidedText(FText, Qt::ElideRight, room.width());
+  painter->drawText(room, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 void TvxButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

@@ -5,7 +5,11 @@
 
 namespace {
 constexpr int kDefaultFontPixels = 11;
-}
+// Below this a shrunk text is no longer worth reading: it is cut short instead.
+constexpr int kSmallestFontPixels = 8;
+// A shrunk text keeps this much air at either side of its box.
+constexpr double kShrinkMargin = 2;
+}  // namespace
 
 TvxText::TvxText(QGraphicsItem* parent) : TvxControl(parent) {
   FFont.setPixelSize(kDefaultFontPixels);
@@ -36,22 +40,40 @@ void TvxText::SetTextAlign(Qt::Alignment align) {
   update();
 }
 
+void TvxText::SetShrinkToFit(bool shrink) {
+  FShrinkToFit = shrink;
+  update();
+}
+
+QFont TvxText::DrawnFont() const {
+  QFont font = FFont;
+  if (!FShrinkToFit) return font;
+  const double room = Width() - 2 * kShrinkMargin;
+  for (int pixels = font.pixelSize();
+       pixels > kSmallestFontPixels && QFontMetricsF(font).horizontalAdvance(FText) > room;) {
+    font.setPixelSize(--pixels);
+  }
+  return font;
+}
+
 double TvxText::TextWidth() const {
   return QFontMetricsF(FFont).horizontalAdvance(FText);
 }
 
 void TvxText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   if (FText.isEmpty() || FFill.IsNone()) return;
-  const QFontMetricsF metrics(FFont);
+  const QFont font = DrawnFont();
+  const QFontMetricsF metrics(font);
   const QRectF box = boundingRect();
-  const double width = metrics.horizontalAdvance(FText);
+  const QString shown = metrics.elidedText(FText, Qt::ElideRight, box.width());
+  const double width = metrics.horizontalAdvance(shown);
   double x = box.left();
   if (FTextAlign & Qt::AlignHCenter) x = box.left() + (box.width() - width) / 2;
   if (FTextAlign & Qt::AlignRight) x = box.right() - width;
   const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
-  painter->setFont(FFont);
+  painter->setFont(font);
   // A gradient spans the text's own line, so short texts show all of it.
   const QRectF line(x, baseline - metrics.ascent(), width, metrics.height());
   painter->setPen(QPen(FFill.ForRect(line), 1));
-  painter->drawText(QPointF(x, baseline), FText);
+  painter->drawText(QPointF(x, baseline), shown);
 }

@@ -26,6 +26,20 @@ namespace {
 
 constexpr int kDesignedWidth = 1188;
 constexpr int kDesignedHeight = 658;
+constexpr int kTopPanelHeight = 88;
+constexpr int kBottomPanelHeight = 55;
+constexpr int kGuideRowHeight = 36;
+constexpr int kStripHeight = 118;
+// The caption panel's designed width; the viewer lays it out 10 narrower than
+// the image layer.
+constexpr int kCaptionPanelWidth = 387;
+// The smallest window in which the designed layout still holds: the caption
+// panel at its designed width, and between the guide row and the strip a
+// viewer as tall as the caption panel.
+constexpr int kMinimumWidth = kCaptionPanelWidth + 10;
+constexpr int kMinimumHeight = kTopPanelHeight + kGuideRowHeight +
+                               static_cast<int>(TFormMain::kCaptionPanelHeight) + kStripHeight +
+                               kBottomPanelHeight;
 
 QColor Argb(QRgb argb) {
   return QColor::fromRgba(argb);
@@ -98,6 +112,7 @@ TvxButton* MakeCaptionButton(QGraphicsItem* parent, const QRectF& bounds, const 
 void TFormMain::BuildDesignedForm() {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("FormMain"));
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kDesignedWidth, kDesignedHeight);
 
   dxSceneMain = new TdxScene(this);  // owned by the window (Qt child)
@@ -109,7 +124,7 @@ void TFormMain::BuildDesignedForm() {
   Root1 = dxSceneMain->Root();
 
   GUIObjectLayerTop = Make<TdxGUIObjectLayer>(Root1);
-  GUIObjectLayerTop->SetHeight(88);
+  GUIObjectLayerTop->SetHeight(kTopPanelHeight);
   GUIObjectLayerTop->SetAlign(TvxAlign::MostTop);
   Root2 = MakeRoot(GUIObjectLayerTop);
   TopToolPanel = Make<TvxHudPanel>(Root2, TvxAlign::Client);
@@ -131,11 +146,12 @@ void TFormMain::BuildDesignedForm() {
   TextLogo->SetFontSize(21);
   TextLogo->SetFill(TvxBrush::Linear(Argb(0xFFF75959), Argb(0xFFFDF97F)));
   TextLogo->SetText(QStringLiteral("Tessivar"));
+  TextLogo->SetShrinkToFit(true);
   Button4 = MakeCaptionButton(TopToolPanel, QRectF(83, 7, 33, 22), QStringLiteral("..."));
   MessagePopup1 = Make<TvxMessagePopup>(TopToolPanel);
 
   GUIObjectLayerBottom = Make<TdxGUIObjectLayer>(Root1);
-  GUIObjectLayerBottom->SetHeight(55);
+  GUIObjectLayerBottom->SetHeight(kBottomPanelHeight);
   GUIObjectLayerBottom->SetAlign(TvxAlign::MostBottom);
   Root3 = MakeRoot(GUIObjectLayerBottom);
   HudPanel1 = Make<TvxHudPanel>(Root3, TvxAlign::Client);
@@ -183,19 +199,21 @@ void TFormMain::BuildDesignedForm() {
   ScrollArrowRight1 = Make<TvxScrollArrowRight>(PreviewRoot);
   ScrollArrowRight1->SetSize(40, 50);
   PanelText = Make<TvxHudPanel>(PreviewRoot);
+  PanelText->SetSize(kCaptionPanelWidth, 45);
   PanelText->SetOpacity(0.5);
   PanelText->SetVisible(false);
   ImageText = Make<TvxText>(PanelText, TvxAlign::Client);
   ImageText->SetPadding(QMarginsF(5, 5, 5, 5));
   ImageText->SetFontSize(12);
   ImageText->SetColor(Argb(0xFFE7FA22));
+  // Both keep their designed sizes, centred in whatever room the view has.
   AniIndicator1 = Make<TvxAniIndicator>(PreviewRoot);
-  AniIndicator1->SetSize(50, 50);
+  AniIndicator1->SetSize(896, 50);
   AniIndicator1->SetVisible(false);
   AniIndicator1->SetEnabled(false);
   AniIndicator1->SetAlign(TvxAlign::Center);
   LoaddingText = Make<TvxText>(PreviewRoot);
-  LoaddingText->SetSize(200, 40);
+  LoaddingText->SetSize(920, 51);
   LoaddingText->SetVisible(false);
   LoaddingText->SetFontSize(19);
   LoaddingText->SetFill(TvxBrush::Linear(Argb(0xFFF82121), Argb(0xFFFFFFFF)));
@@ -204,23 +222,27 @@ void TFormMain::BuildDesignedForm() {
   LoaddingText->setZValue(1);  // stays over a movie that plays beneath it
 
   GUIObjectGuide = Make<TdxGUIObjectLayer>(GUILayoutImage);
-  GUIObjectGuide->SetHeight(36);
+  GUIObjectGuide->SetHeight(kGuideRowHeight);
   GUIObjectGuide->SetAlign(TvxAlign::Top);
   Root4 = MakeRoot(GUIObjectGuide);
-  BtnReturn = Make<TvxSpeedButton>(Root4);
-  BtnReturn->SetBounds(5, 6, 50, 24);
-  BtnReturn->SetVisible(false);
-  BtnReturn->SetText(QStringLiteral("返回"));
-  BtnReturn->SetHint(QStringLiteral("返回"));
+  // Docked left in this order, so the return button stands right after the
+  // guide text, whose width follows what it shows.
   TextGuid = Make<TvxText>(Root4);
-  // Docked left beside the return button: its width follows the guide text.
-  TextGuid->SetPadding(QMarginsF(60, 0, 0, 0));
+  TextGuid->SetSize(210, 26);
+  TextGuid->SetPadding(QMarginsF(15, 5, 5, 5));
   TextGuid->SetAlign(TvxAlign::Left);
   TextGuid->SetTextAlign(Qt::AlignLeft);
   TextGuid->SetColor(Argb(0xFFFA8E29));
+  BtnReturn = Make<TvxSpeedButton>(Root4);
+  BtnReturn->SetSize(60, 26);
+  BtnReturn->SetPadding(QMarginsF(10, 5, 0, 5));
+  BtnReturn->SetVisible(false);
+  BtnReturn->SetText(QStringLiteral("返回"));
+  BtnReturn->SetHint(QStringLiteral("返回"));
+  BtnReturn->SetAlign(TvxAlign::Left);
 
   GUIObjectThumbnail = Make<TdxGUIObjectLayer>(GUILayoutImage);
-  GUIObjectThumbnail->SetHeight(118);
+  GUIObjectThumbnail->SetHeight(kStripHeight);
   GUIObjectThumbnail->SetVisible(false);
   GUIObjectThumbnail->SetAlign(TvxAlign::Bottom);
   Root5 = MakeRoot(GUIObjectThumbnail);

@@ -23,6 +23,7 @@ namespace {
 constexpr int kClientWidth = 373;
 constexpr int kClientHeight = 184;
 constexpr int kTitleBandHeight = 28;
+constexpr double kTitleInset = 6;
 
 // Deployment texts: the rights notice and where feedback goes.
 const char* const kRightsNotice = "Tessivar 版权所有";
@@ -70,6 +71,8 @@ TFormAbout::TFormAbout(QWidget* parent)
   Rectangle1->SetHitTest(false);
 
   Text1 = new TvxText(Rectangle1);
+  // Kept off the band's frame.
+  Text1->SetPadding(QMarginsF(kTitleInset, 0, kTitleInset, 0));
   Text1->SetAlign(TvxAlign::Client);
   Text1->SetTextAlign(Qt::AlignLeft);
   Text1->SetColor(QColor(0xFA, 0x5A, 0x1B));

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QDeadlineTimer>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +52,34 @@ inline QRect PixelsOf(const QImage& image, const QColor& color, bool other = fal
 
 inline QRect PixelsOtherThan(const QImage& image, const QColor& color) {
   return PixelsOf(image, color, true);
+}
+
+// The box, in the item's own coordinates, of the pixels the item paints
+// itself (children not included) that `counts` takes (every pixel it paints,
+// by default), wherever it paints them: inside its bounding rectangle or past
+// it by up to `margin` pixels on any side.
+inline QRectF PaintedArea(
+    QGraphicsItem& item,
+    const std::function<bool(const QColor&)>& counts =
+        [](const QColor& c) { return c.alpha() > 0; },
+    int margin = 200) {
+  const QRectF box = item.boundingRect();
+  QImage canvas(box.size().toSize() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    painter.translate(margin - box.left(), margin - box.top());
+    QStyleOptionGraphicsItem option;
+    item.paint(&painter, &option, nullptr);
+  }
+  QRect found;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      if (counts(canvas.pixelColor(x, y))) found |= QRect(x, y, 1, 1);
+    }
+  }
+  if (found.isNull()) return {};
+  return QRectF(found).translated(box.left() - margin, box.top() - margin);
 }
 
 }  // namespace scenetest

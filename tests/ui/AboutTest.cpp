@@ -86,7 +86,7 @@ TEST(AboutBox, DesignedForm) {
   };
   const Placed placed[] = {
       {"Rectangle1", about.Rectangle1, {0, 0, 373, 28}},
-      {"Text1", about.Text1, {0, 0, 373, 28}},
+      {"Text1", about.Text1, {6, 0, 361, 28}},
       {"Text2", about.Text2, {17, 37, 129, 28}},
       {"Text3", about.Text3, {228, 41, 104, 21}},
       {"Text4", about.Text4, {17, 88, 84, 32}},
@@ -104,6 +104,23 @@ TEST(AboutBox, DesignedForm) {
   EXPECT_EQ(about.Text4->Text(), QStringLiteral("信息反馈："));
   EXPECT_TRUE(about.TextBox1->Text().contains('@'));
   EXPECT_EQ(about.Button1->Text(), QStringLiteral("OK"));
+  about.hide();
+}
+
+// Fonts differ from machine to machine; each text must still show inside its
+// box, and the title must stand clear of its band's frame.
+TEST(AboutBox, EveryTextShowsInsideItsBox) {
+  TFormAbout about;
+  about.show();
+  ASSERT_TRUE(scenetest::WaitFor([&] { return about.dxScene1->width() == 373; }));
+  for (TvxText* text : {about.Text1, about.Text2, about.Text3, about.Text4}) {
+    SCOPED_TRACE(text->Text().toStdString());
+    const QRectF painted = scenetest::PaintedArea(*text);
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(text->boundingRect().contains(painted));
+  }
+  const QRectF title = about.Text1->mapRectToScene(scenetest::PaintedArea(*about.Text1));
+  EXPECT_GE(title.left(), 4);
   about.hide();
 }
 

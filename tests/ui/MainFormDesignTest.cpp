@@ -1,4 +1,5 @@
 #include "MainFormTestSupport.h"
+#include "scene/SceneTestSupport.h"
 #include "scene/TdxGUILayout.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
@@ -110,6 +111,76 @@ TEST_F(MainFormDesignTest, TextsHintsAndColoursAreAsDesigned) {
   EXPECT_EQ(w.HorzImageListBox1->ItemWidth(), 110);
   EXPECT_EQ(w.ImageText->Font().pixelSize(), 12);
   EXPECT_DOUBLE_EQ(w.PanelText->Opacity(), 0.5);
+}
+
+// The guide text docks left at its padding and the return button follows
+// right after it, whether or not the button shows.
+TEST_F(MainFormDesignTest, TheGuideRowDocksTheTextFirstAndTheReturnButtonAfterIt) {
+  TFormMain& w = *window;
+  const auto inScene = [](const TvxControl* control) {
+    return control->mapRectToScene(control->boundingRect());
+  };
+  EXPECT_EQ(inScene(w.TextGuid), QRectF(15, 93, 210, 26));
+
+  w.SetGuideText(QStringLiteral("风景 >> 湖泊"));
+  const double textWidth = w.TextGuid->TextWidth() + 10;
+  EXPECT_EQ(inScene(w.TextGuid), QRectF(15, 93, textWidth, 26));
+  w.BtnReturn->SetVisible(true);
+  EXPECT_EQ(inScene(w.TextGuid), QRectF(15, 93, textWidth, 26));
+  EXPECT_EQ(inScene(w.BtnReturn), QRectF(15 + textWidth + 5 + 10, 93, 60, 26));
+}
+
+TEST_F(MainFormDesignTest, TheSpinnerAndTheLoadingTextKeepTheirSizesCentredInTheView) {
+  TFormMain& w = *window;
+  for (TvxControl* control : std::initializer_list<TvxControl*>{w.AniIndicator1, w.LoaddingText}) {
+    control->SetVisible(true);
+  }
+  EXPECT_EQ(w.AniIndicator1->boundingRect().size(), QSizeF(896, 50));
+  EXPECT_EQ(w.LoaddingText->boundingRect().size(), QSizeF(920, 51));
+  const QPointF middle = w.PreviewRoot->mapRectToScene(w.PreviewRoot->boundingRect()).center();
+  for (const TvxControl* control :
+       std::initializer_list<const TvxControl*>{w.AniIndicator1, w.LoaddingText}) {
+    EXPECT_EQ(control->mapRectToScene(control->boundingRect()).center(), middle);
+  }
+}
+
+// Fonts differ from machine to machine; a designed text must still show
+// whole inside its box.
+TEST_F(MainFormDesignTest, TheLogoFitsItsBoxWithTheInstalledFont) {
+  TvxText& logo = *window->TextLogo;
+  const QRectF painted = scenetest::PaintedArea(logo);
+  ASSERT_FALSE(painted.isEmpty());
+  EXPECT_TRUE(logo.boundingRect().contains(painted)) << painted.x() << " " << painted.right();
+  // Clear of the left edge, and nothing hidden under the "..." button.
+  EXPECT_GE(painted.left(), 1);
+  EXPECT_LE(logo.mapRectToScene(painted).right(), window->Button4->X());
+}
+
+// The size grip cannot make the window smaller than the layout needs: the
+// strip stays below the guide row with a viewer between them.
+TEST_F(MainFormDesignTest, TheGripStopsAtTheSmallestSizeTheLayoutHolds) {
+  TFormMain& w = *window;
+  w.ShowViewer();
+  ASSERT_TRUE(w.GUIObjectThumbnail->Visible());
+  QWidget* viewport = w.dxSceneMain->viewport();
+  const QPoint grip = uitest::CentreInView(w, *w.SizeGrip1);
+  const QPoint far = grip - QPoint(w.width() - 300, w.height() - 280);
+  using scenetest::SendMouse;
+  SendMouse(viewport, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseButtonRelease, far, Qt::LeftButton);
+  ASSERT_TRUE(RunLoopUntil([&] { return w.dxSceneMain->Root()->Width() == w.width(); }));
+
+  EXPECT_GT(w.width(), 300);
+  EXPECT_GT(w.height(), 280);
+  const auto inScene = [](const TvxControl* control) {
+    return control->mapRectToScene(control->boundingRect());
+  };
+  EXPECT_LE(inScene(w.GUIObjectGuide).bottom(), inScene(w.ImageViewer1).top());
+  EXPECT_LE(inScene(w.ImageViewer1).bottom(), inScene(w.GUIObjectThumbnail).top());
+  EXPECT_GE(w.ImageViewer1->Height(), TFormMain::kCaptionPanelHeight);
+  // The title buttons stay clear of the logo's "..." button.
+  EXPECT_GT(inScene(w.BtnAddLocalPic).left(), inScene(w.Button4).right());
 }
 
 }  // namespace

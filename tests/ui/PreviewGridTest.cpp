@@ -392,6 +392,22 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
   EXPECT_TRUE(window->BtnReturn->Visible());
 }
 
+// A name wider than its cell ends in an ellipsis inside it instead of being
+// cut off at both sides; a short one shows whole.
+TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
+  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"},
+                 {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "http://h/2"}});
+  for (const TPreviewCell& cell : Grid().FButtons) {
+    SCOPED_TRACE(cell.Button->Text().toStdString());
+    // The caption is drawn light on the cell's darker face.
+    const QRectF caption =
+        scenetest::PaintedArea(*cell.Button, [](const QColor& c) { return c.red() > 0xA0; });
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_GE(caption.left(), 2);
+    EXPECT_LE(caption.right(), cell.Button->Width() - 2);
+  }
+}
+
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
   OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
   Grid().CellClick(Grid().FButtons.at(0).Button);
