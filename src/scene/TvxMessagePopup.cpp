@@ -1,5 +1,8 @@
 #include "scene/TvxMessagePopup.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -19,6 +22,38 @@ void TvxMessagePopup::Popup(const QPointF& at) {
   }
   SetPosition(x, y);
   SetVisible(true);
+  if (QGraphicsScene* shown = scene()) shown->installEventFilter(this);
+}
+
+void TvxMessagePopup::ClosePopup() {
+  if (QGraphicsScene* shown = scene()) shown->removeEventFilter(this);
+  SetVisible(false);
+}
+
+bool TvxMessagePopup::eventFilter(QObject*, QEvent* event) {
+  if (!IsOpen()) return false;
+  // Hidden with its parent, it is no longer there to be closed by the user.
+  if (!isVisible()) {
+    ClosePopup();
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::GraphicsSceneMousePress:
+    case QEvent::GraphicsSceneMouseDoubleClick: {
+      auto* mouse = static_cast<QGraphicsSceneMouseEvent*>(event);
+      if (sceneBoundingRect().contains(mouse->scenePos())) return false;
+      ClosePopup();
+      // Taken: the press reaches nothing beneath, so it has no other effect.
+      mouse->accept();
+      return true;
+    }
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+      ClosePopup();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TvxMessagePopup::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

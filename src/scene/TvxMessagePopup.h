@@ -3,7 +3,8 @@
 #include "scene/TvxControl.h"
 
 // A small panel of buttons that opens centred on a point (the mouse) and
-// stays inside its parent; closed, it is hidden.
+// stays inside its parent; closed, it is hidden. While it is open it behaves
+// like a menu: Escape or a press anywhere outside it only closes it.
 class TvxMessagePopup : public TvxControl {
   Q_OBJECT
 
@@ -13,7 +14,11 @@ class TvxMessagePopup : public TvxControl {
   bool IsOpen() const { return Visible(); }
   // Opens centred on `at`, a point of the parent's coordinates.
   void Popup(const QPointF& at);
-  void ClosePopup() { SetVisible(false); }
+  void ClosePopup();
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ protected:
+  // Watches the whole scene while open.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };

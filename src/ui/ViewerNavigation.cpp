@@ -24,8 +24,9 @@ constexpr int kDoubleClickMarginMs = 300;
 
 }  // namespace
 
+// An open pop-up menu takes the click that closes it, so a click that gets
+// here never has one to close.
 void TFormMain::ImageViewer1Click() {
-  if (PopMsgMenu->IsOpen()) PopMsgMenu->ClosePopup();
   const std::chrono::milliseconds wait(QApplication::doubleClickInterval() - kDoubleClickMarginMs);
   if (WaitForDoubleClick(*ImageViewer1, wait)) return;
   // The strip may have changed during the wait.

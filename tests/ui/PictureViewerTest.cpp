@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QStyleHints>
+#include <QTest>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,6 +74,21 @@ class PictureViewerTest : public MainFormTest {
   }
 
   void ClickViewer() const { uitest::ClickCentre(*window, *window->ImageViewer1); }
+
+  // A real right click at `at`, a point of the viewer's own coordinates.
+  void RightClickViewer(QPointF at) const {
+    QWidget* viewport = window->dxSceneMain->viewport();
+    const QPoint inView = uitest::InView(*window, *window->ImageViewer1, at);
+    scenetest::SendMouse(viewport, QEvent::MouseButtonPress, inView, Qt::RightButton,
+                         Qt::RightButton);
+    scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, inView, Qt::RightButton);
+  }
+
+  // Where the middle of thumbnail `index` of an unscrolled strip shows in the
+  // window's view.
+  QPoint ThumbnailInView(int index) const {
+    return uitest::InView(*window, Strip(), {110 * (index + 0.5), Strip().Height() / 2});
+  }
 
   // Sets the system double-click time; the click on the viewer waits that
   // less 300 ms.
@@ -312,23 +329,49 @@ TEST_F(PictureViewerTest, ADoubleClickOnTheViewerDoesNotAdvance) {
   EXPECT_EQ(Strip().ItemIndex(), 0);
 }
 
-TEST_F(PictureViewerTest, RightClickOpensThePopupAtTheMouseAndAClickClosesIt) {
-  SetDoubleClickInterval(300);
-  QWidget* viewport = window->dxSceneMain->viewport();
+TEST_F(PictureViewerTest, RightClickOpensThePopupAtTheMouse) {
   const QPointF at(300, 200);
-  scenetest::SendMouse(viewport, QEvent::MouseButtonPress,
-                       uitest::InView(*window, *window->ImageViewer1, at), Qt::RightButton,
-                       Qt::RightButton);
-  scenetest::SendMouse(viewport, QEvent::MouseButtonRelease,
-                       uitest::InView(*window, *window->ImageViewer1, at), Qt::RightButton);
+  RightClickViewer(at);
   const TvxMessagePopup& popup = *window->PopMsgMenu;
   ASSERT_TRUE(popup.IsOpen());
   EXPECT_EQ(popup.Width(), 123);
   EXPECT_EQ(QPointF(popup.X(), popup.Y()), at - QPointF(61.5, 39.5));
   window->ImageViewer1MouseDown(Qt::LeftButton, {10, 10});
   EXPECT_EQ(QPointF(popup.X(), popup.Y()), at - QPointF(61.5, 39.5));
+}
+
+// Like a menu: whatever closes the popup does nothing else, and a press on
+// the popup itself keeps it open.
+TEST_F(PictureViewerTest, ThePopupClosesByEscapeOrAPressElsewhereWithoutAnyOtherEffect) {
+  SetDoubleClickInterval(300);
+  AddPictures({"a", "b", "c"});
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool staysOpen;
+  } cases[] = {
+      {"a click on the viewer", [&] { ClickViewer(); }, false},
+      {"a click on another thumbnail",
+       [&] { scenetest::Click(window->dxSceneMain->viewport(), ThumbnailInView(2)); }, false},
+      {"a click on the right arrow",
+       [&] { uitest::ClickCentre(*window, *window->ScrollArrowRight1); }, false},
+      {"Escape", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_Escape); }, false},
+      {"another key", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_A); }, true},
+      {"a press on the popup", [&] { uitest::ClickCentre(*window, *window->PopMsgMenu); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Strip().SetItemIndex(0);
+    RightClickViewer({300, 200});
+    ASSERT_TRUE(window->PopMsgMenu->IsOpen());
+    c.act();
+    EXPECT_EQ(window->PopMsgMenu->IsOpen(), c.staysOpen);
+    EXPECT_EQ(Strip().ItemIndex(), 0);
+    window->PopMsgMenu->ClosePopup();
+  }
+  // Closed, it no longer stands in the way.
   ClickViewer();
-  EXPECT_FALSE(popup.IsOpen());
+  EXPECT_EQ(Strip().ItemIndex(), 1);
 }
 
 TEST_F(PictureViewerTest, ArrowsStepThroughThePicturesAndStopAtTheEnds) {
