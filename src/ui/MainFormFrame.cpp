@@ -5,8 +5,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <exception>
-
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
 #include "scene/TvxHorzImageListBox.h"
@@ -76,23 +74,36 @@ void TFormMain::BtnMinClick() {
   showMinimized();
 }
 
+namespace {
+
+// Runs one step of leaving on its own: a step that fails must neither keep the
+// next ones from running nor the window from closing.
+template <typename Step>
+void GuardedStep(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+    // Swallowed: leaving goes on with the next step.
+  }
+}
+
+}  // namespace
+
 void TFormMain::BtnExitClick() {
-  hide();
-  QCoreApplication::processEvents();
-  if (FUdpClient != nullptr && Workers.Logout) {
-    try {
-      Workers.Logout();
-    } catch (const std::exception&) {
-      // A failed logout must not keep the hidden window from closing.
-    }
-  }
+  GuardedStep([this] { hide(); });
+  GuardedStep([] { QCoreApplication::processEvents(); });
+  GuardedStep([this] {
+    if (FUdpClient != nullptr && Workers.Logout) Workers.Logout();
+  });
   // Lets the window's own messages, timer ticks included, run out before closing.
-  const MainFormSystem& system = CurrentMainFormSystem();
-  const std::uint32_t loggedOut = system.TickCount();
-  while (static_cast<std::uint32_t>(system.TickCount() - loggedOut) < 100) {
-    QCoreApplication::processEvents();
-  }
-  AniIndicator1->SetEnabled(false);
+  GuardedStep([] {
+    const MainFormSystem& system = CurrentMainFormSystem();
+    const std::uint32_t loggedOut = system.TickCount();
+    while (static_cast<std::uint32_t>(system.TickCount() - loggedOut) < 100) {
+      QCoreApplication::processEvents();
+    }
+  });
+  GuardedStep([this] { AniIndicator1->SetEnabled(false); });
   FQuitForUpdate = true;
 }
 

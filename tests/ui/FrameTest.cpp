@@ -1,6 +1,9 @@
 #include <QGraphicsView>
 #include <QScreen>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "MainFormTestSupport.h"
 #include "platform/IniFile.h"
@@ -120,6 +123,36 @@ TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
   window->Workers.Logout = [&] { ++logouts; };
   window->BtnExitClick();
   EXPECT_EQ(logouts, 1);
+}
+
+// Each step of leaving is guarded on its own: whatever fails, the window
+// still closes at the next idle.
+TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
+  int standIn = 0;
+  const struct {
+    const char* what;
+    std::function<void(TFormMain&)> spoil;
+  } cases[] = {
+      {"a logout that throws an error",
+       [](TFormMain& w) { w.Workers.Logout = [] { throw std::runtime_error("socket gone"); }; }},
+      {"a logout that throws something else",
+       [](TFormMain& w) { w.Workers.Logout = [] { throw 7; }; }},
+      {"a clock that fails",
+       [](TFormMain&) {
+         CurrentMainFormSystem().TickCount = []() -> std::uint32_t { throw std::bad_alloc(); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    window->FUdpClient = reinterpret_cast<UdpClientThread*>(&standIn);
+    const MainFormSystem unspoiled = CurrentMainFormSystem();
+    c.spoil(*window);
+    uitest::CloseCounter closes(window.get());
+    EXPECT_NO_THROW(window->BtnExitClick());
+    CurrentMainFormSystem() = unspoiled;
+    EXPECT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
+  }
 }
 
 TEST_F(FrameTest, LogoAndDotsButtonShowTheAboutBox) {
