@@ -48,7 +48,9 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::InitView() {
-  QApplication::setApplicationDisplayName(QStringLiteral("Tessivar"));
+  // The name, never a display name: Qt appends a display name to every
+  // window title that differs from it, and each title must read as designed.
+  QApplication::setApplicationName(QStringLiteral("Tessivar"));
   setWindowTitle(QStringLiteral("Tessivar"));
   TextGuid->SetText(QString());
   StatusText->SetText(QString());

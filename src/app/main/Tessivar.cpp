@@ -80,7 +80,6 @@ int main(int argc, char** argv) {
     application.emplace(argc, argv);
     if (!InitEnvironment()) return 0;
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
     dispatcher.emplace();
 
     mainForm = std::make_unique<TFormMain>();

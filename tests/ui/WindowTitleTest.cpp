@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
+
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+using testsupport::TempFolder;
+
+namespace {
+
+// A virtual X server of the test's own, on the first display number that no
+// other server holds.
+class VirtualScreen {
+ public:
+  VirtualScreen() {
+    for (int number = 90; number < 190 && display_.empty(); ++number) {
+      const std::string n = std::to_string(number);
+      if (std::filesystem::exists("/tmp/.X" + n + "-lock") ||
+          std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
+        continue;
+      }
+      display_ = ":" + n;
+      socket_ = "/tmp/.X11-unix/X" + n;
+    }
+    if (display_.empty()) return;
+    server_ = std::make_unique<ChildProcess>(
+        "/usr/bin/Xvfb", ChildProcess::Options{.arguments = {display_, "-nolisten", "tcp"}});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!std::filesystem::exists(socket_) && std::chrono::steady_clock::now() < deadline) {
+      if (server_->Wait(10ms)) return;
+    }
+  }
+
+  bool Ready() const { return server_ != nullptr && std::filesystem::exists(socket_); }
+  const std::string& Display() const { return display_; }
+
+  // Every window of the screen, one line each, with the title the desktop shows.
+  std::string WindowList() const {
+    return testsupport::RunProgram("/usr/bin/xwininfo",
+                                   {.arguments = {"-root", "-tree"},
+                                    .environment = {"DISPLAY=" + display_, "LC_ALL=C.UTF-8"}})
+        .output;
+  }
+
+ private:
+  std::string display_;
+  std::string socket_;
+  std::unique_ptr<ChildProcess> server_;
+};
+
+}  // namespace
+
+// Desktops show a window's title as the toolkit hands it over; it must be the
+// designed caption and nothing more.
+TEST(WindowTitles, TheUpdateNoticeShowsExactlyItsCaption) {
+  VirtualScreen screen;
+  ASSERT_TRUE(screen.Ready()) << "no virtual X server could be started";
+  TempFolder folder;
+  const std::string program = folder / "tessivar";
+  std::filesystem::copy_file(TESSIVAR_EXECUTABLE, program);
+  // A prepared new version and its updater: the program starts with the notice.
+  testsupport::WriteFileBytes(folder / "korrin.new", "new version");
+  testsupport::WriteFileBytes(folder / "update.exe", "updater");
+  std::filesystem::create_directory(folder / "run");
+  std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+  ChildProcess copy(program, {.environment = {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb",
+                                              "XDG_RUNTIME_DIR=" + (folder / "run"),
+                                              "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+                                              "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1"}});
+
+  const std::string caption = "Tessivar升级提示";
+  std::string windows;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (windows.find(caption) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (copy.Wait(50ms)) break;
+    windows = screen.WindowList();
+  }
+  ASSERT_NE(windows.find(caption), std::string::npos) << windows << copy.Errors();
+  EXPECT_NE(windows.find('"' + caption + '"'), std::string::npos) << windows;
+}
