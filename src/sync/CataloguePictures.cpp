@@ -1,8 +1,11 @@
 #include "sync/CataloguePictures.h"
 
 #include <mutex>
+#include <utility>
 
+#include "app/Environment.h"
 #include "catalogue/CatalogueStatements.h"
+#include "sync/CacheFolderPath.h"
 #include "sync/CatalogueLock.h"
 
 namespace {
@@ -33,11 +36,21 @@ void CataloguePictures::Use(const std::string& path) {
 }
 
 std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
-  return ReadAllRows<CachedPicture>(
+  std::vector<CachedPicture> listed = ReadAllRows<CachedPicture>(
       FList, CachedPicturesStatement(task.Table, task.T1, task.T2, task.T3),
       [](const TSRecordset& row) {
-        return CachedPicture{row.FieldAsString("KT"), row.FieldAsString("LCLT")};
+        return CachedPicture{row.FieldAsInteger("ID"), row.FieldAsString("KT"),
+                             row.FieldAsString("LCLT")};
       });
+  const std::string cacheFolder = CacheFolder;
+  std::vector<CachedPicture> cached;
+  for (CachedPicture& picture : listed) {
+    if (IsInsideCacheFolder(picture.File, cacheFolder))
+      cached.push_back(std::move(picture));
+    else
+      ForgetCachedFile(task.Table, picture.Id);
+  }
+  return cached;
 }
 
 std::vector<UncachedPicture> CataloguePictures::Uncached(const Task& task) {
@@ -47,4 +60,13 @@ std::vector<UncachedPicture> CataloguePictures::Uncached(const Task& task) {
         return UncachedPicture{row.FieldAsInteger("ID"), row.FieldAsString("URLT"),
                                row.FieldAsString("KT")};
       });
+}
+
+// An empty LCLT is what the uncached query looks for. An update that fails
+// leaves the row out of both queries this time: it is neither offered nor
+// fetched.
+void CataloguePictures::ForgetCachedFile(const std::string& table, std::int32_t id) {
+  const std::lock_guard lock(CatalogueLock());
+  FList.Query(RecordCachedPictureStatement(table, "", id));
+  FList.Close();
 }

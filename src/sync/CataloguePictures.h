@@ -10,6 +10,7 @@
 
 // A picture of a category that the catalogue says is in the cache.
 struct CachedPicture {
+  std::int32_t Id = 0;  // ID
   std::string Caption;  // KT
   std::string File;     // LCLT
 };
@@ -31,12 +32,16 @@ class CataloguePictures {
   // catalogue that failed to open counts as open: its queries find nothing).
   void Use(const std::string& path);
 
-  // The category's pictures with an LCLT, in the catalogue's order.
+  // The category's pictures whose LCLT names a file inside the cache folder,
+  // in the catalogue's order. Any other LCLT is cleared, so Uncached finds
+  // that row and it is fetched like any other.
   std::vector<CachedPicture> Cached(const Task& task);
   // The category's pictures without one, in the catalogue's order.
   std::vector<UncachedPicture> Uncached(const Task& task);
 
  private:
+  void ForgetCachedFile(const std::string& table, std::int32_t id);
+
   TSDatabase FDatabase;
   TSRecordset FList{&FDatabase};
   std::string FOpenPath;

@@ -27,6 +27,24 @@ class RunningShare {
   std::atomic<int>& count_;
 };
 
+// The job's count in its tally, given when the job ends however it ends:
+// failed unless it was marked fetched.
+class TallyEntry {
+ public:
+  explicit TallyEntry(FetchTally* tally) : tally_(tally) {}
+  ~TallyEntry() {
+    if (tally_ != nullptr) ++(fetched_ ? tally_->Fetched : tally_->Failed);
+  }
+  TallyEntry(const TallyEntry&) = delete;
+  TallyEntry& operator=(const TallyEntry&) = delete;
+
+  void MarkFetched() { fetched_ = true; }
+
+ private:
+  FetchTally* tally_;
+  bool fetched_ = false;
+};
+
 // True once the picture is in its cached file: already there from an earlier
 // run (never downloaded again, whatever the catalogue says), or downloaded
 // into the temporary file and moved into place.
@@ -51,8 +69,8 @@ GetPicThread::~GetPicThread() {
 }
 
 void GetPicThread::SetJob(const std::string& url, const std::string& caption, std::int32_t id,
-                          const std::string& table) {
-  FJob = Job{url, caption, id, table};
+                          const std::string& table, std::shared_ptr<FetchTally> tally) {
+  FJob = Job{url, caption, id, table, std::move(tally)};
 }
 
 void GetPicThread::Stop() {
@@ -80,10 +98,11 @@ void GetPicThread::Execute() {
 bool GetPicThread::RunJob(HttpClient& http) {
   const RunningShare share(FPool.RunningDownloads);
   FBusy = true;
+  const Job job = FJob;
+  TallyEntry tallyEntry(job.Tally.get());
   const std::string cacheFolder = CacheFolder;
   if (cacheFolder.empty()) return false;
   const Task task = TakeTask();
-  const Job job = FJob;
 
   std::error_code unmade;  // a folder that cannot be made fails the download below
   std::filesystem::create_directories(cacheFolder, unmade);
@@ -100,8 +119,9 @@ bool GetPicThread::RunJob(HttpClient& http) {
       // No partial file stays behind; the row is fetched again next time.
       DeleteUntilGone(files->Cached);
       DeleteUntilGone(files->Temporary);
-    } else if (!job.Table.empty()) {
-      RecordAndOffer(task, job, files->Cached);
+    } else {
+      tallyEntry.MarkFetched();
+      if (!job.Table.empty()) RecordAndOffer(task, job, files->Cached);
     }
   }
   FWakeEvent->Reset();

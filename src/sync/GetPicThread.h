@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Event.h"
@@ -20,6 +21,15 @@ struct FetcherPoolState {
   platform::Event FetcherFreed{platform::Event::Mode::AutoReset};
 };
 
+// How the fetches handed out for one task ended. The fetchers count their
+// jobs in it, also jobs of a task the scheduler has already left.
+struct FetchTally {
+  std::atomic<int> Fetched{0};
+  std::atomic<int> Failed{0};
+
+  int Ended() const { return Fetched + Failed; }
+};
+
 // Downloads one picture at a time into the cache folder, records it in its
 // catalogue and offers it to the thumbnail strip while the window still shows
 // the category it was fetched for. Owned by the scheduler's pool.
@@ -34,8 +44,9 @@ class GetPicThread final : public ThreadBase {
 
   // The next job: the picture at `url` for row `id` of `table`, shown with
   // `caption`. Only while the fetcher is not busy; AssignTask then wakes it.
+  // When the job ends, however it ends, it is counted in `tally` if given.
   void SetJob(const std::string& url, const std::string& caption, std::int32_t id,
-              const std::string& table);
+              const std::string& table, std::shared_ptr<FetchTally> tally = nullptr);
 
   // Asks the worker to end and wakes it; it ends once the job in hand is
   // done. Join it with WaitFor (or the destructor).
@@ -52,6 +63,7 @@ class GetPicThread final : public ThreadBase {
     std::string Caption;
     std::int32_t Id = 0;
     std::string Table;
+    std::shared_ptr<FetchTally> Tally;
   };
 
   // False when the fetcher must end: there is no cache folder to fetch into.

@@ -45,4 +45,8 @@ class MainWindowPort {
 
   // Shows the loading indicator until the next picture arrives in the strip.
   virtual void ShowLoading() = 0;
+
+  // Every download of the category shown has failed and it has no cached
+  // picture: stops the loading indicator and tells the user.
+  virtual void ShowDownloadsFailed() = 0;
 };

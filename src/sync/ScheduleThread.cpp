@@ -76,7 +76,8 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
 
   std::this_thread::sleep_for(kPassPause);
   Prepare();
-  for (const CachedPicture& picture : catalogue.Cached(FWorking)) {
+  const std::vector<CachedPicture> cached = catalogue.Cached(FWorking);
+  for (const CachedPicture& picture : cached) {
     if (Terminated()) return;
     // Offered even when its file is gone: the row stays cached, nothing is fetched.
     FCurrentFile = picture.File;
@@ -91,18 +92,33 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
   const std::vector<UncachedPicture> pictures = catalogue.Uncached(FWorking);
   if (pictures.empty()) return;
   ShowLoading();
-  HandOut(pictures);
+  const auto tally = std::make_shared<FetchTally>();
+  const int handedOut = HandOut(pictures, tally);
+  // Offline, nothing would ever stop the loading indicator: once every fetch
+  // has failed, the window says so instead.
+  if (WaitForFetches(*tally, handedOut) && cached.empty() && tally->Fetched == 0)
+    ShowDownloadsFailed();
 }
 
-void ScheduleThread::HandOut(const std::vector<UncachedPicture>& pictures) {
+int ScheduleThread::HandOut(const std::vector<UncachedPicture>& pictures,
+                            const std::shared_ptr<FetchTally>& tally) {
+  int handedOut = 0;
   for (const UncachedPicture& picture : pictures) {
     // A row without a picture needs no fetcher.
     if (picture.Url.empty()) continue;
     GetPicThread* fetcher = WaitForFetcher();
-    if (fetcher == nullptr) return;
-    fetcher->SetJob(picture.Url, picture.Caption, picture.Id, FWorking.Table);
+    if (fetcher == nullptr) break;
+    fetcher->SetJob(picture.Url, picture.Caption, picture.Id, FWorking.Table, tally);
     fetcher->AssignTask(FWorking.Catalog, FWorking.Table, FWorking.T1, FWorking.T2, FWorking.T3);
+    ++handedOut;
   }
+  return handedOut;
+}
+
+bool ScheduleThread::WaitForFetches(const FetchTally& tally, int handedOut) {
+  while (!FTaskPending && !Terminated() && tally.Ended() < handedOut)
+    FPool.WaitForFreeFetcher(kFetcherRetry);
+  return !FTaskPending && !Terminated();
 }
 
 GetPicThread* ScheduleThread::WaitForFetcher() {
@@ -130,14 +146,16 @@ void ScheduleThread::Prepare() {
   });
 }
 
+bool ScheduleThread::WindowShowsTask() {
+  const Task shown = FWindow.CurrentSelection();
+  return shown.Catalog == FWorking.Catalog && shown.T1 == FWorking.T1 && shown.T2 == FWorking.T2 &&
+         shown.T3 == FWorking.T3;
+}
+
 void ScheduleThread::OfferCurrent() {
   platform::Synchronize([this] {
-    if (Terminated()) return;
-    const Task shown = FWindow.CurrentSelection();
-    // The user has moved on: the picture is dropped.
-    if (shown.Catalog != FWorking.Catalog || shown.T1 != FWorking.T1 || shown.T2 != FWorking.T2 ||
-        shown.T3 != FWorking.T3)
-      return;
+    // The user has moved on (or the scheduler is stopped): the picture is dropped.
+    if (Terminated() || !WindowShowsTask()) return;
     try {
       FWindow.AddStripPicture(FCurrentCaption, FCurrentFile);
     } catch (...) {
@@ -149,5 +167,12 @@ void ScheduleThread::OfferCurrent() {
 void ScheduleThread::ShowLoading() {
   platform::Synchronize([this] {
     if (!Terminated()) FWindow.ShowLoading();
+  });
+}
+
+void ScheduleThread::ShowDownloadsFailed() {
+  platform::Synchronize([this] {
+    // The user has moved on: the category shown now has its own task.
+    if (!Terminated() && WindowShowsTask()) FWindow.ShowDownloadsFailed();
   });
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,14 @@ class ScheduleThread final : public ThreadBase {
  private:
   void WaitForTask();
   void RunTask(CataloguePictures& catalogue);
-  void HandOut(const std::vector<UncachedPicture>& pictures);
+  // Hands each picture with a URL to a free fetcher, its end counted in
+  // `tally`; stops early when WaitForFetcher finds none. Answers how many
+  // were handed out.
+  int HandOut(const std::vector<UncachedPicture>& pictures,
+              const std::shared_ptr<FetchTally>& tally);
+  // Waits until `handedOut` fetches have ended; false when a new task or a
+  // stop came first.
+  bool WaitForFetches(const FetchTally& tally, int handedOut);
   // A free fetcher for the next picture; nullptr when the hand-out must stop
   // (a new task, a stop, or no fetcher left).
   GetPicThread* WaitForFetcher();
@@ -54,6 +62,9 @@ class ScheduleThread final : public ThreadBase {
   void Prepare();
   void OfferCurrent();
   void ShowLoading();
+  void ShowDownloadsFailed();
+  // On the main thread: the window still shows the task in hand.
+  bool WindowShowsTask();
 
   MainWindowPort& FWindow;
   // The task in hand: taken from AssignTask, with table and levels replaced by

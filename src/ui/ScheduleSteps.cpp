@@ -1,11 +1,14 @@
 // The window's side of the picture schedule: the steps the scheduler and the
 // picture fetchers run on the main thread.
 #include <QImage>
+#include <QString>
 
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
 #include "sync/ScheduleThread.h"
+#include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
@@ -21,6 +24,18 @@ void TFormMain::ClearPictures() {
 void TFormMain::ShowLoading() {
   if (!AniIndicator1->Enabled()) AniIndicator1->SetEnabled(true);
   if (!AniIndicator1->Visible()) AniIndicator1->SetVisible(true);
+}
+
+void TFormMain::ShowDownloadsFailed() {
+  AniIndicator1->SetEnabled(false);
+  AniIndicator1->SetVisible(false);
+  // Pictures left from a category of the same name in another block are
+  // still there to look at.
+  if (HorzImageListBox1->Count() != 0) return;
+  // Shown at once, out of turn; the rotating texts, if any, come back after
+  // one full period.
+  StatusText->SetText(QStringLiteral("图片下载失败，请检查网络后重试"));
+  FStatusRotation.Hold(CurrentMainFormSystem().TickCount());
 }
 
 void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {

@@ -6,6 +6,11 @@ void StatusRotation::Start(std::uint32_t now) {
   FLastChange = now;
 }
 
+void StatusRotation::Hold(std::uint32_t now) {
+  FStarted = true;
+  FLastChange = now;
+}
+
 std::optional<std::size_t> StatusRotation::Next(std::uint32_t now, std::size_t textCount) {
   if (static_cast<std::uint32_t>(now - FLastChange) <= kPeriodMs) return std::nullopt;
   FLastChange = now;

@@ -14,6 +14,9 @@ class StatusRotation {
 
   // The first call starts the clock; later calls do nothing.
   void Start(std::uint32_t now);
+  // A text just put in the bar out of turn stays a whole period before the
+  // next one of the rotation replaces it.
+  void Hold(std::uint32_t now);
   // The position of the text to show now, if one is due.
   std::optional<std::size_t> Next(std::uint32_t now, std::size_t textCount);
 

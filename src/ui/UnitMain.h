@@ -122,6 +122,7 @@ class TFormMain : public QWidget, public MainWindowPort {
   void ClearPictures() override;
   void AddStripPicture(const std::string& caption, const std::string& path) override;
   void ShowLoading() override;
+  void ShowDownloadsFailed() override;
 
   // The guide text, sized to what it draws.
   void SetGuideText(const QString& text);

@@ -24,7 +24,7 @@ namespace synctest {
 // the update worker), with the file it named as it was at that moment.
 struct WindowCall {
   // "StartUpdate", "BuildBlockBar", "LoadBlockImage", "CatalogueArrived", "SetPreviewImage",
-  // "ClearPictures", "AddStripPicture", "ShowLoading"
+  // "ClearPictures", "AddStripPicture", "ShowLoading", "ShowDownloadsFailed"
   std::string step;
   int blockIndex = -1;
   std::string path;
@@ -70,6 +70,7 @@ class RecordingWindow : public MainWindowPort {
     Record("AddStripPicture", -1, path, -1, caption);
   }
   void ShowLoading() override { Record("ShowLoading", -1, ""); }
+  void ShowDownloadsFailed() override { Record("ShowDownloadsFailed", -1, ""); }
 
   // Runs inside every SetPreviewImage step, on the main thread while the
   // worker waits, with the row's ID; it may throw as a broken image would.

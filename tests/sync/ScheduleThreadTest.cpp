@@ -235,11 +235,11 @@ TEST_F(ScheduleThreadTest, FailedDownloadsLeaveNoFiles) {
 // Quotes in the names and in the cache folder reach the catalogue intact.
 TEST_F(ScheduleThreadTest, ValuesWithQuotesWork) {
   CacheFolder = folder_ / "o'cache/";
-  WriteFileBytes(folder_ / "kept.jpg", "kept");
+  fs::create_directories(CacheFolder);
+  WriteFileBytes(Cached("kept.jpg"), "kept");
   server_.AddFile("p/a.jpg", "picture a");
-  WritePictureCatalogue(Catalogue(),
-                        {{1, "Bob's", "Tom's cats", server_.Url("p/a.jpg"), "new", {}},
-                         {2, "Bob's", "Tom's cats", "", "kept", folder_ / "kept.jpg"}});
+  WritePictureCatalogue(Catalogue(), {{1, "Bob's", "Tom's cats", server_.Url("p/a.jpg"), "new", {}},
+                                      {2, "Bob's", "Tom's cats", "", "kept", Cached("kept.jpg")}});
   StartScheduler();
 
   Open("Bob's", "Tom's cats");
@@ -247,7 +247,7 @@ TEST_F(ScheduleThreadTest, ValuesWithQuotesWork) {
   RunUntilIdle();
 
   const std::string downloaded = Cached("b1pic_new1a.jpg");
-  EXPECT_EQ(StripFiles(), (std::multiset<std::string>{folder_ / "kept.jpg", downloaded}));
+  EXPECT_EQ(StripFiles(), (std::multiset<std::string>{Cached("kept.jpg"), downloaded}));
   EXPECT_EQ(LcltOf(Catalogue(), 1), downloaded);
 }
 
@@ -280,10 +280,12 @@ TEST_F(ScheduleThreadTest, NothingFoundShowsNoLoading) {
 }
 
 // Without a cache folder every fetcher ends at its first job; the scheduler
-// gives up the hand-out and still offers cached pictures.
+// gives up the hand-out, tells the window nothing came, and still offers
+// cached pictures once there is a cache folder again.
 TEST_F(ScheduleThreadTest, FetchersThatEndLeaveThePool) {
-  WriteFileBytes(folder_ / "kept.jpg", "kept");
-  std::vector<synctest::PictureRow> rows{{10, "Block", "Dogs", "", "dog", folder_ / "kept.jpg"}};
+  const std::string cacheFolder = CacheFolder;
+  WriteFileBytes(Cached("kept.jpg"), "kept");
+  std::vector<synctest::PictureRow> rows{{10, "Block", "Dogs", "", "dog", Cached("kept.jpg")}};
   for (int id = 1; id <= 5; ++id)
     rows.push_back({id, "Block", "Cats", server_.Url("p/a.jpg"), "c", {}});
   WritePictureCatalogue(Catalogue(), rows);
@@ -293,13 +295,153 @@ TEST_F(ScheduleThreadTest, FetchersThatEndLeaveThePool) {
   Open("Block", "Cats");
   RunUntil([&] { return window_.FinishedWorkers() == 3; });
   RunUntilIdle();
+  CacheFolder = cacheFolder;
   Open("Block", "Dogs");
   RunUntil([&] { return StripFiles().size() == 1; });
   RunUntilIdle();
 
   EXPECT_TRUE(server_.Requests().empty());
-  EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
-                                                       "ClearPictures", "AddStripPicture"}));
+  EXPECT_EQ(window_.Steps(),
+            (std::vector<std::string>{"ClearPictures", "ShowLoading", "ShowDownloadsFailed",
+                                      "ClearPictures", "AddStripPicture"}));
+}
+
+// Offline, or with the pictures gone from the server, nothing would ever stop
+// the loading indicator: once every fetch of the category has failed the
+// window is told, once. A picture that arrives, or one already cached, keeps
+// it from being told.
+TEST_F(ScheduleThreadTest, TellsTheWindowOnceEveryFetchHasFailed) {
+  std::string downUrl;
+  {
+    const ContentServer down(folder_.Path() / "down");
+    downUrl = down.Url("p/gone.jpg");
+  }
+  server_.AddFile("p/ok.jpg", "picture");
+  WriteFileBytes(Cached("kept.jpg"), "kept");
+  const std::vector<std::string> failed{"ClearPictures", "ShowLoading", "ShowDownloadsFailed"};
+  const std::string missing = server_.Url("p/missing.jpg");
+  const struct {
+    const char* category;
+    std::string failingUrl;  // of the first three pictures
+    std::string lastUrl;
+    bool cached;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"missing", missing, missing, false, failed},
+      {"server down", downUrl, downUrl, false, failed},
+      {"one arrives",
+       missing,
+       server_.Url("p/ok.jpg"),
+       false,
+       {"ClearPictures", "ShowLoading", "AddStripPicture"}},
+      {"one cached", missing, missing, true, {"ClearPictures", "AddStripPicture", "ShowLoading"}},
+  };
+  std::vector<synctest::PictureRow> rows;
+  int id = 0;
+  for (const auto& c : cases) {
+    // One more than there are fetchers: the last waits for a free one.
+    for (int picture = 0; picture < 3; ++picture)
+      rows.push_back({++id, "Block", c.category, c.failingUrl, "c", {}});
+    rows.push_back({++id, "Block", c.category, c.lastUrl, "c", {}});
+    if (c.cached) rows.push_back({++id, "Block", c.category, "", "kept", Cached("kept.jpg")});
+  }
+  WritePictureCatalogue(Catalogue(), rows);
+  StartScheduler();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    const std::size_t before = window_.Steps().size();
+    Open("Block", c.category);
+    RunUntilIdle();
+    const std::vector<std::string> steps = window_.Steps();
+    EXPECT_EQ(
+        std::vector<std::string>(steps.begin() + static_cast<std::ptrdiff_t>(before), steps.end()),
+        c.steps);
+  }
+}
+
+// The window hears of it only after the last fetch has ended, and only while
+// it still shows the category.
+TEST_F(ScheduleThreadTest, FailedCategoryIsToldAfterItsLastFetchWhileShown) {
+  for (const bool movedOn : {false, true}) {
+    SCOPED_TRACE(movedOn ? "moved on" : "still shown");
+    TempFolder folder;
+    auto pictures = std::make_unique<ContentServer>(folder.Path() / "site");
+    std::vector<synctest::PictureRow> rows;
+    for (int id = 1; id <= 3; ++id) {
+      const std::string path = "p/" + std::to_string(id) + ".jpg";
+      pictures->AddFile(path, "picture");
+      pictures->Stall(path);
+      rows.push_back({id, "Block", "Cats", pictures->Url(path), "c", {}});
+    }
+    const std::string catalogue = folder / "b1.db";
+    WritePictureCatalogue(catalogue, rows);
+    RecordingWindow window;
+    ScheduleThread scheduler(window);
+    window.Select({catalogue, "pic_new", "Block", "Cats", ""});
+    scheduler.AssignTask(catalogue, "pic_new", "Block", "Cats", "");
+
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return pictures->Running() == 3; }));
+    EXPECT_EQ(window.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading"}));
+    if (movedOn) window.Select({catalogue, "pic_new", "Block", "Dogs", ""});
+    // The held answers are cut off as the server goes down.
+    pictures.reset();
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Idle(); }));
+    scheduler.Stop();
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Finished(); }));
+
+    std::vector<std::string> expected{"ClearPictures", "ShowLoading"};
+    if (!movedOn) expected.push_back("ShowDownloadsFailed");
+    EXPECT_EQ(window.Steps(), expected);
+  }
+}
+
+// A catalogue may name any file as a picture's cached copy; only a file inside
+// the cache folder is offered as cached. Every other row is fetched like one
+// never cached, and then recorded where it really is.
+TEST_F(ScheduleThreadTest, OnlyFilesInsideTheCacheFolderCountAsCached) {
+  const std::string sibling = folder_ / "cache-evil/x.jpg";
+  fs::create_directories(folder_.Path() / "cache-evil");
+  for (const std::string& file : {Cached("kept.jpg"), sibling, folder_ / "outside.jpg"})
+    WriteFileBytes(file, "local");
+  const struct {
+    int id;
+    std::string lclt;
+  } rows[] = {{1, "/etc/passwd"},
+              {2, Cached("../outside.jpg")},
+              {3, sibling},
+              {4, "cache/kept.jpg"},
+              {5, Cached("kept.jpg")}};
+  std::vector<synctest::PictureRow> catalogue;
+  for (const auto& row : rows) {
+    const std::string path = "p/" + std::to_string(row.id) + ".jpg";
+    server_.AddFile(path, "picture");
+    catalogue.push_back({row.id, "Block", "Cats", server_.Url(path), "c", row.lclt});
+  }
+  WritePictureCatalogue(Catalogue(), catalogue);
+  StartScheduler();
+
+  Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().size() == 5; });
+  RunUntilIdle();
+
+  // The one cached picture comes first, before any download.
+  EXPECT_EQ(window_.Calls().at(1).path, Cached("kept.jpg"));
+  EXPECT_EQ(window_.Steps(),
+            (std::vector<std::string>{"ClearPictures", "AddStripPicture", "ShowLoading",
+                                      "AddStripPicture", "AddStripPicture", "AddStripPicture",
+                                      "AddStripPicture"}));
+  std::multiset<std::string> expected{Cached("kept.jpg")};
+  for (int id = 1; id <= 4; ++id) {
+    const std::string number = std::to_string(id);
+    const std::string downloaded = Cached("b1pic_new" + number + number + ".jpg");
+    expected.insert(downloaded);
+    EXPECT_EQ(LcltOf(Catalogue(), id), downloaded);
+  }
+  EXPECT_EQ(StripFiles(), expected);
+  const std::vector<std::string> requested = server_.RequestedPaths();
+  EXPECT_EQ(std::multiset<std::string>(requested.begin(), requested.end()),
+            (std::multiset<std::string>{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg", "/p/4.jpg"}));
 }
 
 }  // namespace

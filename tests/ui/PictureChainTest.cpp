@@ -17,6 +17,7 @@
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
 #include "ui/TImageDBPreview.h"
 
 namespace {
@@ -111,6 +112,36 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   ASSERT_TRUE(RunLoopUntil([&] { return strip.Count() == 2 && window.FScheduler->Idle(); }));
   names = StripFileNames(strip);
   EXPECT_TRUE(names[0].ends_with("owl.png") || names[1].ends_with("owl.png"));
+}
+
+// Offline the spinner would turn for ever: once every picture of the category
+// has failed it stops and the status bar says why. Choosing the category
+// again tries the downloads again.
+TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
+  TFormMain* started = StartOnTwoBlockSite();
+  ASSERT_NE(started, nullptr);
+  TFormMain& window = *started;
+  fs::remove_all(server->Root() / "pictures/Animals/Fish");
+  ClickBlock(window, 0);
+  const auto fishRequests = [&] {
+    const std::vector<std::string> paths = server->RequestedPaths();
+    return std::ranges::count_if(
+        paths, [](const std::string& path) { return path.starts_with("/pictures/Animals/Fish/"); });
+  };
+
+  for (const int choice : {1, 2}) {
+    SCOPED_TRACE(choice);
+    window.FPreview->CellClick(Cell(window, "Fish"));
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return fishRequests() == 3 * choice && window.FScheduler->Idle(); }));
+    EXPECT_FALSE(window.AniIndicator1->Visible());
+    EXPECT_FALSE(window.AniIndicator1->Enabled());
+    EXPECT_EQ(window.StatusText->Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
+    EXPECT_EQ(window.HorzImageListBox1->Count(), 0);
+    // The next choice must show it anew.
+    window.StatusText->SetText(QString());
+    window.BtnReturnClick();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The window's side of a category whose pictures all failed to download.
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "MainFormTestSupport.h"
+#include "scene/PictureFiles.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxText.h"
+
+namespace {
+
+const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
+
+// The window with nothing started and the loading indicator on; the test
+// owns the clock and drives the 500 ms timer by hand.
+class DownloadsFailedTest : public uitest::MainFormTest {
+ protected:
+  DownloadsFailedTest() {
+    CurrentMainFormSystem().TickCount = [this] { return now; };
+    WriteSettings("[DDF]\nurl=\n");
+    window = MakeWindow();
+    window->show();
+    EXPECT_TRUE(uitest::RunIdles());
+    window->ShowLoading();
+  }
+
+  bool SpinnerStopped() const {
+    return !window->AniIndicator1->Visible() && !window->AniIndicator1->Enabled();
+  }
+
+  std::uint32_t now = 1000;
+  std::unique_ptr<TFormMain> window;
+};
+
+// Shown at once, out of turn, and kept a whole period before the rotating
+// texts come back.
+TEST_F(DownloadsFailedTest, MessageStaysAWholePeriodAheadOfTheRotation) {
+  window->FStatusTexts = {"one", "two"};
+  window->tmr1Timer();  // the first tick starts the clock
+  now += 9500;
+  window->tmr1Timer();
+  ASSERT_EQ(window->StatusText->Text(), "one");
+
+  now += 4000;
+  window->ShowDownloadsFailed();
+  EXPECT_TRUE(SpinnerStopped());
+  EXPECT_EQ(window->StatusText->Text(), kDownloadsFailed);
+  now += 9000;
+  window->tmr1Timer();
+  EXPECT_EQ(window->StatusText->Text(), kDownloadsFailed);
+  now += 500;
+  window->tmr1Timer();
+  EXPECT_EQ(window->StatusText->Text(), "two");
+}
+
+// A strip still holding pictures (from a category of the same name in another
+// block) only loses the spinner.
+TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
+  scenetest::SavePicture(folder / "p.png", Qt::red, {64, 48});
+  window->AddStripPicture("p", folder / "p.png");
+  window->ShowLoading();
+
+  window->ShowDownloadsFailed();
+
+  EXPECT_TRUE(SpinnerStopped());
+  EXPECT_EQ(window->StatusText->Text(), "");
+  EXPECT_EQ(window->HorzImageListBox1->Count(), 1);
+}
+
+}  // namespace
