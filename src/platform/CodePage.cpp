@@ -1,11 +1,10 @@
 #include "platform/CodePage.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -96,6 +95,8 @@ Conversion* CachedConversion(const std::string& to, const std::string& from) {
 
 // Converts `input` from one set to another. Input that cannot be decoded, and
 // characters the target cannot hold, each become one "?" in the target set.
+// The output goes through a fixed chunk, so the result grows only by what the
+// conversion produces: a large value costs no guess of several times its size.
 std::string Convert(const std::string& to, const std::string& from, const char* data,
                     std::size_t size, Source source) {
   std::string out;
@@ -103,44 +104,26 @@ std::string Convert(const std::string& to, const std::string& from, const char* 
   Conversion* conversion = CachedConversion(to, from);
   if (conversion == nullptr) return out;
   iconv_t cd = conversion->converter.get();
-  const std::string& question = conversion->question;
 
-  out.resize(size * 4 + 16);
+  std::array<char, 64 * 1024> chunk;
   char* in = const_cast<char*>(data);
   std::size_t inLeft = size;
-  std::size_t written = 0;
   while (inLeft > 0) {
-    char* outPtr = out.data() + written;
-    std::size_t outLeft = out.size() - written;
-    std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    written = out.size() - outLeft;
-    if (result != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
+    char* outPtr = chunk.data();
+    std::size_t outLeft = chunk.size();
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    out.append(chunk.data(), outPtr);
+    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     // EILSEQ (unmappable or undecodable) or EINVAL (cut short): one "?" for
     // the offending character, then go on after it.
-    if (out.size() - written < question.size()) out.resize(out.size() * 2);
-    out.replace(written, question.size(), question);
-    written += question.size();
-    std::size_t skip = RefusedLength(source, in, inLeft);
+    out += conversion->question;
+    const std::size_t skip = RefusedLength(source, in, inLeft);
     in += skip;
     inLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  out.resize(written);
   return out;
-}
-
-std::string LocaleCharset() {
-  // The locale is the user's: take its character set without changing the
-  // program's own locale for anything else.
-  locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (userLocale == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
-  std::string charset = nl_langinfo_l(CODESET, userLocale);
-  freelocale(userLocale);
-  return charset;
 }
 
 }  // namespace
@@ -151,7 +134,7 @@ const CodePage& CodePage::Ansi() {
   static const CodePage ansi = [] {
     const char* chosen = std::getenv("TESSIVAR_CODEPAGE");
     if (chosen != nullptr && *chosen != '\0' && IsKnownCharset(chosen)) return CodePage(chosen);
-    return CodePage(LocaleCharset());
+    return CodePage(TESSIVAR_CONTENT_CODEPAGE);
   }();
   return ansi;
 }

@@ -12,9 +12,10 @@ class CodePage {
   // `charset` is an iconv name such as "UTF-8" or "CP936".
   explicit CodePage(std::string charset);
 
-  // The program's narrow character set: TESSIVAR_CODEPAGE when it is set and
-  // names a set iconv knows, else the character set of the user's locale.
-  // Decided once, at the first call.
+  // The program's narrow character set, the one its content server publishes
+  // in: TESSIVAR_CODEPAGE when it is set and names a set iconv knows, else the
+  // set chosen at build time (TESSIVAR_CONTENT_CODEPAGE, CP936 unless set).
+  // The user's locale plays no part. Decided once, at the first call.
   static const CodePage& Ansi();
 
   const std::string& Name() const { return charset_; }

@@ -55,23 +55,54 @@ TEST(CodePage, BytesThatDoNotDecodeBecomeQuestionMarks) {
   EXPECT_EQ(kGbk.FromUtf16(std::u16string{u'a', char16_t(0xD800), u'b'}), "a?b");
 }
 
-TEST(CodePage, TheEnvironmentChoosesTheProgramsCharacterSet) {
+TEST(CodePage, LargeInputConvertsWholeIntoAResultSizedByWhatItProduces) {
+  struct Case {
+    const char* name;
+    std::string narrow;
+    std::string utf8;
+  };
+  // 8 MiB each; in the second, every character is followed by a byte that
+  // starts nothing, so refusals fall all through the input.
+  const std::size_t repeats = 4 * 1024 * 1024;
+  auto repeated = [repeats](std::string_view piece) {
+    std::string text;
+    text.reserve(piece.size() * repeats);
+    for (std::size_t i = 0; i < repeats; ++i) text += piece;
+    return text;
+  };
+  const Case cases[] = {
+      {"ASCII", repeated("ab"), repeated("ab")},
+      {"GBK pairs with a bad byte after each", repeated("\xD6\xD0\xFF"), repeated("中?")},
+  };
+  for (const Case& c : cases) {
+    const std::string utf8 = kGbk.ToUtf8(c.narrow);
+    EXPECT_TRUE(utf8 == c.utf8) << c.name << ": " << utf8.size() << " bytes";
+    // The result holds what was produced and at most as much again of room,
+    // not a buffer sized from a guess of several bytes for every input byte.
+    EXPECT_LE(utf8.capacity(), 2 * utf8.size() + 1024 * 1024) << c.name;
+  }
+}
+
+TEST(CodePage, TheBuildsContentCodePageHoldsUnlessTheVariableNamesAKnownSet) {
   struct Case {
     const char* codepage;
     const char* locale;
     const char* expected;
+    const char* gbkPairAsUtf8;  // the program's reading of GBK "中"
   };
+  // en_US.UTF-8 need not be installed: its character set does not matter.
   const Case cases[] = {
-      {"CP936", "C.UTF-8", "CP936"},
-      {"", "C.UTF-8", "UTF-8"},
-      {"NO-SUCH-CHARACTER-SET", "C.UTF-8", "UTF-8"},
-      {"", "C", "ANSI_X3.4-1968"},
+      {"", "C.UTF-8", "CP936", "中"}, {"", "en_US.UTF-8", "CP936", "中"},
+      {"", "C", "CP936", "中"},       {"NO-SUCH-CHARACTER-SET", "C.UTF-8", "CP936", "中"},
+      {"CP936", "C", "CP936", "中"},  {"UTF-8", "C", "UTF-8", "??"},
   };
   for (const Case& c : cases) {
-    ChildProcess program(PRINT_ANSI_CODEPAGE_PROGRAM,
-                         {.environment = {std::string("TESSIVAR_CODEPAGE=") + c.codepage,
-                                          std::string("LC_ALL=") + c.locale}});
-    EXPECT_EQ(program.ReadToEnd(30s), std::string(c.expected) + "\n") << c.codepage;
+    ChildProcess program(
+        PRINT_ANSI_CODEPAGE_PROGRAM,
+        {.environment = {std::string("TESSIVAR_CODEPAGE=") + c.codepage,
+                         std::string("LANG=") + c.locale, std::string("LC_ALL=") + c.locale}});
+    EXPECT_EQ(program.ReadToEnd(30s), std::string(c.expected) + "\n" + c.gbkPairAsUtf8 + "\n")
+        << c.codepage << " " << c.locale;
     EXPECT_EQ(program.Wait(30s), 0);
   }
 }
