@@ -61,25 +61,28 @@ TEST(CodePage, LargeInputConvertsWholeIntoAResultSizedByWhatItProduces) {
     std::string narrow;
     std::string utf8;
   };
-  // 8 MiB each; in the second, every character is followed by a byte that
-  // starts nothing, so refusals fall all through the input.
-  const std::size_t repeats = 4 * 1024 * 1024;
-  auto repeated = [repeats](std::string_view piece) {
+  auto repeated = [](std::string_view piece, std::size_t repeats) {
     std::string text;
     text.reserve(piece.size() * repeats);
     for (std::size_t i = 0; i < repeats; ++i) text += piece;
     return text;
   };
+  // 8 MiB of plain text; then 192 KiB where every character is followed by a
+  // byte that starts nothing, so refusals fall all through the input (each
+  // one costs a round of the converter, slow under the sanitizers).
+  const std::size_t plain = 4 * 1024 * 1024;
+  const std::size_t refused = 64 * 1024;
   const Case cases[] = {
-      {"ASCII", repeated("ab"), repeated("ab")},
-      {"GBK pairs with a bad byte after each", repeated("\xD6\xD0\xFF"), repeated("中?")},
+      {"ASCII", repeated("ab", plain), repeated("ab", plain)},
+      {"GBK pairs with a bad byte after each", repeated("\xD6\xD0\xFF", refused),
+       repeated("中?", refused)},
   };
   for (const Case& c : cases) {
     const std::string utf8 = kGbk.ToUtf8(c.narrow);
     EXPECT_TRUE(utf8 == c.utf8) << c.name << ": " << utf8.size() << " bytes";
     // The result holds what was produced and at most as much again of room,
     // not a buffer sized from a guess of several bytes for every input byte.
-    EXPECT_LE(utf8.capacity(), 2 * utf8.size() + 1024 * 1024) << c.name;
+    EXPECT_LE(utf8.capacity(), 2 * utf8.size() + 64 * 1024) << c.name;
   }
 }
 
