@@ -1,0 +1,79 @@
+#include "MsgdOptions.h"
+
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr int kMaxPort = 65535;
+
+int ParseNumber(std::string_view option, std::string_view text, int largest) {
+  int number = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 0 || number > largest)
+    throw std::invalid_argument(std::string(option) + " wants a number from 0 to " +
+                                std::to_string(largest) + ", not \"" + std::string(text) + "\"");
+  return number;
+}
+
+}  // namespace
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: tessivar-msgd [--port N] [--host ADDRESS] [--news-version N] [--news TEXT]\n"
+         "\n"
+         "Answers Tessivar's message client over UDP: a login with \"$ok$\", a news poll\n"
+         "with \"$NEW_MSG_VERSION0000\", the news version and \"$\" (only when the version\n"
+         "is above 0), a news request with \"$\" and the news text. Heartbeats, logouts\n"
+         "and anything else get no answer. Prints \"listening on ADDRESS:PORT\" as its\n"
+         "first line, then one line on standard output for every datagram received:\n"
+         "the sender's ADDRESS:PORT, a space and the datagram, with bytes below 0x20,\n"
+         "from 0x7f up and the backslash written as \\xNN. Errors go to standard error.\n"
+         "Stops on SIGINT or SIGTERM.\n"
+         "\n"
+         "  --port N          the port (default 7539; 0: any free port)\n"
+         "  --host ADDRESS    the address to listen on (default 127.0.0.1; any other\n"
+         "                    address makes the server reachable from elsewhere)\n"
+         "  --news-version N  the news version announced (default 0: none)\n"
+         "  --news TEXT       the news text, sent byte for byte: give it in the client's\n"
+         "                    code page (at most 253 bytes)\n"
+         "  --help            this text\n"
+         "\n"
+         "Exit status: 0 stopped by a signal, 1 failed, 2 wrong usage.\n";
+}
+
+std::optional<MsgdOptions> ParseCommandLine(int argc, char** argv) {
+  MsgdOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") return std::nullopt;
+    std::string_view value;
+    const std::size_t equals = argument.find('=');
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+      argument = argument.substr(0, equals);
+    }
+    if (argument != "--port" && argument != "--host" && argument != "--news-version" &&
+        argument != "--news")
+      throw std::invalid_argument("unknown option \"" + std::string(argument) + "\"");
+    if (equals == std::string_view::npos) {
+      if (i + 1 == argc) throw std::invalid_argument(std::string(argument) + " wants a value");
+      value = argv[++i];
+    }
+    if (argument == "--port")
+      options.port = ParseNumber(argument, value, kMaxPort);
+    else if (argument == "--host")
+      options.host = std::string(value);
+    else if (argument == "--news-version")
+      options.newsVersion = ParseNumber(argument, value, std::numeric_limits<int>::max());
+    else
+      options.newsText = std::string(value);
+  }
+  if (options.host.empty()) throw std::invalid_argument("--host wants an address");
+  if (options.newsText.size() > kMaxNewsBytes)
+    throw std::invalid_argument("--news is " + std::to_string(options.newsText.size()) +
+                                " bytes; the client reads at most " +
+                                std::to_string(kMaxNewsBytes));
+  return options;
+}
