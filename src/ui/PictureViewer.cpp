@@ -91,6 +91,12 @@ void TFormMain::ShowCaptionPanel() {
   PanelText->AnimateFloatWait(QStringLiteral("Height"), kCaptionPanelHeight, SpeedFactor);
 }
 
+void TFormMain::ShowStatusOutOfTurn(const QString& text) {
+  StatusText->SetText(text);
+  // The rotating texts, if any, come back after one full period.
+  FStatusRotation.Hold(Now());
+}
+
 void TFormMain::tmr1Timer() {
   FStatusRotation.Start(Now());
   // Ticks compared as plain unsigned numbers; a panel without text stays.

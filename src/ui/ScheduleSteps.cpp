@@ -6,9 +6,7 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
-#include "scene/TvxText.h"
 #include "sync/ScheduleThread.h"
-#include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
@@ -32,10 +30,7 @@ void TFormMain::ShowDownloadsFailed() {
   // Pictures left from a category of the same name in another block are
   // still there to look at.
   if (HorzImageListBox1->Count() != 0) return;
-  // Shown at once, out of turn; the rotating texts, if any, come back after
-  // one full period.
-  StatusText->SetText(QStringLiteral("图片下载失败，请检查网络后重试"));
-  FStatusRotation.Hold(CurrentMainFormSystem().TickCount());
+  ShowStatusOutOfTurn(QStringLiteral("图片下载失败，请检查网络后重试"));
 }
 
 void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {

@@ -82,7 +82,7 @@ void TFormMain::RunStartup() {
   }
   if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
   if (Workers.StartScheduler) FScheduler.reset(Workers.StartScheduler());
-  if (Workers.StartMessageClient) FUdpClient = Workers.StartMessageClient();
+  if (Workers.StartMessageClient) FUdpClient.reset(Workers.StartMessageClient());
 
   const QSize screenSize = screen()->geometry().size();
   const WindowGeometry geometry = ReadWindowGeometry(screenSize.width(), screenSize.height());

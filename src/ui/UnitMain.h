@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "net/MessageWindowPort.h"
 #include "sync/MainWindowPort.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/StatusRotation.h"
@@ -54,8 +55,10 @@ struct MainFormWorkers {
       StartDirectoryDownload;
   // The picture scheduler; the window owns what it answers.
   std::function<ScheduleThread*()> StartScheduler;
+  // The message client; the window owns what it answers.
   std::function<UdpClientThread*()> StartMessageClient;
-  // The message client's send of a heartbeat text, and its logout.
+  // The message client's send of a heartbeat text, and its logout (through
+  // the client the window holds).
   std::function<void(const std::string& text)> SendHeartbeat;
   std::function<void()> Logout;
   // Hands the scheduler the pictures of a category to fetch: (catalogue file,
@@ -81,7 +84,7 @@ struct _tagBlockData {
 };
 
 // The program's one main window: borderless, drawn entirely by its scene.
-class TFormMain : public QWidget, public MainWindowPort {
+class TFormMain : public QWidget, public MainWindowPort, public MessageWindowPort {
   Q_OBJECT
 
  public:
@@ -123,6 +126,9 @@ class TFormMain : public QWidget, public MainWindowPort {
   void AddStripPicture(const std::string& caption, const std::string& path) override;
   void ShowLoading() override;
   void ShowDownloadsFailed() override;
+
+  // News from the message server, shown in the status bar out of turn.
+  void ShowNews(const std::string& text) override;
 
   // The guide text, sized to what it draws.
   void SetGuideText(const QString& text);
@@ -215,7 +221,13 @@ class TFormMain : public QWidget, public MainWindowPort {
   bool FQuitForUpdate = false;
   std::int32_t FCurrentBlock = -1;
   bool FLayoutDirty = false;
-  UdpClientThread* FUdpClient = nullptr;
+  // Stops the message client and waits for it: a client waiting for an answer
+  // ends at once. Defined where the client's class is complete.
+  struct StopUdpClient {
+    void operator()(UdpClientThread* client) const;
+  };
+  // Made by the start-up; kept until the window goes.
+  std::unique_ptr<UdpClientThread, StopUdpClient> FUdpClient;
   // Stops the scheduler and waits for it and its fetchers, so none outlives
   // the window. Defined where the scheduler's class is complete.
   struct StopScheduler {
@@ -277,6 +289,8 @@ class TFormMain : public QWidget, public MainWindowPort {
   bool SlideInPicture(const QString& path);
   // Shows the caption panel and grows it to its full height, waiting.
   void ShowCaptionPanel();
+  // Puts a text in the status bar at once, ahead of the rotating texts.
+  void ShowStatusOutOfTurn(const QString& text);
 
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;

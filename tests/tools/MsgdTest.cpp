@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/MessageServerProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kListening = "listening on 127.0.0.1:";
 constexpr const char* kLogin = "$1login$2mirvale$31010$d";
 // 欢迎 in GBK: the server must hand these bytes on untouched.
 constexpr const char* kGbkNews = "\xbb\xb6\xd3\xad";
@@ -69,38 +69,11 @@ class UdpPeer {
   int port_ = 0;
 };
 
-// tessivar-msgd on any free port of 127.0.0.1; the constructor returns once it
-// has said where it listens.
-class MessageServer {
+// tessivar-msgd on any free port of 127.0.0.1.
+class MessageServer : public testsupport::MessageServerProcess {
  public:
   explicit MessageServer(std::vector<std::string> arguments)
-      : process_(TESSIVAR_MSGD_PROGRAM, {.arguments = WithAnyPort(std::move(arguments))}) {
-    process_.CloseInput();
-    const std::optional<std::string> line = process_.ReadLine(30s);
-    if (!line || !line->starts_with(kListening))
-      throw std::runtime_error("tessivar-msgd did not say where it listens: " +
-                               line.value_or(process_.Errors()));
-    port_ = std::stoi(line->substr(kListening.size()));
-  }
-
-  int Port() const { return port_; }
-  std::optional<std::string> ReadLogLine() { return process_.ReadLine(30s); }
-
-  testsupport::ChildProcess::Ended Stop(int signal) {
-    process_.Signal(signal);
-    std::optional<testsupport::ChildProcess::Ended> ended = process_.Finish(30s);
-    if (!ended) throw std::runtime_error("tessivar-msgd did not stop within 30 s");
-    return *std::move(ended);
-  }
-
- private:
-  static std::vector<std::string> WithAnyPort(std::vector<std::string> arguments) {
-    arguments.insert(arguments.end(), {"--port", "0"});
-    return arguments;
-  }
-
-  testsupport::ChildProcess process_;
-  int port_ = 0;
+      : MessageServerProcess(TESSIVAR_MSGD_PROGRAM, std::move(arguments)) {}
 };
 
 struct Exchange {

@@ -117,9 +117,7 @@ TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
   EXPECT_EQ(logouts, 0);
 
   SetUp();
-  int standIn = 0;
-  // The window only tests the client for null and reaches it through its seams.
-  window->FUdpClient = reinterpret_cast<UdpClientThread*>(&standIn);
+  window->FUdpClient.reset(SilentMessageClient(*window));
   window->Workers.Logout = [&] { ++logouts; };
   window->BtnExitClick();
   EXPECT_EQ(logouts, 1);
@@ -128,7 +126,6 @@ TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
 // Each step of leaving is guarded on its own: whatever fails, the window
 // still closes at the next idle.
 TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
-  int standIn = 0;
   const struct {
     const char* what;
     std::function<void(TFormMain&)> spoil;
@@ -145,7 +142,7 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    window->FUdpClient = reinterpret_cast<UdpClientThread*>(&standIn);
+    window->FUdpClient.reset(SilentMessageClient(*window));
     const MainFormSystem unspoiled = CurrentMainFormSystem();
     c.spoil(*window);
     uitest::CloseCounter closes(window.get());

@@ -40,9 +40,8 @@ class WindowHeartbeatTest : public MainFormTest {
   std::unique_ptr<TFormMain> StartWindow(bool withMessageClient) {
     auto window = MakeWindow();
     if (withMessageClient) {
-      // The window only tests the client for null and reaches it through its seams.
-      window->Workers.StartMessageClient = [this] {
-        return reinterpret_cast<UdpClientThread*>(&standIn);
+      window->Workers.StartMessageClient = [this, &window = *window] {
+        return SilentMessageClient(window);
       };
     }
     window->Workers.SendHeartbeat = [this](const std::string& text) { sent.push_back(text); };
@@ -52,7 +51,6 @@ class WindowHeartbeatTest : public MainFormTest {
   }
 
   std::uint32_t now = 0xFFFFFFFFu - 5000u;
-  int standIn = 0;
   std::vector<std::string> sent;
 };
 

@@ -13,11 +13,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "net/UdpClientThread.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/TdxAnimationClock.h"
 #include "scene/TdxScene.h"
@@ -138,6 +140,14 @@ class MainFormTest : public ::testing::Test {
       return nullptr;
     };
     return window;
+  }
+
+  // A real message client whose server never resolves: it sends nothing, so
+  // the window's hooks stand in for its heartbeat and logout. The window that
+  // takes it stops and joins it.
+  UdpClientThread* SilentMessageClient(TFormMain& window) const {
+    return new UdpClientThread(window, "messages.invalid", 7539, folder / "client.xn", {},
+                               [](const std::string&) { return std::nullopt; });
   }
 
   void WriteSettings(const std::string& text) {

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "app/Environment.h"
 #include "platform/SingleInstance.h"
-#include "sync/GetBlocksThread.h"
-#include "sync/ScheduleThread.h"
 #include "ui/QtMainThreadDispatcher.h"
+#include "ui/RealWorkers.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
 
@@ -84,11 +84,7 @@ int main(int argc, char** argv) {
 
     mainForm = std::make_unique<TFormMain>();
     FormMain = mainForm.get();
-    FormMain->Workers.StartDirectoryDownload = [window = FormMain](const std::string& file,
-                                                                   const std::string& url) {
-      GetBlocksThread::Launch(*window, file, url);
-    };
-    FormMain->Workers.StartScheduler = [window = FormMain] { return new ScheduleThread(*window); };
+    ConnectRealWorkers(*FormMain, std::filesystem::read_symlink("/proc/self/exe"));
     aboutForm = std::make_unique<TFormAbout>();
     FormAbout = aboutForm.get();
     FormMain->ShowAbout = [] { FormAbout->ShowModal(); };

@@ -1,0 +1,25 @@
+#include "ui/RealWorkers.h"
+
+#include "app/Environment.h"
+#include "net/UdpClientThread.h"
+#include "sync/GetBlocksThread.h"
+#include "sync/ScheduleThread.h"
+#include "ui/UnitMain.h"
+
+void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
+  MainFormWorkers& workers = window.Workers;
+  workers.StartDirectoryDownload = [&window](const std::string& file, const std::string& url) {
+    GetBlocksThread::Launch(window, file, url);
+  };
+  workers.StartScheduler = [&window] { return new ScheduleThread(window); };
+  workers.StartMessageClient = [&window,
+                                stateFile = UdpClientThread::StateFileFor(executablePath)] {
+    return new UdpClientThread(window, ServerHost, ServerPort, stateFile);
+  };
+  workers.SendHeartbeat = [&window](const std::string& text) {
+    if (window.FUdpClient) window.FUdpClient->SendHeartbeat(text);
+  };
+  workers.Logout = [&window] {
+    if (window.FUdpClient) window.FUdpClient->Logout();
+  };
+}

@@ -1,0 +1,51 @@
+// The window's side of the message client: the news it fetched.
+#include <cstdint>
+#include <memory>
+
+#include "MainFormTestSupport.h"
+#include "scene/TvxText.h"
+
+namespace {
+
+// The window with nothing started; the test owns the clock and drives the
+// 500 ms timer by hand.
+class NewsTest : public uitest::MainFormTest {
+ protected:
+  NewsTest() {
+    CurrentMainFormSystem().TickCount = [this] { return now; };
+    WriteSettings("[DDF]\nurl=\n");
+    window = MakeWindow();
+    window->show();
+    EXPECT_TRUE(uitest::RunIdles());
+    window->FStatusTexts = {"one", "two"};
+    window->tmr1Timer();  // the first tick starts the clock
+  }
+
+  QString Status() const { return window->StatusText->Text(); }
+
+  std::uint32_t now = 1000;
+  std::unique_ptr<TFormMain> window;
+};
+
+// Shown once, at once, ahead of the status texts for one whole period.
+TEST_F(NewsTest, NewsShowsAWholePeriodAheadOfTheStatusTexts) {
+  now += 4000;
+  window->ShowNews("\xBB\xB6\xD3\xAD");  // "欢迎" in the content's code page
+  EXPECT_EQ(Status(), QStringLiteral("欢迎"));
+  now += 9000;
+  window->tmr1Timer();
+  EXPECT_EQ(Status(), QStringLiteral("欢迎"));
+  now += 500;
+  window->tmr1Timer();
+  EXPECT_EQ(Status(), "one");
+}
+
+TEST_F(NewsTest, EmptyNewsShowsNothingAndKeepsTheRotation) {
+  now += 9500;
+  window->ShowNews("");
+  EXPECT_EQ(Status(), "");
+  window->tmr1Timer();
+  EXPECT_EQ(Status(), "one");
+}
+
+}  // namespace
