@@ -1,24 +1,10 @@
 #include "MsgdOptions.h"
 
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
 
-namespace {
-
-constexpr int kMaxPort = 65535;
-
-int ParseNumber(std::string_view option, std::string_view text, int largest) {
-  int number = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || number < 0 || number > largest)
-    throw std::invalid_argument(std::string(option) + " wants a number from 0 to " +
-                                std::to_string(largest) + ", not \"" + std::string(text) + "\"");
-  return number;
-}
-
-}  // namespace
+#include "common/CommandLineOptions.h"
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: tessivar-msgd [--port N] [--host ADDRESS] [--news-version N] [--news TEXT]\n"
@@ -45,31 +31,19 @@ void PrintUsage(std::ostream& out) {
 
 std::optional<MsgdOptions> ParseCommandLine(int argc, char** argv) {
   MsgdOptions options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") return std::nullopt;
-    std::string_view value;
-    const std::size_t equals = argument.find('=');
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-      argument = argument.substr(0, equals);
-    }
-    if (argument != "--port" && argument != "--host" && argument != "--news-version" &&
-        argument != "--news")
-      throw std::invalid_argument("unknown option \"" + std::string(argument) + "\"");
-    if (equals == std::string_view::npos) {
-      if (i + 1 == argc) throw std::invalid_argument(std::string(argument) + " wants a value");
-      value = argv[++i];
-    }
-    if (argument == "--port")
-      options.port = ParseNumber(argument, value, kMaxPort);
-    else if (argument == "--host")
-      options.host = std::string(value);
-    else if (argument == "--news-version")
-      options.newsVersion = ParseNumber(argument, value, std::numeric_limits<int>::max());
-    else
-      options.newsText = std::string(value);
-  }
+  const bool run = ReadOptions(argc, argv, {"--port", "--host", "--news-version", "--news"},
+                               [&options](std::string_view name, std::string_view value) {
+                                 if (name == "--port")
+                                   options.port = ParseWholeNumber(name, value, kMaxPort);
+                                 else if (name == "--host")
+                                   options.host = std::string(value);
+                                 else if (name == "--news-version")
+                                   options.newsVersion = ParseWholeNumber(
+                                       name, value, std::numeric_limits<int>::max());
+                                 else
+                                   options.newsText = std::string(value);
+                               });
+  if (!run) return std::nullopt;
   if (options.host.empty()) throw std::invalid_argument("--host wants an address");
   if (options.newsText.size() > kMaxNewsBytes)
     throw std::invalid_argument("--news is " + std::to_string(options.newsText.size()) +

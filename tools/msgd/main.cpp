@@ -14,12 +14,9 @@
 #include "MessageAnswers.h"
 #include "MsgdOptions.h"
 #include "UdpEndpoint.h"
+#include "common/ToolMain.h"
 
 namespace {
-
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 // Serves until SIGINT or SIGTERM. The stop signals are blocked and read from
 // a descriptor polled next to the socket, so stopping runs as ordinary code
@@ -41,7 +38,7 @@ int Serve(const MsgdOptions& options) {
   pollfd watched[] = {{endpoint.Descriptor(), POLLIN, 0}, {stopRequests, POLLIN, 0}};
   for (;;) {
     if (::poll(watched, 2, -1) < 0) continue;  // interrupted: poll again
-    if (watched[1].revents != 0) return kOk;
+    if (watched[1].revents != 0) return kExitOk;
     if (watched[0].revents == 0) continue;
     const UdpEndpoint::Datagram datagram = endpoint.Receive();
     const std::string sender =
@@ -56,22 +53,5 @@ int Serve(const MsgdOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<MsgdOptions> options;
-  try {
-    options = ParseCommandLine(argc, argv);
-  } catch (const std::invalid_argument& error) {
-    std::cerr << "tessivar-msgd: " << error.what() << "\n\n";
-    PrintUsage(std::cerr);
-    return kUsage;
-  }
-  if (!options) {
-    PrintUsage(std::cout);
-    return kOk;
-  }
-  try {
-    return Serve(*options);
-  } catch (const std::exception& error) {  // the address cannot be bound, or the socket failed
-    std::cerr << "tessivar-msgd: " << error.what() << "\n";
-    return kFailed;
-  }
+  return RunTool<MsgdOptions>("tessivar-msgd", argc, argv, ParseCommandLine, PrintUsage, Serve);
 }

@@ -12,12 +12,9 @@
 #include "RequestLog.h"
 #include "ServeOptions.h"
 #include "SiteServer.h"
+#include "common/ToolMain.h"
 
 namespace {
-
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 std::string ListeningUrl(const std::string& host, int port) {
   const bool ipv6 = host.find(':') != std::string::npos;
@@ -39,7 +36,7 @@ int Serve(const ServeOptions& options) {
   std::error_code error;
   if (!std::filesystem::is_directory(options.root, error)) {
     std::cerr << "tessivar-serve: the root folder " << options.root.string() << " does not exist\n";
-    return kFailed;
+    return kExitFailed;
   }
   RequestLog log(std::cerr);
   SiteServer server(options.root, log);
@@ -47,7 +44,7 @@ int Serve(const ServeOptions& options) {
   if (port < 0) {
     std::cerr << "tessivar-serve: cannot listen on " << options.host << " port " << options.port
               << "\n";
-    return kFailed;
+    return kExitFailed;
   }
   std::cout << "listening on " << ListeningUrl(options.host, port) << std::endl;
 
@@ -67,30 +64,13 @@ int Serve(const ServeOptions& options) {
   listener.join();
   if (endedByItself) {
     std::cerr << "tessivar-serve: the server stopped unexpectedly\n";
-    return kFailed;
+    return kExitFailed;
   }
-  return kOk;
+  return kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<ServeOptions> options;
-  try {
-    options = ParseCommandLine(argc, argv);
-  } catch (const std::invalid_argument& error) {
-    std::cerr << "tessivar-serve: " << error.what() << "\n\n";
-    PrintUsage(std::cerr);
-    return kUsage;
-  }
-  if (!options) {
-    PrintUsage(std::cout);
-    return kOk;
-  }
-  try {
-    return Serve(*options);
-  } catch (const std::exception& error) {  // the folder cannot be resolved, or the server failed
-    std::cerr << "tessivar-serve: " << error.what() << "\n";
-    return kFailed;
-  }
+  return RunTool<ServeOptions>("tessivar-serve", argc, argv, ParseCommandLine, PrintUsage, Serve);
 }
