@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -161,6 +162,23 @@ class MainFormTest : public ::testing::Test {
   std::vector<Launch> launches;
   std::vector<std::chrono::milliseconds> sleeps;
   std::vector<std::string> started;
+};
+
+// The window shown with content switched off, so nothing is started; the
+// test owns the clock (`now`, from `start`) and drives the 500 ms timer by
+// hand.
+class OwnClockWindowTest : public MainFormTest {
+ protected:
+  explicit OwnClockWindowTest(std::uint32_t start = 1000) : now(start) {
+    CurrentMainFormSystem().TickCount = [this] { return now; };
+    WriteSettings("[DDF]\nurl=\n");
+    window = MakeWindow();
+    window->show();
+    EXPECT_TRUE(RunIdles());
+  }
+
+  std::uint32_t now;
+  std::unique_ptr<TFormMain> window;
 };
 
 }  // namespace uitest

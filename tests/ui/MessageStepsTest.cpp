@@ -1,30 +1,18 @@
 // The window's side of the message client: the news it fetched.
-#include <cstdint>
-#include <memory>
-
 #include "MainFormTestSupport.h"
 #include "scene/TvxText.h"
 
 namespace {
 
-// The window with nothing started; the test owns the clock and drives the
-// 500 ms timer by hand.
-class NewsTest : public uitest::MainFormTest {
+// The window with nothing started and two status texts to turn.
+class NewsTest : public uitest::OwnClockWindowTest {
  protected:
   NewsTest() {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
-    WriteSettings("[DDF]\nurl=\n");
-    window = MakeWindow();
-    window->show();
-    EXPECT_TRUE(uitest::RunIdles());
     window->FStatusTexts = {"one", "two"};
     window->tmr1Timer();  // the first tick starts the clock
   }
 
   QString Status() const { return window->StatusText->Text(); }
-
-  std::uint32_t now = 1000;
-  std::unique_ptr<TFormMain> window;
 };
 
 // Shown once, at once, ahead of the status texts for one whole period.

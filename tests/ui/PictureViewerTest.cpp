@@ -25,16 +25,10 @@ namespace {
 using uitest::MainFormTest;
 using uitest::RunLoopUntil;
 
-// The window with nothing started and the viewer on screen; the test owns
-// the clock and drives the 500 ms timer by hand.
-class PictureViewerTest : public MainFormTest {
+// The window with nothing started and the viewer on screen.
+class PictureViewerTest : public uitest::OwnClockWindowTest {
  protected:
-  PictureViewerTest() {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
-    WriteSettings("[DDF]\nurl=\n");
-    window = MakeWindow();
-    window->show();
-    EXPECT_TRUE(uitest::RunIdles());
+  PictureViewerTest() : OwnClockWindowTest(100000) {
     window->ShowViewer();
     window->ArrangeViewer();
     // A fresh view shows an empty caption panel: start without it.
@@ -96,10 +90,8 @@ class PictureViewerTest : public MainFormTest {
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
   }
 
-  std::uint32_t now = 100000;
   int added = 0;
   int savedDoubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  std::unique_ptr<TFormMain> window;
 };
 
 TEST_F(PictureViewerTest, AddingPicturesFillsTheStripAndShowsTheCaptionPanel) {

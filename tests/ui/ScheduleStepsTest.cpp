@@ -1,9 +1,6 @@
 // The window's side of a category whose pictures all failed to download.
 #include <QString>
 
-#include <cstdint>
-#include <memory>
-
 #include "MainFormTestSupport.h"
 #include "scene/PictureFiles.h"
 #include "scene/TvxAniIndicator.h"
@@ -14,25 +11,14 @@ namespace {
 
 const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
 
-// The window with nothing started and the loading indicator on; the test
-// owns the clock and drives the 500 ms timer by hand.
-class DownloadsFailedTest : public uitest::MainFormTest {
+// The window with nothing started and the loading indicator on.
+class DownloadsFailedTest : public uitest::OwnClockWindowTest {
  protected:
-  DownloadsFailedTest() {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
-    WriteSettings("[DDF]\nurl=\n");
-    window = MakeWindow();
-    window->show();
-    EXPECT_TRUE(uitest::RunIdles());
-    window->ShowLoading();
-  }
+  DownloadsFailedTest() { window->ShowLoading(); }
 
   bool SpinnerStopped() const {
     return !window->AniIndicator1->Visible() && !window->AniIndicator1->Enabled();
   }
-
-  std::uint32_t now = 1000;
-  std::unique_ptr<TFormMain> window;
 };
 
 // Shown at once, out of turn, and kept a whole period before the rotating
