@@ -12,6 +12,7 @@
 #include "support/TempFolder.h"
 #include "tools/SampleTree.h"
 #include "tools/SiteReading.h"
+#include "update/UpdateSignature.h"
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
@@ -52,6 +53,14 @@ std::string PictureUrl(const std::string& block, const std::string& category,
                        const std::string& file) {
   return std::string(kBaseUrl) + "pictures/" + PercentEncoded(block) + "/" +
          PercentEncoded(category) + "/" + PercentEncoded(file);
+}
+
+// A new update key pair made by tessivar-sign in `secretKey`; the public key.
+std::string MakeUpdateKey(const fs::path& secretKey) {
+  const ChildProcess::Ended run = RunProgram(
+      TESSIVAR_SIGN_PROGRAM, {.arguments = {"keygen", "--secret-key", secretKey.string()}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  return run.output.substr(0, run.output.find('\n'));
 }
 
 class PublishTest : public ::testing::Test {
@@ -126,6 +135,57 @@ TEST_F(PublishTest, DirectoryFileDescribesEveryBlockInGbk) {
   EXPECT_EQ(directory.StatusTexts(), (std::vector<std::string>{Gbk("第一条"), "second"}));
   EXPECT_EQ(directory.App(), AppSection{});
   EXPECT_EQ(directory.Updater(), UpdaterSection{});
+}
+
+TEST_F(PublishTest, OffersProgramFilesSignedByTheUpdateKey) {
+  const fs::path key = temp_.Path() / "update.key";
+  const std::string publicKey = MakeUpdateKey(key);
+  const fs::path updater = temp_.Path() / "new-updater.bin";
+  const fs::path program = temp_.Path() / "Tessivar 2.exe";
+  testsupport::WriteFileBytes(updater, std::string("MZ updater\0\xff", 13));
+  testsupport::WriteFileBytes(program, std::string(100000, '\x5a') + "end");
+  const ChildProcess::Ended run = Publish(
+      {"--secret-key", key.string(), "--updater", updater.string(), "--updater-version", "7",
+       "--updater-name", "更新.exe", "--app-file", program.string(), "--app-version=1011"});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.output.find("signed by the update key " + publicKey), std::string::npos)
+      << run.output;
+
+  const DirectoryFile directory = ReadDirectoryFile();
+  const UpdaterSection offeredUpdater = directory.Updater();
+  EXPECT_EQ(offeredUpdater.ver, 7);
+  EXPECT_EQ(offeredUpdater.name, Gbk("更新.exe"));
+  EXPECT_EQ(offeredUpdater.url, std::string(kBaseUrl) + "update/" + PercentEncoded("更新.exe"));
+  const fs::path servedUpdater = site_ / "update" / "更新.exe";
+  EXPECT_EQ(testsupport::ReadFileBytes(servedUpdater), testsupport::ReadFileBytes(updater));
+  EXPECT_TRUE(VerifyFileSignature(servedUpdater, offeredUpdater.sig, publicKey));
+
+  const AppSection offeredApp = directory.App();
+  EXPECT_EQ(offeredApp.ver, 1011);
+  EXPECT_EQ(offeredApp.url, std::string(kBaseUrl) + "app/Tessivar%202.exe");
+  const fs::path servedApp = site_ / "app" / "Tessivar 2.exe";
+  EXPECT_EQ(testsupport::ReadFileBytes(servedApp), testsupport::ReadFileBytes(program));
+  EXPECT_TRUE(VerifyFileSignature(servedApp, offeredApp.sig, publicKey));
+  EXPECT_FALSE(VerifyFileSignature(servedApp, offeredUpdater.sig, publicKey))
+      << "each section carries its own file's signature";
+}
+
+TEST_F(PublishTest, OffersTheUpdaterAloneUnderItsDefaultName) {
+  const fs::path key = temp_.Path() / "update.key";
+  const std::string publicKey = MakeUpdateKey(key);
+  const fs::path updater = temp_.Path() / "updater";
+  testsupport::WriteFileBytes(updater, "MZ");
+  const ChildProcess::Ended run = Publish(
+      {"--updater", updater.string(), "--updater-version", "2", "--secret-key", key.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+  const DirectoryFile directory = ReadDirectoryFile();
+  EXPECT_EQ(directory.Updater().name, "update.exe");
+  EXPECT_EQ(directory.Updater().url, std::string(kBaseUrl) + "update/update.exe");
+  EXPECT_TRUE(
+      VerifyFileSignature(site_ / "update" / "update.exe", directory.Updater().sig, publicKey));
+  EXPECT_EQ(directory.App(), AppSection{});
+  EXPECT_FALSE(fs::exists(site_ / "app"));
 }
 
 TEST_F(PublishTest, CataloguesListCategoriesAndTheirPictures) {
@@ -233,6 +293,15 @@ std::vector<std::string> BaseArguments(const fs::path& source, const fs::path& o
   return {"--source", source.string(), "--out", out.string(), "--base-url", kBaseUrl};
 }
 
+// The sample tree, an updater file and the base arguments followed by `extra`.
+std::vector<std::string> ProgramArguments(const fs::path& folder, std::vector<std::string> extra) {
+  WriteSampleTree(folder / "source");
+  testsupport::WriteFileBytes(folder / "updater", "MZ");
+  std::vector<std::string> arguments = BaseArguments(folder / "source", folder / "site");
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  return arguments;
+}
+
 const FailureCase kFailures[] = {
     {"missing source",
      [](const fs::path& folder) { return BaseArguments(folder / "nothing", folder / "site"); }, 1,
@@ -326,6 +395,77 @@ const FailureCase kFailures[] = {
        return arguments;
      },
      2, "--first-text needs --first-picture"},
+    {"updater without its version",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string(), "--updater",
+                                        (folder / "updater").string()});
+     },
+     2, "--updater needs --updater-version"},
+    {"updater without a secret key",
+     [](const fs::path& folder) {
+       return ProgramArguments(
+           folder, {"--updater", (folder / "updater").string(), "--updater-version", "2"});
+     },
+     2, "--updater and --app-file need --secret-key"},
+    {"application file without a secret key",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder,
+                               {"--app-file", (folder / "updater").string(), "--app-version", "2"});
+     },
+     2, "--updater and --app-file need --secret-key"},
+    {"application file without its version",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string(), "--app-file",
+                                        (folder / "updater").string()});
+     },
+     2, "--app-file needs --app-version"},
+    {"updater version without the updater",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--updater-version", "2"});
+     },
+     2, "--updater-version and --updater-name need --updater"},
+    {"secret key with nothing to sign",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string()});
+     },
+     2, "--secret-key signs only --updater and --app-file"},
+    {"version 0",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string(), "--updater",
+                                        (folder / "updater").string(), "--updater-version", "0"});
+     },
+     2, "--updater-version wants a whole number from 1"},
+    {"updater name with a folder",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--updater-name", "../update.exe"});
+     },
+     2, "--updater-name must be a plain file name"},
+    {"updater name of the parent folder",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--updater-name", ".."});
+     },
+     2, "--updater-name must be a plain file name"},
+    {"missing secret key file",
+     [](const fs::path& folder) {
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string(), "--updater",
+                                        (folder / "updater").string(), "--updater-version", "2"});
+     },
+     1, "cannot read the secret key file"},
+    {"missing updater",
+     [](const fs::path& folder) {
+       MakeUpdateKey(folder / "k");
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string(), "--updater",
+                                        (folder / "nothing").string(), "--updater-version", "2"});
+     },
+     1, "the updater"},
+    {"updater name the code page cannot hold",
+     [](const fs::path& folder) {
+       MakeUpdateKey(folder / "k");
+       return ProgramArguments(folder, {"--secret-key", (folder / "k").string(), "--updater",
+                                        (folder / "updater").string(), "--updater-version", "2",
+                                        "--updater-name", "\xF0\x9F\x98\x80.exe"});
+     },
+     1, "cannot write [update] name"},
 };
 
 TEST(PublishFailures, EndWithAMessageAndTheirExitCode) {

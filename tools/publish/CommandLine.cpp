@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string_view>
 
 #include "PublishError.h"
+#include "catalogue/PlainFileName.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -15,14 +17,30 @@ namespace {
 constexpr std::size_t kMaxStatusTexts = 10;
 constexpr int kMaxPixels = 100000;
 
-int ParsePixels(std::string_view option, std::string_view text, int least) {
+int ParseNumber(std::string_view option, std::string_view text, int least, int most) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < least ||
-      value > kMaxPixels)
+  if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
     throw UsageError(std::string(option) + " wants a whole number from " + std::to_string(least) +
-                     " to " + std::to_string(kMaxPixels) + ", not \"" + std::string(text) + "\"");
+                     " to " + std::to_string(most) + ", not \"" + std::string(text) + "\"");
   return value;
+}
+
+int ParsePixels(std::string_view option, std::string_view text, int least) {
+  return ParseNumber(option, text, least, kMaxPixels);
+}
+
+// The program installs a file whose version is above its own; 0 is what it
+// reads when no version is offered.
+int ParseVersion(std::string_view option, std::string_view text) {
+  return ParseNumber(option, text, 1, std::numeric_limits<int>::max());
+}
+
+// The program installs the updater under this name in its own folder.
+std::string ParseUpdaterName(std::string_view text) {
+  if (!IsPlainFileName(text))
+    throw UsageError("--updater-name must be a plain file name: no folder, not \".\" or \"..\"");
+  return std::string(text);
 }
 
 std::string BaseUrl(std::string_view text) {
@@ -57,6 +75,17 @@ void CheckComplete(const PublishOptions& options) {
   if (options.baseUrl.empty()) throw UsageError("--base-url is missing");
   if (!options.firstText.empty() && !options.firstPicture)
     throw UsageError("--first-text needs --first-picture");
+  if (options.updater && !options.updaterVersion)
+    throw UsageError("--updater needs --updater-version");
+  if (!options.updater && (options.updaterVersion || options.updaterName))
+    throw UsageError("--updater-version and --updater-name need --updater");
+  if (options.appFile && !options.appVersion) throw UsageError("--app-file needs --app-version");
+  if (!options.appFile && options.appVersion) throw UsageError("--app-version needs --app-file");
+  const bool offersPrograms = options.updater || options.appFile;
+  if (offersPrograms && options.secretKey.empty())
+    throw UsageError("--updater and --app-file need --secret-key to sign them");
+  if (!offersPrograms && !options.secretKey.empty())
+    throw UsageError("--secret-key signs only --updater and --app-file, and neither is given");
   // A site inside its own source would be published as a block next time.
   if (IsInside(options.out, options.source))
     throw UsageError("--out must not be the source folder or inside it");
@@ -96,6 +125,16 @@ const std::map<std::string_view, Setter>& Setters() {
       {"--bar-top", [](auto& o, auto n, auto v) { o.bar.top = ParsePixels(n, v, 0); }},
       {"--cell-picture-size",
        [](auto& o, auto n, auto v) { o.cellPictureSize = ParsePixels(n, v, 1); }},
+      {"--secret-key",
+       [](auto& o, auto, auto v) {
+         if (v.empty()) throw UsageError("--secret-key wants a file");
+         o.secretKey = std::string(v);
+       }},
+      {"--updater", [](auto& o, auto, auto v) { o.updater = std::string(v); }},
+      {"--updater-version", [](auto& o, auto n, auto v) { o.updaterVersion = ParseVersion(n, v); }},
+      {"--updater-name", [](auto& o, auto, auto v) { o.updaterName = ParseUpdaterName(v); }},
+      {"--app-file", [](auto& o, auto, auto v) { o.appFile = std::string(v); }},
+      {"--app-version", [](auto& o, auto n, auto v) { o.appVersion = ParseVersion(n, v); }},
   };
   return setters;
 }
@@ -111,7 +150,10 @@ void PrintUsage(std::ostream& out) {
          "folder names and the picture file names without extension. Names are UTF-8.\n"
          "The site folder gets ddf.txt (the packed directory file), blocks/ (packed\n"
          "catalogues and button pictures), previews/ and pictures/. Serve it so that\n"
-         "URL names the site folder.\n"
+         "URL names the site folder. With --updater or --app-file it also gets update/\n"
+         "and app/: program files offered to the clients, signed with the secret update\n"
+         "key (made by tessivar-sign keygen). A client installs them only when the\n"
+         "signature verifies against the update public key it was built with.\n"
          "\n"
          "  --source DIR               the folder tree to publish\n"
          "  --out DIR                  the site folder (created; files of the same name replaced)\n"
@@ -127,6 +169,16 @@ void PrintUsage(std::ostream& out) {
          "  --button-space N           gap between block buttons (default 80)\n"
          "  --bar-left N, --bar-top N  position of the block bar (default 80, 80)\n"
          "  --cell-picture-size N      category preview picture size (default 100)\n"
+         "  --secret-key PATH          the secret update key file, needed with --updater\n"
+         "                             and --app-file\n"
+         "  --updater FILE             offer FILE as the updater (section update), served\n"
+         "                             as update/NAME\n"
+         "  --updater-version N        its version, 1 or more (needed with --updater)\n"
+         "  --updater-name NAME        the file name the client installs it under, a plain\n"
+         "                             file name (default update.exe)\n"
+         "  --app-file FILE            offer FILE as the new program (section app), served\n"
+         "                             as app/ and FILE's own name\n"
+         "  --app-version N            its version, 1 or more (needed with --app-file)\n"
          "  --help                     this text\n"
          "\n"
          "Exit status: 0 published, 1 failed, 2 wrong usage.\n";

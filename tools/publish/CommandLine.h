@@ -19,6 +19,17 @@ struct PublishOptions {
   std::string ddfUrl;  // empty: the site's own directory file
   BlockBarLayout bar;  // num is not an option: it counts the blocks
   int cellPictureSize = BlockSection{}.size;
+  // Program files offered for download, each with the version it announces,
+  // signed by the secret update key.
+  std::filesystem::path secretKey;  // empty: none given
+  std::optional<std::filesystem::path> updater;
+  std::optional<int> updaterVersion;
+  std::optional<std::string> updaterName;  // a plain file name; see UpdaterName()
+  std::optional<std::filesystem::path> appFile;
+  std::optional<int> appVersion;
+
+  // The file name the program installs the updater under.
+  std::string UpdaterName() const { return updaterName.value_or("update.exe"); }
 };
 
 void PrintUsage(std::ostream& out);

@@ -102,5 +102,18 @@ std::string DirectoryFileText(const DirectoryContent& content, const platform::C
     for (std::size_t i = 0; i < content.statusTexts.size(); ++i)
       ini.Key("text" + std::to_string(i), content.statusTexts[i]);
   }
+  if (content.updater) {
+    ini.Section("update");
+    ini.Key("ver", content.updater->ver);
+    ini.Key("url", content.updater->url);
+    ini.Key("name", content.updater->name);
+    ini.Key("sig", content.updater->sig);
+  }
+  if (content.app) {
+    ini.Section("app");
+    ini.Key("ver", content.app->ver);
+    ini.Key("url", content.app->url);
+    ini.Key("sig", content.app->sig);
+  }
   return ini.Text();
 }

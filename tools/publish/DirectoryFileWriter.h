@@ -8,14 +8,15 @@
 #include "catalogue/DirectoryFile.h"
 #include "platform/CodePage.h"
 
-// What a site's directory file says, texts in UTF-8. The update sections are
-// left out: a published site offers no program files.
+// What a site's directory file says, texts in UTF-8.
 struct DirectoryContent {
   BlockBarLayout bar;                               // num is taken from `blocks`
   std::vector<BlockSection> blocks;                 // bk1, bk2, ... in this order
   std::optional<FirstPictureSection> firstPicture;  // name, text and url
   std::string ddfUrl;
-  std::vector<std::string> statusTexts;  // text0, text1, ...
+  std::vector<std::string> statusTexts;   // text0, text1, ...
+  std::optional<UpdaterSection> updater;  // ver, url, name and sig
+  std::optional<AppSection> app;          // ver, url and sig
 };
 
 // True when `utf8` survives the trip into `codePage` and back unchanged. A

@@ -7,6 +7,7 @@
 #include "PublishError.h"
 #include "ScaledPicture.h"
 #include "ScratchFolder.h"
+#include "SignedPrograms.h"
 #include "SitePath.h"
 #include "SiteTree.h"
 #include "platform/CodePage.h"
@@ -177,6 +178,23 @@ FirstPictureSection FirstPictureEntry(const SiteWriter& site, const PublishOptio
   return section;
 }
 
+UpdaterSection UpdaterEntry(const SiteWriter& site, const SignedProgram& updater) {
+  UpdaterSection section;
+  section.ver = updater.version;
+  section.url = site.Url(updater.path);
+  section.name = updater.path.segments.back();
+  section.sig = updater.sig;
+  return section;
+}
+
+AppSection AppEntry(const SiteWriter& site, const SignedProgram& app) {
+  AppSection section;
+  section.ver = app.version;
+  section.url = site.Url(app.path);
+  section.sig = app.sig;
+  return section;
+}
+
 }  // namespace
 
 PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes) {
@@ -192,6 +210,8 @@ PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes) {
   summary.ddfUrl = kDirectoryFile.Url(options.baseUrl);
   const ScratchFolder scratch;
   const SiteWriter site(options, scratch.Path());
+  const SignedPrograms programs = SignPrograms(options, scratch.Path());
+  summary.updatePublicKey = programs.publicKey;
 
   // The directory file is made first: a text it cannot hold fails the run
   // before anything is written.
@@ -202,6 +222,8 @@ PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes) {
   if (options.firstPicture) content.firstPicture = FirstPictureEntry(site, options);
   content.ddfUrl = options.ddfUrl.empty() ? summary.ddfUrl : options.ddfUrl;
   content.statusTexts = options.statusTexts;
+  if (programs.updater) content.updater = UpdaterEntry(site, *programs.updater);
+  if (programs.app) content.app = AppEntry(site, *programs.app);
   const fs::path plainDirectory = site.Scratch("ddf.ini");
   if (!platform::ReplaceWholeFile(plainDirectory.string(), DirectoryFileText(content, codePage)))
     throw PublishError("cannot write " + plainDirectory.string());
@@ -217,6 +239,8 @@ PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes) {
     summary.blocks = blocks.size();
     if (options.firstPicture)
       site.Copy(*options.firstPicture, FirstPicturePath(*options.firstPicture));
+    for (const std::optional<SignedProgram>* program : {&programs.updater, &programs.app})
+      if (*program) site.Copy((*program)->copy, (*program)->path);
     // Last, so a client never finds a directory file naming what is not there yet.
     site.Pack(plainDirectory, kDirectoryFile);
   } catch (const fs::filesystem_error& error) {

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     std::cout << "published " << summary.blocks << " blocks, " << summary.categories
               << " categories, " << summary.pictures << " pictures into " << options->out.string()
               << "\ndirectory file: " << summary.ddfUrl << "\n";
+    if (!summary.updatePublicKey.empty())
+      std::cout << "program files signed by the update key " << summary.updatePublicKey << "\n";
     return kOk;
   } catch (const UsageError& error) {
     std::cerr << "tessivar-publish: " << error.what() << "\n\n";
