@@ -37,7 +37,7 @@ std::string CacheFolder = "/tessivarcache/";
 std::string ServerHost = kBuiltInServer.host;
 std::uint16_t ServerPort = kBuiltInServer.port;
 std::string DefaultDirectoryUrl = DirectoryUrlForHost(TESSIVAR_CONTENT_HOST);
-const std::int32_t AppVersion = 1010;
+std::string UpdatePublicKey = TESSIVAR_UPDATE_PUBLIC_KEY;
 float SpeedFactor = 0.3f;
 
 void LoadDeploymentSettings() {
@@ -47,6 +47,7 @@ void LoadDeploymentSettings() {
   ServerPort = server.port;
   DefaultDirectoryUrl =
       DirectoryUrlForHost(SettingWithOverride("TESSIVAR_CONTENT_HOST", TESSIVAR_CONTENT_HOST));
+  UpdatePublicKey = SettingWithOverride("TESSIVAR_UPDATE_PUBLIC_KEY", TESSIVAR_UPDATE_PUBLIC_KEY);
 }
 
 bool InitEnvironment() {

@@ -14,14 +14,16 @@ extern std::string CacheFolder;  // where images and pictures are cached, ending
 extern std::string ServerHost;
 extern std::uint16_t ServerPort;         // 7539 unless the setting names another
 extern std::string DefaultDirectoryUrl;  // "http://" + content host + "/mirvale/ddf.txt"
-extern const std::int32_t AppVersion;
+// Base64 of the Ed25519 key that downloaded program files must be signed by
+// (TESSIVAR_UPDATE_PUBLIC_KEY); empty: no program file is ever installed.
+extern std::string UpdatePublicKey;
 extern float SpeedFactor;  // seconds of every animated view change: 0, 0.3 or 0.4
 
 // Sets the deployment settings, AppFolder, CacheFolder and SpeedFactor.
 // Always answers true.
 bool InitEnvironment();
 
-// ServerHost, ServerPort and DefaultDirectoryUrl from the built-in settings
+// ServerHost, ServerPort, DefaultDirectoryUrl and UpdatePublicKey from the built-in settings
 // and their environment overrides.
 void LoadDeploymentSettings();
 

@@ -59,3 +59,19 @@ int ReadUpdaterVersion() {
 void WriteUpdaterVersion(int version) {
   OpenSettings().WriteInteger("update", "ver", version);
 }
+
+std::string ReadUpdaterSignature() {
+  return OpenSettings().ReadString("update", "sig", "");
+}
+
+void WriteUpdaterSignature(const std::string& signature) {
+  OpenSettings().WriteString("update", "sig", signature);
+}
+
+std::string ReadNewProgramSignature() {
+  return OpenSettings().ReadString("app", "sig", "");
+}
+
+void WriteNewProgramSignature(const std::string& signature) {
+  OpenSettings().WriteString("app", "sig", signature);
+}

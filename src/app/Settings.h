@@ -48,3 +48,11 @@ void WriteServerPublished(const std::string& firstFile, const std::string& first
 // The version of the installed updater, 0 when none was recorded.
 int ReadUpdaterVersion();
 void WriteUpdaterVersion(int version);
+
+// The signatures of the updater and of the new program file that the update
+// thread installed last, as the directory file gave them: the hand-over at the
+// next start runs only files that they prove signed by the update key.
+std::string ReadUpdaterSignature();
+void WriteUpdaterSignature(const std::string& signature);
+std::string ReadNewProgramSignature();
+void WriteNewProgramSignature(const std::string& signature);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/Environment.h"
+#include "app/Version.h"
 
 namespace {
 

@@ -64,7 +64,8 @@ void TFormMain::ShowPicture(const std::string& path, const std::string& caption)
   if (!FSelectedT1.empty()) return;
   FFirstCaption = caption;
   const QString file = FileName(path);
-  if (!QFileInfo::exists(file)) return;
+  // A folder (the name the server left empty) is no picture either.
+  if (!QFileInfo(file).isFile()) return;
   ShowViewer();
   GUIObjectThumbnail->SetVisible(false);
   // Growing and shrinking again makes the resize handling lay out the scene anew.

@@ -1,15 +1,22 @@
 #include "ui/RealWorkers.h"
 
+#include <utility>
+
 #include "app/Environment.h"
 #include "net/UdpClientThread.h"
 #include "sync/GetBlocksThread.h"
 #include "sync/ScheduleThread.h"
 #include "ui/UnitMain.h"
+#include "update/UpdateAppThread.h"
 
 void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
   MainFormWorkers& workers = window.Workers;
   workers.StartDirectoryDownload = [&window](const std::string& file, const std::string& url) {
-    GetBlocksThread::Launch(window, file, url);
+    GetBlocksThread::Launch(window, file, url, [&window](const std::string& directoryFile) {
+      UpdateOptions options;
+      options.publicKey = UpdatePublicKey;
+      UpdateAppThread::Launch(window, directoryFile, std::move(options));
+    });
   };
   workers.StartScheduler = [&window] { return new ScheduleThread(window); };
   workers.StartMessageClient = [&window,

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/Version.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxBrush.h"
@@ -82,7 +83,9 @@ TFormAbout::TFormAbout(QWidget* parent)
   Text2 = PlacedText(Root2, {17, 37, 129, 28}, QString::fromUtf8(kRightsNotice));
   Text2->SetColor(QColor(0x02, 0x38, 0xFB));
   Text2->SetFontSize(13);
-  Text3 = PlacedText(Root2, {228, 41, 104, 21}, QStringLiteral("版本号：1.0.0.10"));
+  Text3 = PlacedText(
+      Root2, {228, 41, 104, 21},
+      QStringLiteral("版本号：") + QString::fromStdString(FileVersionText(AppVersionNumber)));
   Text4 = PlacedText(Root2, {17, 88, 84, 32}, QStringLiteral("信息反馈："));
 
   TextBox1 = new TvxTextBox(Root2);

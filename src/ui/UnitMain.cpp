@@ -8,7 +8,6 @@
 
 #include "app/Environment.h"
 #include "app/Settings.h"
-#include "platform/FileExists.h"
 #include "platform/IniFile.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
@@ -17,6 +16,8 @@
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
+#include "update/PendingUpdate.h"
+#include "update/UpdateFileNames.h"
 
 TFormMain* FormMain = nullptr;
 QPointer<TvxBitmapButton> LastOpenedBlock;
@@ -62,13 +63,12 @@ void TFormMain::InitView() {
 // A new version waits next to the updater: tell the user, start the updater
 // and close at the first idle.
 void TFormMain::HandOverToPendingUpdate() {
-  if (!platform::FileExists(AppFolder + "korrin.new") ||
-      !platform::FileExists(AppFolder + "update.exe"))
-    return;
+  const std::optional<PendingUpdate> update = FindPendingUpdate(UpdatePublicKey);
+  if (!update) return;
   const MainFormSystem& system = CurrentMainFormSystem();
   system.ShowUpdateNotice();
   // Nothing to do when the updater does not start: the window closes all the same.
-  system.LaunchDetached(AppFolder + "update.exe", {"korrin.new"}, AppFolder);
+  system.LaunchDetached(update->updater, {kNewProgramFile}, AppFolder);
   FQuitForUpdate = true;
 }
 

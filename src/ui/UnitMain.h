@@ -16,6 +16,7 @@
 #include "sync/MainWindowPort.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/StatusRotation.h"
+#include "update/UpdateWindowPort.h"
 
 class QTimer;
 class IdleHook;
@@ -84,7 +85,10 @@ struct _tagBlockData {
 };
 
 // The program's one main window: borderless, drawn entirely by its scene.
-class TFormMain : public QWidget, public MainWindowPort, public MessageWindowPort {
+class TFormMain : public QWidget,
+                  public MainWindowPort,
+                  public MessageWindowPort,
+                  public UpdateWindowPort {
   Q_OBJECT
 
  public:
@@ -130,6 +134,9 @@ class TFormMain : public QWidget, public MainWindowPort, public MessageWindowPor
   // News from the message server, shown in the status bar out of turn.
   void ShowNews(const std::string& text) override;
 
+  // The update thread's status texts, shown in turn from the next tick on.
+  void AppendStatusTexts(const std::vector<std::string>& texts) override;
+
   // The guide text, sized to what it draws.
   void SetGuideText(const QString& text);
 
@@ -138,7 +145,7 @@ class TFormMain : public QWidget, public MainWindowPort, public MessageWindowPor
 
   // The picture viewer and its thumbnail strip. ShowPicture shows one picture
   // with no strip while no block has been opened (the start-up picture).
-  void ShowPicture(const std::string& path, const std::string& caption);
+  void ShowPicture(const std::string& path, const std::string& caption) override;
   void HorzImageListBox1Change();
   // Hides the caption panel when its time is up and turns the status texts.
   void tmr1Timer();

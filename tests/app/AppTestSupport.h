@@ -19,6 +19,7 @@ class SavedEnvironment {
     ServerPort = serverPort_;
     DefaultDirectoryUrl = directoryUrl_;
     SpeedFactor = speedFactor_;
+    UpdatePublicKey = updatePublicKey_;
   }
   SavedEnvironment(const SavedEnvironment&) = delete;
   SavedEnvironment& operator=(const SavedEnvironment&) = delete;
@@ -30,6 +31,7 @@ class SavedEnvironment {
   std::uint16_t serverPort_ = ServerPort;
   std::string directoryUrl_ = DefaultDirectoryUrl;
   float speedFactor_ = SpeedFactor;
+  std::string updatePublicKey_ = UpdatePublicKey;
 };
 
 // Sets (or, with nullptr, unsets) an environment variable and restores it.

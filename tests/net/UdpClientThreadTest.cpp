@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Environment.h"
+#include "app/Version.h"
 #include "net/FakeMessageServer.h"
 #include "platform/IniFile.h"
 #include "support/QueueDispatcher.h"

@@ -4,6 +4,7 @@
 #include "MainFormTestSupport.h"
 #include "platform/IniFile.h"
 #include "scene/TvxButton.h"
+#include "update/UpdateTestSupport.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ TEST_F(StartupTest, EmptyDirectoryUrlStartsNothing) {
 }
 
 TEST_F(StartupTest, PendingUpdateIsAnnouncedHandedToTheUpdaterAndTheWindowClosesAtItsFirstIdle) {
-  testsupport::WriteFileBytes(folder / "korrin.new", "new");
-  testsupport::WriteFileBytes(folder / "update.exe", "updater");
+  UpdatePublicKey = updatetest::TestKey().PublicKeyBase64();
+  updatetest::PlacePendingUpdate(folder.Path(), "updater", "new");
   const auto window = MakeWindow();
   EXPECT_EQ(notices, 1);
   ASSERT_EQ(launches.size(), 1u);
@@ -111,12 +112,36 @@ TEST_F(StartupTest, PendingUpdateIsAnnouncedHandedToTheUpdaterAndTheWindowCloses
   EXPECT_EQ(closes.Count(), 1);
 }
 
-TEST_F(StartupTest, OneUpdateFileAloneMeansANormalStart) {
-  for (const char* alone : {"korrin.new", "update.exe"}) {
-    SCOPED_TRACE(alone);
+// Only an update the update thread installed, signed by the update key, is
+// ever run.
+TEST_F(StartupTest, OneUpdateFileAloneOrAnUnsignedPairMeansANormalStart) {
+  UpdatePublicKey = updatetest::TestKey().PublicKeyBase64();
+  struct Case {
+    const char* name;
+    void (*place)(const testsupport::TempFolder&);
+  };
+  const Case cases[] = {
+      {"korrin.new alone",
+       [](const testsupport::TempFolder& f) {
+         updatetest::PlacePendingUpdate(f.Path(), "updater", "new");
+         std::filesystem::remove(f / "update.exe");
+       }},
+      {"update.exe alone",
+       [](const testsupport::TempFolder& f) {
+         updatetest::PlacePendingUpdate(f.Path(), "updater", "new");
+         std::filesystem::remove(f / "korrin.new");
+       }},
+      {"a pair put there by another hand",
+       [](const testsupport::TempFolder& f) {
+         testsupport::WriteFileBytes(f / "korrin.new", "new");
+         testsupport::WriteFileBytes(f / "update.exe", "updater");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testsupport::TempFolder appFolder;
     AppFolder = appFolder.Slashed();
-    testsupport::WriteFileBytes(appFolder / alone, "x");
+    c.place(appFolder);
     started.clear();
     const auto window = MakeWindow();
     window->show();

@@ -7,6 +7,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "update/UpdateTestSupport.h"
 
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -65,14 +66,15 @@ TEST(WindowTitles, TheUpdateNoticeShowsExactlyItsCaption) {
   const std::string program = folder / "tessivar";
   std::filesystem::copy_file(TESSIVAR_EXECUTABLE, program);
   // A prepared new version and its updater: the program starts with the notice.
-  testsupport::WriteFileBytes(folder / "korrin.new", "new version");
-  testsupport::WriteFileBytes(folder / "update.exe", "updater");
+  updatetest::PlacePendingUpdate(folder.Path(), "updater", "new version");
   std::filesystem::create_directory(folder / "run");
   std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
-  ChildProcess copy(program, {.environment = {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb",
-                                              "XDG_RUNTIME_DIR=" + (folder / "run"),
-                                              "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                                              "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1"}});
+  ChildProcess copy(
+      program,
+      {.environment = {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb",
+                       "XDG_RUNTIME_DIR=" + (folder / "run"), "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+                       "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1",
+                       "TESSIVAR_UPDATE_PUBLIC_KEY=" + updatetest::TestKey().PublicKeyBase64()}});
 
   const std::string caption = "Tessivar升级提示";
   std::string windows;

@@ -1,5 +1,5 @@
 // The process entry: one copy per user, the environment, the two forms and
-// the message loop.
+// the message loop; or, with --version, the version and nothing else.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/Environment.h"
+#include "app/Version.h"
 #include "platform/SingleInstance.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/RealWorkers.h"
@@ -65,6 +67,11 @@ class GuardedApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The one argument taken: the updater and the user ask which version this is.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s %s\n", kTitle, VersionText(AppVersionNumber).c_str());
+    return 0;
+  }
   // Held to the end of the process; the kernel releases it.
   std::unique_ptr<platform::SingleInstance> instance;
   std::optional<GuardedApplication> application;

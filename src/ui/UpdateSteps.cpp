@@ -1,0 +1,7 @@
+// The window's side of the update thread (its picture step is the viewer's
+// ShowPicture).
+#include "ui/UnitMain.h"
+
+void TFormMain::AppendStatusTexts(const std::vector<std::string>& texts) {
+  FStatusTexts.insert(FStatusTexts.end(), texts.begin(), texts.end());
+}

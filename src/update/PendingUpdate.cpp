@@ -1,0 +1,17 @@
+#include "update/PendingUpdate.h"
+
+#include "app/Environment.h"
+#include "app/Settings.h"
+#include "platform/FileNameCase.h"
+#include "update/UpdateFileNames.h"
+#include "update/UpdateSignature.h"
+
+std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase64) {
+  const auto newProgram = platform::FindFileAnyCase(AppFolder, kNewProgramFile);
+  const auto updater = platform::FindFileAnyCase(AppFolder, kUpdaterFile);
+  if (!newProgram || !updater) return std::nullopt;
+  if (!VerifyFileSignature(*updater, ReadUpdaterSignature(), publicKeyBase64) ||
+      !VerifyFileSignature(*newProgram, ReadNewProgramSignature(), publicKeyBase64))
+    return std::nullopt;
+  return PendingUpdate{*updater, *newProgram};
+}

@@ -1,0 +1,163 @@
+#include "update/UpdateAppThread.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#include <utility>
+
+#include "app/Environment.h"
+#include "app/Settings.h"
+#include "app/Version.h"
+#include "catalogue/DirectoryFile.h"
+#include "platform/FileExists.h"
+#include "platform/FileNameCase.h"
+#include "platform/IniFile.h"
+#include "platform/Synchronize.h"
+#include "sync/FileMoves.h"
+#include "update/UpdateFileNames.h"
+#include "update/UpdateSignature.h"
+
+namespace {
+
+// Creates the file empty, or empties it; false when that cannot be done.
+bool CreateEmpty(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Deletes every other spelling of `name` in the folder, so that after the
+// install only `keep` answers to it. False when one cannot be deleted.
+bool DeleteOtherSpellings(const std::string& name, const std::string& keep) {
+  for (const std::string& path : platform::SpellingsOf(AppFolder, name))
+    if (path != keep && !DeleteUntilGone(path)) return false;
+  return true;
+}
+
+}  // namespace
+
+void UpdateAppThread::Launch(UpdateWindowPort& window, std::string directoryFile,
+                             UpdateOptions options, std::function<void()> onFinished) {
+  (new UpdateAppThread(window, std::move(directoryFile), std::move(options), std::move(onFinished)))
+      ->Start();
+}
+
+UpdateAppThread::UpdateAppThread(UpdateWindowPort& window, std::string directoryFile,
+                                 UpdateOptions options, std::function<void()> onFinished)
+    : platform::Thread(/*freeOnTerminate=*/true),
+      FDirectoryFile(std::move(directoryFile)),
+      FWindow(window),
+      FOptions(std::move(options)),
+      FOnFinished(std::move(onFinished)),
+      FHttp(FOptions.timeouts) {}
+
+UpdateAppThread::~UpdateAppThread() {
+  if (FOnFinished) FOnFinished();
+}
+
+void UpdateAppThread::Execute() {
+  std::this_thread::sleep_for(FOptions.pause);
+  if (!platform::FileExists(FDirectoryFile)) return;
+  try {
+    CopyStartupValues();
+    HandOverStatusTexts();
+    FetchFirstPicture();
+    if (InstallUpdater()) FetchNewProgram();
+  } catch (const platform::IniWriteError&) {
+    // A settings file that cannot be written ends the run: nothing it would
+    // record for the next start could be kept.
+  }
+}
+
+// Written also when the directory file lacks them: an empty value is what the
+// next start then reads.
+void UpdateAppThread::CopyStartupValues() {
+  const DirectoryFile directory(FDirectoryFile);
+  const FirstPictureSection first = directory.FirstPicture();
+  WriteServerPublished(first.name, first.text, directory.NextDirectoryUrl());
+}
+
+void UpdateAppThread::HandOverStatusTexts() {
+  FStatusTexts = DirectoryFile(FDirectoryFile).StatusTexts();
+  if (FStatusTexts.empty()) return;
+  platform::Synchronize([this] { FWindow.AppendStatusTexts(FStatusTexts); });
+}
+
+// The picture arrives beside the shown one and replaces it only when whole,
+// so a broken download never becomes the next start's first picture.
+void UpdateAppThread::FetchFirstPicture() {
+  const FirstPictureSection first = DirectoryFile(FDirectoryFile).FirstPicture();
+  FFirstPicCaption = first.text;
+  // An empty (or unsafe) name leaves no file to write the picture to.
+  if (first.url.empty() || first.downloadName.empty()) return;
+  FFirstPicFile = AppFolder + first.downloadName;
+  const std::string downloaded = FFirstPicFile + "~";
+  if (!FHttp.Download(first.url, downloaded) || !ReplaceAtomically(downloaded, FFirstPicFile)) {
+    DeleteUntilGone(downloaded);
+    return;
+  }
+  platform::Synchronize([this] { FWindow.ShowPicture(FFirstPicFile, FFirstPicCaption); });
+}
+
+bool UpdateAppThread::InstallUpdater() {
+  const UpdaterSection offered = DirectoryFile(FDirectoryFile).Updater();
+  if (offered.ver <= ReadUpdaterVersion() || FOptions.publicKey.empty() || offered.name.empty())
+    return true;
+  const std::string target = AppFolder + offered.name;
+  const std::string downloaded = AppFolder + kUpdaterDownload;
+  switch (FetchSigned(offered.url, downloaded, offered.sig, /*keepFailedDownload=*/false)) {
+    case Fetch::CannotCreate:
+      return false;
+    case Fetch::Failed:
+      return true;
+    case Fetch::Verified:
+      break;
+  }
+  ::chmod(downloaded.c_str(), 0755);
+  // The version is recorded only once the updater is in place: a failed
+  // install is tried again at the next start.
+  if (!DeleteOtherSpellings(kUpdaterFile, target) || !ReplaceAtomically(downloaded, target)) {
+    DeleteUntilGone(downloaded);
+    return true;
+  }
+  WriteUpdaterSignature(offered.sig);
+  WriteUpdaterVersion(offered.verToRecord);
+  return true;
+}
+
+// No version is recorded: while the server offers a newer program than this
+// one, every start fetches it again.
+void UpdateAppThread::FetchNewProgram() {
+  const AppSection offered = DirectoryFile(FDirectoryFile).App();
+  if (offered.ver <= AppVersion || FOptions.publicKey.empty()) return;
+  const std::string target = AppFolder + kNewProgramFile;
+  const std::string downloaded = AppFolder + kNewProgramDownload;
+  // A failed download stays until the next one replaces it.
+  if (FetchSigned(offered.url, downloaded, offered.sig, /*keepFailedDownload=*/true) !=
+      Fetch::Verified)
+    return;
+  if (!DeleteOtherSpellings(kNewProgramFile, target) || !ReplaceAtomically(downloaded, target)) {
+    DeleteUntilGone(downloaded);
+    return;
+  }
+  WriteNewProgramSignature(offered.sig);
+}
+
+UpdateAppThread::Fetch UpdateAppThread::FetchSigned(const std::string& url, const std::string& path,
+                                                    const std::string& signature,
+                                                    bool keepFailedDownload) {
+  if (!CreateEmpty(path)) return Fetch::CannotCreate;
+  if (!FHttp.Download(url, path, kMaxProgramFileBytes)) {
+    if (!keepFailedDownload) DeleteUntilGone(path);
+    return Fetch::Failed;
+  }
+  // Code that the update key did not sign is never installed.
+  if (!VerifyFileSignature(path, signature, FOptions.publicKey)) {
+    DeleteUntilGone(path);
+    return Fetch::Failed;
+  }
+  return Fetch::Verified;
+}

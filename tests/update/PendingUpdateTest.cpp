@@ -1,0 +1,72 @@
+#include "update/PendingUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/AppTestSupport.h"
+#include "app/Environment.h"
+#include "support/TempFolder.h"
+#include "update/UpdateTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+using updatetest::TestKey;
+
+class PendingUpdateTest : public ::testing::Test {
+ protected:
+  PendingUpdateTest() { AppFolder = folder_.Slashed(); }
+
+  void Install(const std::string& newProgramName = "korrin.new") const {
+    updatetest::PlacePendingUpdate(folder_.Path(), "updater", "new program", newProgramName);
+  }
+  std::optional<PendingUpdate> Find() const {
+    return FindPendingUpdate(TestKey().PublicKeyBase64());
+  }
+
+  const apptest::SavedEnvironment savedEnvironment_;
+  TempFolder folder_;
+};
+
+TEST_F(PendingUpdateTest, SignedFilesInEitherSpellingAreHandedOver) {
+  for (const char* name : {"korrin.new", "Korrin.new"}) {
+    SCOPED_TRACE(name);
+    fs::remove(folder_ / "korrin.new");
+    Install(name);
+    const std::optional<PendingUpdate> update = Find();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->updater, folder_ / "update.exe");
+    EXPECT_EQ(update->newProgram, folder_ / name);
+  }
+}
+
+TEST_F(PendingUpdateTest, MissingChangedOrUnsignedFilesAreNeverRun) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const TempFolder&);
+  };
+  const Case cases[] = {
+      {"no new program", [](const TempFolder& f) { fs::remove(f / "korrin.new"); }},
+      {"no updater", [](const TempFolder& f) { fs::remove(f / "update.exe"); }},
+      {"a changed new program",
+       [](const TempFolder& f) { WriteFileBytes(f / "korrin.new", "planted program"); }},
+      {"a changed updater",
+       [](const TempFolder& f) { WriteFileBytes(f / "update.exe", "planted updater"); }},
+      {"no recorded signatures", [](const TempFolder& f) { fs::remove(f / "korrin.xn"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    c.spoil(folder_);
+    EXPECT_FALSE(Find());
+  }
+  Install();
+  EXPECT_FALSE(FindPendingUpdate(""));
+}
+
+}  // namespace

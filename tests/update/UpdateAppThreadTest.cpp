@@ -1,0 +1,291 @@
+#include "update/UpdateAppThread.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/Environment.h"
+#include "app/Version.h"
+#include "platform/IniFile.h"
+#include "support/ContentServer.h"
+#include "support/QueueDispatcher.h"
+#include "support/TempFolder.h"
+#include "update/UpdateTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ContentServer;
+using testsupport::FolderEntries;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+using updatetest::OtherKey;
+using updatetest::RecordingUpdateWindow;
+using updatetest::SignatureOf;
+using updatetest::TestKey;
+
+const std::string kUpdaterBytes = std::string("#!/bin/sh\necho updater\n") + '\0' + "\xff";
+const std::string kProgramBytes = std::string(
+                                      "\x7f"
+                                      "ELF new program") +
+                                  '\0' + "\x01\x02";
+const std::string kMissing = "<missing>";
+
+// No pause: the tests do not wait for a window's start-up.
+UpdateOptions Options(const std::string& publicKey) {
+  UpdateOptions options;
+  options.pause = std::chrono::milliseconds(0);
+  options.publicKey = publicKey;
+  return options;
+}
+
+class UpdateAppThreadTest : public ::testing::Test {
+ protected:
+  UpdateAppThreadTest() {
+    fs::create_directories(folder_.Path() / "app");
+    AppFolder = folder_ / "app/";
+  }
+
+  std::string App(const std::string& name) const { return folder_ / ("app/" + name); }
+  std::set<std::string> AppEntries() const { return FolderEntries(folder_.Path() / "app"); }
+  void WriteDirectory(const std::string& text) const { WriteFileBytes(App("df.rar"), text); }
+  std::string Setting(const char* section, const char* key) const {
+    return platform::IniFile(App("korrin.xn")).ReadString(section, key, kMissing);
+  }
+
+  // Runs the worker once with the test window and waits until it is gone.
+  void Run(const std::string& publicKey = TestKey().PublicKeyBase64()) {
+    finished_ = false;
+    UpdateAppThread::Launch(window_, App("df.rar"), Options(publicKey),
+                            [this] { finished_ = true; });
+    ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
+  }
+
+  // An [update] section offering `bytes` as the updater, signed by `sig`.
+  std::string UpdaterSection(int ver, const std::string& sig,
+                             const std::string& name = "update.exe") {
+    server_.AddFile("up/updater", kUpdaterBytes);
+    return "[update]\nver=" + std::to_string(ver) + "\nurl=" + server_.Url("up/updater") +
+           "\nname=" + name + "\nsig=" + sig + "\n";
+  }
+  std::string AppSection(int ver, const std::string& sig) {
+    server_.AddFile("up/program", kProgramBytes);
+    return "[app]\nver=" + std::to_string(ver) + "\nurl=" + server_.Url("up/program") +
+           "\nsig=" + sig + "\n";
+  }
+
+  const apptest::SavedEnvironment savedEnvironment_;
+  TempFolder folder_;
+  ContentServer server_{folder_.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher_;
+  RecordingUpdateWindow window_;
+  std::atomic<bool> finished_{false};
+};
+
+TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPicture) {
+  server_.AddFile("pics/first.jpg", "the first picture");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+                 "\n[DDF]\nurl=http://next.invalid/ddf.txt\n"
+                 "[status]\ntext0=one\ntext1=two\ntext2=three\n");
+
+  Run();
+
+  EXPECT_EQ(Setting("FIRST_PIC", "FILE"), "first.jpg");
+  EXPECT_EQ(Setting("FIRST_PIC", "text"), "Hello");
+  EXPECT_EQ(Setting("DDF", "url"), "http://next.invalid/ddf.txt");
+  EXPECT_EQ(window_.StatusTexts(),
+            (std::vector<std::vector<std::string>>{{"one", "two", "three"}}));
+  EXPECT_EQ(window_.Pictures(), (std::vector<RecordingUpdateWindow::Shown>{
+                                    {App("first.jpg"), "Hello", "the first picture"}}));
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg"}));
+}
+
+TEST_F(UpdateAppThreadTest, StatusTextsStopAtTheFirstGapAndAtTen) {
+  struct Case {
+    const char* name;
+    std::string section;
+    std::vector<std::vector<std::string>> handedOver;
+  };
+  std::string twelve = "[status]\n";
+  std::vector<std::string> firstTen;
+  for (int i = 0; i < 12; ++i) {
+    twelve += "text" + std::to_string(i) + "=t" + std::to_string(i) + "\n";
+    if (i < 10) firstTen.push_back("t" + std::to_string(i));
+  }
+  const Case cases[] = {
+      {"a gap after text1", "[status]\ntext0=a\ntext1=b\ntext3=d\n", {{"a", "b"}}},
+      {"twelve texts", twelve, {firstTen}},
+      {"an empty text0", "[status]\ntext0=\ntext1=b\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingUpdateWindow window;
+    WriteDirectory(c.section);
+    finished_ = false;
+    UpdateAppThread::Launch(window, App("df.rar"), Options(""), [this] { finished_ = true; });
+    ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
+    EXPECT_EQ(window.StatusTexts(), c.handedOver);
+  }
+}
+
+TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSettingsAreWritten) {
+  struct Case {
+    const char* name;
+    std::string section;
+    std::string storedFile;
+  };
+  server_.AddFile("pics/p.jpg", "picture");
+  const std::string url = server_.Url("pics/p.jpg");
+  const Case cases[] = {
+      {"no url", "[FIRST_PIC]\nname=p.jpg\ntext=Caption\n", "p.jpg"},
+      {"an empty name", "[FIRST_PIC]\nname=\ntext=Caption\nurl=" + url + "\n", ""},
+      {"a name leaving the folder", "[FIRST_PIC]\nname=../p.jpg\ntext=Caption\nurl=" + url + "\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDirectory(c.section);
+    Run();
+    EXPECT_EQ(Setting("FIRST_PIC", "FILE"), c.storedFile);
+    EXPECT_EQ(Setting("FIRST_PIC", "text"), "Caption");
+    // The directory file had no DDF url: the next start reads an empty one.
+    EXPECT_EQ(Setting("DDF", "url"), "");
+  }
+  EXPECT_TRUE(window_.Pictures().empty());
+  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "p.jpg"));
+}
+
+TEST_F(UpdateAppThreadTest, FirstPictureWithoutNameIsFetchedAsSpJpgAndAFailedOneKeepsTheEarlier) {
+  server_.AddFile("pics/p.jpg", "fresh picture");
+  WriteDirectory("[FIRST_PIC]\nurl=" + server_.Url("pics/p.jpg") + "\n");
+  Run();
+  EXPECT_EQ(Setting("FIRST_PIC", "FILE"), "");
+  EXPECT_EQ(window_.Pictures(),
+            (std::vector<RecordingUpdateWindow::Shown>{{App("sp.jpg"), "", "fresh picture"}}));
+
+  server_.FailWith("pics/p.jpg", 404);
+  Run();
+  EXPECT_EQ(window_.Pictures().size(), 1u);
+  EXPECT_EQ(ReadFileBytes(App("sp.jpg")), "fresh picture");
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "sp.jpg"}));
+}
+
+TEST_F(UpdateAppThreadTest, NoDirectoryFileChangesNothing) {
+  Run();
+  EXPECT_TRUE(AppEntries().empty());
+  EXPECT_TRUE(window_.StatusTexts().empty());
+}
+
+TEST_F(UpdateAppThreadTest, SignedNewerUpdaterIsInstalledRunnableAndRecorded) {
+  // An updater of another spelling left by an earlier program goes.
+  WriteFileBytes(App("Update.exe"), "old updater");
+  const std::string sig = SignatureOf(TestKey(), kUpdaterBytes);
+  WriteDirectory(UpdaterSection(3, sig));
+
+  Run();
+
+  EXPECT_EQ(ReadFileBytes(App("update.exe")), kUpdaterBytes);
+  struct stat status {};
+  ASSERT_EQ(::stat(App("update.exe").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u);
+  EXPECT_EQ(Setting("update", "ver"), "3");
+  EXPECT_EQ(Setting("update", "sig"), sig);
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "update.exe"}));
+}
+
+TEST_F(UpdateAppThreadTest, UpdaterOfTheInstalledVersionIsNotFetched) {
+  WriteFileBytes(App("korrin.xn"), "[update]\nver=3\n");
+  WriteDirectory(UpdaterSection(3, SignatureOf(TestKey(), kUpdaterBytes)));
+  Run();
+  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_FALSE(fs::exists(App("update.exe")));
+}
+
+TEST_F(UpdateAppThreadTest, UpdaterThatCannotBePutInPlaceRecordsNoVersion) {
+  fs::create_directories(App("upd/inside"));
+  WriteDirectory(UpdaterSection(3, SignatureOf(TestKey(), kUpdaterBytes), "upd"));
+  Run();
+  EXPECT_EQ(Setting("update", "ver"), kMissing);
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "upd"}));
+}
+
+TEST_F(UpdateAppThreadTest, SignedNewerProgramWaitsForTheHandOver) {
+  WriteFileBytes(App("Korrin.new"), "an older download");
+  const std::string sig = SignatureOf(TestKey(), kProgramBytes);
+  WriteDirectory(AppSection(AppVersion + 1, sig));
+
+  Run();
+
+  EXPECT_EQ(ReadFileBytes(App("korrin.new")), kProgramBytes);
+  EXPECT_EQ(Setting("app", "sig"), sig);
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "korrin.new"}));
+}
+
+TEST_F(UpdateAppThreadTest, ProgramIsFetchedOnlyWhenNewerAndAgainAtEveryStart) {
+  const std::string sig = SignatureOf(TestKey(), kProgramBytes);
+  WriteDirectory("[app]\nurl=" + server_.Url("up/program") + "\nsig=" + sig + "\n");
+  server_.AddFile("up/program", kProgramBytes);
+  Run();
+  WriteDirectory(AppSection(AppVersion, sig));
+  Run();
+  // No version was offered (1000), then this very version: nothing fetched.
+  EXPECT_TRUE(server_.RequestedPaths().empty());
+
+  WriteDirectory(AppSection(AppVersion + 1, sig));
+  Run();
+  Run();
+  EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/up/program", "/up/program"}));
+}
+
+TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAValidSignatureAreNeverInstalled) {
+  struct Case {
+    const char* name;
+    std::string updaterSig;
+    std::string programSig;
+    std::string publicKey;
+  };
+  const std::string key = TestKey().PublicKeyBase64();
+  const Case cases[] = {
+      {"tampered files", SignatureOf(TestKey(), kUpdaterBytes + "x"),
+       SignatureOf(TestKey(), "x" + kProgramBytes), key},
+      {"another key's signatures", SignatureOf(OtherKey(), kUpdaterBytes),
+       SignatureOf(OtherKey(), kProgramBytes), key},
+      {"no signatures", "", "", key},
+      {"malformed signatures", "not base64!", "c2hvcnQ=", key},
+      {"no key configured", SignatureOf(TestKey(), kUpdaterBytes),
+       SignatureOf(TestKey(), kProgramBytes), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDirectory(UpdaterSection(3, c.updaterSig) + AppSection(AppVersion + 1, c.programSig));
+    Run(c.publicKey);
+    EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
+    EXPECT_EQ(Setting("update", "ver"), kMissing);
+    EXPECT_EQ(Setting("update", "sig"), kMissing);
+    EXPECT_EQ(Setting("app", "sig"), kMissing);
+  }
+  // Without a key there is nothing to check against, so nothing is fetched.
+  EXPECT_EQ(server_.RequestedPaths().size(), 8u);
+}
+
+TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
+  fs::create_directories(App("update.ex~/inside"));
+  WriteDirectory(UpdaterSection(3, SignatureOf(TestKey(), kUpdaterBytes)) +
+                 AppSection(AppVersion + 1, SignatureOf(TestKey(), kProgramBytes)));
+  Run();
+  // Neither the updater nor, after it, the program was fetched.
+  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_EQ(Setting("update", "ver"), kMissing);
+  EXPECT_FALSE(fs::exists(App("korrin.new")));
+}
+
+}  // namespace
