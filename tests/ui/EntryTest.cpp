@@ -102,3 +102,15 @@ TEST(ProcessEntry, ASecondCopyEndsAtOnceWithZeroWhileTheFirstRuns) {
   auto third = folder.Start();
   EXPECT_TRUE(folder.WaitUntilHoldingLock(*third)) << Said(*third);
 }
+
+TEST(ProcessEntry, VersionIsPrintedWithoutAWindowEvenWhileACopyRuns) {
+  ProgramFolder folder;
+  auto first = folder.Start();
+  ASSERT_TRUE(folder.WaitUntilHoldingLock(*first)) << Said(*first);
+  const ChildProcess::Ended version =
+      testsupport::RunProgram(TESSIVAR_EXECUTABLE, {.arguments = {"--version"}});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, "Tessivar " TESSIVAR_VERSION "\n");
+  first->Signal(SIGTERM);
+  ASSERT_TRUE(first->Wait(60s).has_value());
+}

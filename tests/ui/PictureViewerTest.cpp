@@ -250,6 +250,9 @@ TEST_F(PictureViewerTest, ShowPictureDoesNothingOnceABlockWasOpenedOrWithoutItsF
   window->ShowPicture(folder / "missing.png", "Gone");
   EXPECT_FALSE(window->ImageViewer1->Visible());
   EXPECT_EQ(window->FFirstCaption, "Gone");  // taken before the file was looked for
+  // The application folder itself, where the server named no file.
+  window->ShowPicture(folder.Slashed(), "Folder");
+  EXPECT_FALSE(window->ImageViewer1->Visible());
   EXPECT_TRUE(window->ImageViewer1->Bitmap().isNull());
 }
 
@@ -262,7 +265,10 @@ TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
   for (int tick = 0; tick < 200; ++tick) {
     now += 500;
     // Texts published after the first tick join the rotation.
-    if (now - start == 5000) window->FStatusTexts = {"one", "two", "three"};
+    if (now - start == 5000) {
+      window->AppendStatusTexts({"one", "two"});
+      window->AppendStatusTexts({"three"});
+    }
     const QString before = window->StatusText->Text();
     window->tmr1Timer();
     if (window->StatusText->Text() != before) {

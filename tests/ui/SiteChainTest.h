@@ -151,12 +151,16 @@ class SiteChainTest : public MainFormTest {
 
   // The site for the server's address, its directory file in the program's
   // own code page.
-  void Publish() const {
-    const testsupport::ChildProcess::Ended published = testsupport::RunProgram(
-        TESSIVAR_PUBLISH,
-        {.arguments = {"--source", source.Path().string(), "--out", server->Root().string(),
-                       "--base-url", server->Url(""), "--codepage",
-                       platform::CodePage::Ansi().Name(), "--bar-top", "5"}});
+  // `more` are further options of the publishing tool.
+  void Publish(const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> arguments{"--source",   source.Path().string(),
+                                       "--out",      server->Root().string(),
+                                       "--base-url", server->Url(""),
+                                       "--codepage", platform::CodePage::Ansi().Name(),
+                                       "--bar-top",  "5"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const testsupport::ChildProcess::Ended published =
+        testsupport::RunProgram(TESSIVAR_PUBLISH, {.arguments = arguments});
     ASSERT_EQ(published.exitCode, 0) << published.errors;
   }
 
