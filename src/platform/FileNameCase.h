@@ -11,6 +11,9 @@ namespace platform {
 // case-sensitive file system we write one spelling, and still find a file
 // that another spelling left behind.
 
+// True when the names are equal with ASCII letters compared without case.
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+
 // The paths of the entries of `folder` whose names equal `name` when ASCII
 // letters are compared without case: the exact spelling first, the others
 // in name order. Empty when the folder cannot be read.

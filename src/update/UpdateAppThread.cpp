@@ -91,8 +91,10 @@ void UpdateAppThread::HandOverStatusTexts() {
 void UpdateAppThread::FetchFirstPicture() {
   const FirstPictureSection first = DirectoryFile(FDirectoryFile).FirstPicture();
   FFirstPicCaption = first.text;
-  // An empty (or unsafe) name leaves no file to write the picture to.
-  if (first.url.empty() || first.downloadName.empty()) return;
+  // An empty (or unsafe) name leaves no file to write the picture to, and a
+  // picture never replaces the program or its update and settings files.
+  if (first.url.empty() || first.downloadName.empty() || IsProgramFileName(first.downloadName))
+    return;
   FFirstPicFile = AppFolder + first.downloadName;
   const std::string downloaded = FFirstPicFile + "~";
   if (!FHttp.Download(first.url, downloaded) || !ReplaceAtomically(downloaded, FFirstPicFile)) {

@@ -148,6 +148,10 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSet
       {"an empty name", "[FIRST_PIC]\nname=\ntext=Caption\nurl=" + url + "\n", ""},
       {"a name leaving the folder", "[FIRST_PIC]\nname=../p.jpg\ntext=Caption\nurl=" + url + "\n",
        ""},
+      {"the name of the program file waiting for the hand-over",
+       "[FIRST_PIC]\nname=Korrin.New\ntext=Caption\nurl=" + url + "\n", "Korrin.New"},
+      {"the name of this program", "[FIRST_PIC]\nname=test_update\ntext=Caption\nurl=" + url + "\n",
+       "test_update"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
