@@ -10,7 +10,6 @@
 #include "app/Environment.h"
 #include "app/Settings.h"
 #include "app/Version.h"
-#include "catalogue/DirectoryFile.h"
 #include "platform/FileExists.h"
 #include "platform/FileNameCase.h"
 #include "platform/IniFile.h"
@@ -49,6 +48,7 @@ UpdateAppThread::UpdateAppThread(UpdateWindowPort& window, std::string directory
                                  UpdateOptions options, std::function<void()> onFinished)
     : platform::Thread(/*freeOnTerminate=*/true),
       FDirectoryFile(std::move(directoryFile)),
+      FDirectory(FDirectoryFile),
       FWindow(window),
       FOptions(std::move(options)),
       FOnFinished(std::move(onFinished)),
@@ -75,13 +75,12 @@ void UpdateAppThread::Execute() {
 // Written also when the directory file lacks them: an empty value is what the
 // next start then reads.
 void UpdateAppThread::CopyStartupValues() {
-  const DirectoryFile directory(FDirectoryFile);
-  const FirstPictureSection first = directory.FirstPicture();
-  WriteServerPublished(first.name, first.text, directory.NextDirectoryUrl());
+  const FirstPictureSection first = FDirectory.FirstPicture();
+  WriteServerPublished(first.name, first.text, FDirectory.NextDirectoryUrl());
 }
 
 void UpdateAppThread::HandOverStatusTexts() {
-  FStatusTexts = DirectoryFile(FDirectoryFile).StatusTexts();
+  FStatusTexts = FDirectory.StatusTexts();
   if (FStatusTexts.empty()) return;
   platform::Synchronize([this] { FWindow.AppendStatusTexts(FStatusTexts); });
 }
@@ -89,7 +88,7 @@ void UpdateAppThread::HandOverStatusTexts() {
 // The picture arrives beside the shown one and replaces it only when whole,
 // so a broken download never becomes the next start's first picture.
 void UpdateAppThread::FetchFirstPicture() {
-  const FirstPictureSection first = DirectoryFile(FDirectoryFile).FirstPicture();
+  const FirstPictureSection first = FDirectory.FirstPicture();
   FFirstPicCaption = first.text;
   // An empty (or unsafe) name leaves no file to write the picture to, and a
   // picture never replaces the program or its update and settings files.
@@ -105,7 +104,7 @@ void UpdateAppThread::FetchFirstPicture() {
 }
 
 bool UpdateAppThread::InstallUpdater() {
-  const UpdaterSection offered = DirectoryFile(FDirectoryFile).Updater();
+  const UpdaterSection offered = FDirectory.Updater();
   if (offered.ver <= ReadUpdaterVersion() || FOptions.publicKey.empty() || offered.name.empty())
     return true;
   const std::string target = AppFolder + offered.name;
@@ -133,7 +132,7 @@ bool UpdateAppThread::InstallUpdater() {
 // No version is recorded: while the server offers a newer program than this
 // one, every start fetches it again.
 void UpdateAppThread::FetchNewProgram() {
-  const AppSection offered = DirectoryFile(FDirectoryFile).App();
+  const AppSection offered = FDirectory.App();
   if (offered.ver <= AppVersion || FOptions.publicKey.empty()) return;
   const std::string target = AppFolder + kNewProgramFile;
   const std::string downloaded = AppFolder + kNewProgramDownload;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/DirectoryFile.h"
 #include "platform/Thread.h"
 #include "sync/HttpClient.h"
 #include "update/UpdateWindowPort.h"
@@ -55,6 +56,8 @@ class UpdateAppThread : public platform::Thread {
                     bool keepFailedDownload);
 
   std::string FDirectoryFile;
+  // Read once, at its first use, after the file was found on disk.
+  const DirectoryFile FDirectory;
   std::vector<std::string> FStatusTexts;
   std::string FFirstPicFile;
   std::string FFirstPicCaption;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -169,19 +170,27 @@ class SiteChainTest : public MainFormTest {
   }
 
   // A new window wired like the program's entry; its start-up runs at its
-  // first idle.
-  TFormMain& StartWindow() {
+  // first idle. The directory-file worker starts the update worker through
+  // `startUpdate` (window, directory file); without one, the starts are only
+  // recorded.
+  using UpdateStarter = std::function<void(TFormMain&, const std::string&)>;
+  TFormMain& StartWindow(UpdateStarter startUpdate = {}) {
+    if (!startUpdate) {
+      startUpdate = [this](TFormMain&, const std::string& directoryFile) {
+        const std::lock_guard lock(updateStartsMutex);
+        updateStarts.push_back(directoryFile);
+      };
+    }
     windows.push_back(MakeWindow());
     TFormMain& window = *windows.back();
-    window.Workers.StartDirectoryDownload = [this, &window](const std::string& file,
-                                                            const std::string& url) {
+    window.Workers.StartDirectoryDownload = [this, &window, startUpdate](const std::string& file,
+                                                                         const std::string& url) {
       ++directoryDownloadStarts;
       ++*runningDirectoryDownloads;
       GetBlocksThread::Launch(
           window, file, url,
-          [this](const std::string& directoryFile) {
-            const std::lock_guard lock(updateStartsMutex);
-            updateStarts.push_back(directoryFile);
+          [&window, startUpdate](const std::string& directoryFile) {
+            startUpdate(window, directoryFile);
           },
           {}, [running = runningDirectoryDownloads] { --*running; });
     };

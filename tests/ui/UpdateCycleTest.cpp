@@ -94,24 +94,13 @@ class UpdateCycleTest : public uitest::SiteChainTest {
   // A window started as the program starts it: the update worker follows the
   // directory file.
   TFormMain& StartWithUpdateWorker() {
-    windows.push_back(MakeWindow());
-    TFormMain& window = *windows.back();
-    window.Workers.StartDirectoryDownload = [this, &window](const std::string& file,
-                                                            const std::string& url) {
-      ++*runningDirectoryDownloads;
-      GetBlocksThread::Launch(
-          window, file, url,
-          [this, &window](const std::string& directory) {
-            UpdateOptions options;
-            options.pause = 0ms;
-            options.publicKey = UpdatePublicKey;
-            ++runningUpdates;
-            UpdateAppThread::Launch(window, directory, options, [this] { --runningUpdates; });
-          },
-          {}, [running = runningDirectoryDownloads] { --*running; });
-    };
-    window.show();
-    return window;
+    return StartWindow([this](TFormMain& window, const std::string& directory) {
+      UpdateOptions options;
+      options.pause = 0ms;
+      options.publicKey = UpdatePublicKey;
+      ++runningUpdates;
+      UpdateAppThread::Launch(window, directory, options, [this] { --runningUpdates; });
+    });
   }
 
   const apptest::ScopedEnvironmentVariable runtimeFolder{"XDG_RUNTIME_DIR",
