@@ -40,6 +40,9 @@ void TFormMain::ConnectHandlers() {
   connect(ScrollArrowRight1, &TvxControl::MouseEntered, this,
           &TFormMain::ScrollArrowRight1MouseEnter);
   connect(ScrollArrowRight1, &TvxControl::MouseLeft, this, &TFormMain::ScrollArrowRight1MouseLeave);
+  connect(BtnAddLocalPic, &TvxControl::Clicked, this, &TFormMain::BtnAddLocalPicClick);
+  connect(BtnSaveAs, &TvxControl::Clicked, this, &TFormMain::BtnSaveAsClick);
+  connect(BtnSetDesktop, &TvxControl::Clicked, this, &TFormMain::BtnSetDesktopClick);
 }
 
 void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button) {

@@ -1,10 +1,13 @@
 #include "ui/MainFormSystem.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 
 #include <thread>
 
+#include "platform/CommandRunner.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/TickCount.h"
 
@@ -17,6 +20,24 @@ MainFormSystem MainFormSystem::Real() {
   real.LaunchDetached = platform::LaunchDetached;
   real.Sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
   real.TickCount = platform::TickCount;
+  real.ChooseOpenFile = [](const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+  };
+  real.ChooseSaveFile = [](const QString& filter, const QString& defaultSuffix) {
+    QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
+  };
+  real.ShowMessage = [](const QString& text) {
+    QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Tessivar"), text,
+                             QMessageBox::Ok);
+  };
+  real.RunCommand = [](const std::string& program, const std::vector<std::string>& arguments) {
+    return platform::RunAndWait(program, arguments);
+  };
   return real;
 }
 

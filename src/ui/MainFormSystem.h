@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,16 @@ struct MainFormSystem {
   std::function<void(std::chrono::milliseconds)> Sleep;
   // The system tick count in milliseconds (wraps at 32 bits).
   std::function<std::uint32_t()> TickCount;
+  // The open and save dialogs: the chosen file, "" when the user cancels.
+  // `filter` is in the toolkit's form ("All (*.jpg *.png)").
+  std::function<QString(const QString& filter)> ChooseOpenFile;
+  std::function<QString(const QString& filter, const QString& defaultSuffix)> ChooseSaveFile;
+  // A message box with an OK button; returns when closed.
+  std::function<void(const QString& text)> ShowMessage;
+  // Runs a program, waits for it (bounded) and answers whether it ended
+  // with exit code 0.
+  std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>
+      RunCommand;
 
   // The real calls.
   static MainFormSystem Real();

@@ -161,6 +161,14 @@ class TFormMain : public QWidget,
   // The caption panel's height when shown.
   static constexpr double kCaptionPanelHeight = 90;
 
+  // Pictures outside the catalogue: the add button browses the folder of a
+  // chosen file (a drop on the window does the same), the pop-up menu saves
+  // the shown picture or makes it the desktop's wallpaper.
+  void BtnAddLocalPicClick();
+  void BrowseLocalFolder(const QString& file);
+  void BtnSaveAsClick();
+  void BtnSetDesktopClick();
+
   // The views of the image layer.
   void ShowViewer();
   void ShowPreviewGrid();
@@ -272,6 +280,8 @@ class TFormMain : public QWidget,
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildDesignedForm();
