@@ -31,3 +31,17 @@ QRectF TvxImageViewer::PictureRect() const {
 void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   if (!FBitmap.isNull()) painter->drawImage(PictureRect(), FBitmap);
 }
+
+double TvxImageViewer::Scale() const {
+  return FBitmap.isNull() ? 1.0 : PictureRect().width() / FBitmap.width();
+}
+
+bool TvxImageViewer::Zoomed() const {
+  return false;
+}
+
+void TvxImageViewer::ZoomAbout(double, QPointF) {}
+
+void TvxImageViewer::ShowActualSize() {}
+
+void TvxImageViewer::ShowBestFit() {}

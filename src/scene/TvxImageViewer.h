@@ -5,7 +5,9 @@
 #include "scene/TvxControl.h"
 
 // Shows one picture scaled to fit the control (up or down, keeping its
-// proportions), centred. Clicks and mouse moves come as TvxControl signals.
+// proportions), centred: the best fit, where every loaded picture starts. It
+// can be zoomed about a point and, zoomed, dragged to pan; a drag is not a
+// click. Clicks and mouse moves come as TvxControl signals.
 class TvxImageViewer : public TvxControl {
   Q_OBJECT
 
@@ -21,6 +23,22 @@ class TvxImageViewer : public TvxControl {
   // Where the picture is drawn, in the viewer's coordinates.
   QRectF PictureRect() const;
 
+  // Viewer units per picture pixel, as drawn now.
+  double Scale() const;
+  // Whether the picture is shown at another scale than the best fit.
+  bool Zoomed() const;
+  // Multiplies the scale by `factor`, keeping the picture point under
+  // `anchor` (viewer coordinates) where it is.
+  void ZoomAbout(double factor, QPointF anchor);
+  // One picture pixel to one device pixel, about the viewer's centre.
+  void ShowActualSize();
+  void ShowBestFit();
+
+ signals:
+  // The wheel turned over the viewer (angle delta in eighths of a degree).
+  void WheelTurned(int angleDelta, QPointF position, Qt::KeyboardModifiers modifiers);
+
+ public:
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  private:
