@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include <algorithm>
+
 #include "app/Environment.h"
 #include "platform/FileExists.h"
 #include "platform/IniFile.h"
@@ -42,6 +44,13 @@ void WriteWindowGeometry(int width, int height, bool maximised) {
   settings.WriteInteger("WIN", "width", width);
   settings.WriteInteger("WIN", "height", height);
   settings.WriteInteger("WIN", "state", maximised ? 1 : 0);
+}
+
+int ReadSlideshowInterval() {
+  constexpr int kDefaultInterval = 4000;
+  constexpr int kShortestInterval = 500;
+  return std::max(kShortestInterval,
+                  OpenSettings().ReadInteger("VIEW", "slideshow", kDefaultInterval));
 }
 
 void WriteServerPublished(const std::string& firstFile, const std::string& firstText,

@@ -39,6 +39,10 @@ WindowGeometry ReadWindowGeometry(int screenWidth, int screenHeight);
 // The exit path: the window's current size and whether it is maximised.
 void WriteWindowGeometry(int width, int height, bool maximised);
 
+// The time each picture of a slideshow stays, in milliseconds: 4000 unless
+// set, never less than 500 (a show faster than that is only a blur).
+int ReadSlideshowInterval();
+
 // The update thread: what the directory file publishes for the next start.
 // `firstFile` must already be a plain file name; the caller checks the
 // server's value.

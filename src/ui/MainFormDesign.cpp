@@ -240,6 +240,16 @@ void TFormMain::BuildDesignedForm() {
   BtnReturn->SetText(QStringLiteral("返回"));
   BtnReturn->SetHint(QStringLiteral("返回"));
   BtnReturn->SetAlign(TvxAlign::Left);
+  // Where the viewer stands in its strip, after the return button; its width
+  // follows what it shows.
+  TextPosition = Make<TvxText>(Root4);
+  TextPosition->SetSize(60, 26);
+  TextPosition->SetPadding(QMarginsF(10, 5, 0, 5));
+  TextPosition->SetVisible(false);
+  TextPosition->SetHitTest(false);
+  TextPosition->SetTextAlign(Qt::AlignLeft);
+  TextPosition->SetColor(Argb(0xFFD0D0D0));
+  TextPosition->SetAlign(TvxAlign::Left);
 
   GUIObjectThumbnail = Make<TdxGUIObjectLayer>(GUILayoutImage);
   GUIObjectThumbnail->SetHeight(kStripHeight);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
 #include "scene/TvxHorzImageListBox.h"
@@ -40,6 +41,12 @@ void TFormMain::ConnectHandlers() {
   connect(ScrollArrowRight1, &TvxControl::MouseEntered, this,
           &TFormMain::ScrollArrowRight1MouseEnter);
   connect(ScrollArrowRight1, &TvxControl::MouseLeft, this, &TFormMain::ScrollArrowRight1MouseLeave);
+  connect(ImageViewer1, &TvxControl::DoubleClicked, this, &TFormMain::ToggleFullScreen);
+  connect(ImageViewer1, &TvxImageViewer::WheelTurned, this, &TFormMain::ImageViewer1WheelTurned);
+  connect(ImageViewer1, &QGraphicsObject::visibleChanged, this, &TFormMain::ViewerOrStripChanged);
+  connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this, &TFormMain::ViewerOrStripChanged);
+  // The window's keys: see eventFilter.
+  dxSceneMain->scene()->installEventFilter(this);
   connect(BtnAddLocalPic, &TvxControl::Clicked, this, &TFormMain::BtnAddLocalPicClick);
   connect(BtnSaveAs, &TvxControl::Clicked, this, &TFormMain::BtnSaveAsClick);
   connect(BtnSetDesktop, &TvxControl::Clicked, this, &TFormMain::BtnSetDesktopClick);

@@ -34,6 +34,7 @@ void TFormMain::AddStripPicture(const std::string& caption, const std::string& p
   if (HorzImageListBox1->Count() == 0) FFirstCaption = caption;
   if (!HorzImageListBox1->AddFile(FileName(path))) return;
   HorzImageListBox1->SetItemText(HorzImageListBox1->Count() - 1, Wide(caption));
+  ViewerOrStripChanged();
   if (caption.empty()) return;
   // Measured in bytes of the code page, as the caption came.
   FCaptionHideTick = Now() + 100 * static_cast<std::uint32_t>(caption.size());
@@ -57,6 +58,20 @@ void TFormMain::HorzImageListBox1Change() {
   if (PanelText->Visible() || ImageText->Text().isEmpty()) return;
   FCaptionHideTick = Now() + 500 * static_cast<std::uint32_t>(caption.size());
   ShowCaptionPanel();
+}
+
+void TFormMain::ViewerOrStripChanged() {
+  const int selected = HorzImageListBox1->ItemIndex();
+  const bool showing = ImageViewer1->isVisible() && selected >= 0;
+  if (!showing) FSlideshow.Stop();
+  // Asked often (every tick): only a real change touches the guide row's layout.
+  if (TextPosition->Visible() != showing) TextPosition->SetVisible(showing);
+  if (!showing) return;
+  const QString position =
+      QStringLiteral("%1 / %2").arg(selected + 1).arg(HorzImageListBox1->Count());
+  if (TextPosition->Text() == position) return;
+  TextPosition->SetText(position);
+  TextPosition->SetWidth(TextPosition->TextWidth() + 10);
 }
 
 void TFormMain::ShowPicture(const std::string& path, const std::string& caption) {
@@ -100,6 +115,9 @@ void TFormMain::ShowStatusOutOfTurn(const QString& text) {
 
 void TFormMain::tmr1Timer() {
   FStatusRotation.Start(Now());
+  // The strip is also emptied where no call comes here (the schedule's clear
+  // before a new category): the tick catches that.
+  ViewerOrStripChanged();
   // Ticks compared as plain unsigned numbers; a panel without text stays.
   if (PanelText->Visible() && !ImageText->Text().isEmpty() && Now() > FCaptionHideTick) {
     PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);

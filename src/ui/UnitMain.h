@@ -15,6 +15,8 @@
 #include "net/MessageWindowPort.h"
 #include "sync/MainWindowPort.h"
 #include "ui/HeartbeatPump.h"
+#include "ui/MainFormSystem.h"
+#include "ui/Slideshow.h"
 #include "ui/StatusRotation.h"
 #include "update/UpdateWindowPort.h"
 
@@ -318,6 +320,55 @@ class TFormMain : public QWidget,
   std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
   // Shared with the downloads, which may end after the window is gone.
   std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
+
+  // ---- The viewer's keys and wheel, full screen, the slideshow and the
+  // ---- strip position beside the guide text.
+ public:
+  // Where the shown picture stands in the strip ("3 / 40"); hidden unless the
+  // viewer shows a picture of the strip.
+  TvxText* TextPosition;
+
+  // Moves the strip's selection to `index`, held inside the strip (nothing
+  // happens on an empty strip).
+  void ShowStripPicture(int index);
+  // Moves `steps` pictures on (back when negative) without wrapping; with
+  // nothing selected any move forward shows the first.
+  void StepStripPicture(int steps);
+  // The wheel over the viewer: with Ctrl it zooms about the pointer, without
+  // it moves through the strip.
+  void ImageViewer1WheelTurned(int angleDelta, QPointF position, Qt::KeyboardModifiers modifiers);
+  // Full screen and back to the state before it, normal or maximised.
+  void ToggleFullScreen();
+  // Space: starts the slideshow (on the first picture when none is selected)
+  // or stops it.
+  void ToggleSlideshow();
+  // One step of the slideshow: the next picture, the first after the last.
+  void SlideshowStep();
+  // Follows a change of the strip or of the viewer's visibility: the position
+  // text, and the slideshow, which ends once there is nothing to show.
+  void ViewerOrStripChanged();
+
+  Slideshow FSlideshow{[] { return CurrentMainFormSystem().TickCount(); },
+                       [this] { SlideshowStep(); }};
+  bool FMaximisedBeforeFullScreen = false;
+  // Wheel turns short of a whole step, kept for the next turn.
+  int FWheelRest = 0;
+
+ protected:
+  // The keys of the window, taken where the scene would hand them on to its
+  // controls (an open popup watches the scene as well and is asked first).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Answers whether the key was one of the window's.
+  bool WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+  // Escape goes back one step: out of full screen (ending a slideshow in it),
+  // out of a slideshow, out of the viewer to the grid. False when there was
+  // no step to take.
+  bool EscapePressed();
+  // The pointer's place in the viewer when it is over it, else the viewer's centre.
+  QPointF ZoomAnchor() const;
+  // ---- End of the viewer's keys, full screen, slideshow and position.
 };
 
 // The one main window of the program, set by the process entry.

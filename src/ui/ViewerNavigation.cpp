@@ -1,8 +1,12 @@
 // Moving through the strip's pictures from the viewer: a click on the viewer,
-// the two arrows beside it, the pop-up menu and the caption brought back by
-// the mouse.
+// the two arrows beside it, the keys and the slideshow, the pop-up menu and
+// the caption brought back by the mouse.
 #include <QApplication>
 
+#include <algorithm>
+#include <chrono>
+
+#include "app/Settings.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
@@ -34,6 +38,43 @@ void TFormMain::ImageViewer1Click() {
   if (selected < 0) return;
   // Only the viewer wraps round to the first picture.
   HorzImageListBox1->SetItemIndex(selected + 1 < HorzImageListBox1->Count() ? selected + 1 : 0);
+}
+
+void TFormMain::ShowStripPicture(int index) {
+  const int count = HorzImageListBox1->Count();
+  if (count == 0) return;
+  HorzImageListBox1->SetItemIndex(std::clamp(index, 0, count - 1));
+}
+
+void TFormMain::StepStripPicture(int steps) {
+  const int selected = HorzImageListBox1->ItemIndex();
+  if (selected >= 0) {
+    ShowStripPicture(selected + steps);
+  } else if (steps > 0) {
+    ShowStripPicture(0);
+  }
+}
+
+void TFormMain::ToggleSlideshow() {
+  if (FSlideshow.Running()) {
+    FSlideshow.Stop();
+    return;
+  }
+  if (HorzImageListBox1->Count() == 0) return;
+  if (HorzImageListBox1->ItemIndex() < 0) ShowStripPicture(0);
+  // Read at each start, so a changed setting counts from the next show on.
+  FSlideshow.Start(std::chrono::milliseconds(ReadSlideshowInterval()));
+}
+
+// Wraps round like the click on the viewer.
+void TFormMain::SlideshowStep() {
+  const int count = HorzImageListBox1->Count();
+  const int selected = HorzImageListBox1->ItemIndex();
+  if (!ImageViewer1->isVisible() || selected < 0 || count == 0) {
+    FSlideshow.Stop();
+    return;
+  }
+  HorzImageListBox1->SetItemIndex(selected + 1 < count ? selected + 1 : 0);
 }
 
 void TFormMain::ImageViewer1MouseDown(Qt::MouseButton button, QPointF position) {

@@ -21,10 +21,12 @@
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
 #include "net/UdpClientThread.h"
+#include "scene/PictureFiles.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/TdxAnimationClock.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
+#include "scene/TvxHorzImageListBox.h"
 #include "support/TempFolder.h"
 #include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
@@ -179,6 +181,28 @@ class OwnClockWindowTest : public MainFormTest {
 
   std::uint32_t now;
   std::unique_ptr<TFormMain> window;
+};
+
+// The same window with the viewer on screen and a strip to fill.
+class ViewerWindowTest : public OwnClockWindowTest {
+ protected:
+  ViewerWindowTest() {
+    window->ShowViewer();
+    window->ArrangeViewer();
+  }
+
+  // Adds `count` pictures of `size` to the strip, as the scheduler does.
+  void AddPictures(int count, QSize size = {640, 480}) {
+    for (int n = 0; n < count; ++n) {
+      const std::string path = folder / ("p" + std::to_string(added++) + ".png");
+      scenetest::SavePicture(path, Qt::darkCyan, size);
+      window->AddStripPicture("", path);
+    }
+  }
+
+  TvxHorzImageListBox& Strip() const { return *window->HorzImageListBox1; }
+
+  int added = 0;
 };
 
 }  // namespace uitest

@@ -1,0 +1,41 @@
+#include "ui/Slideshow.h"
+
+#include <algorithm>
+#include <limits>
+
+Slideshow::Slideshow(TickSource ticks, std::function<void()> step)
+    : FTicks(std::move(ticks)), FStep(std::move(step)) {
+  FTimer.setSingleShot(true);
+  QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { Tick(); });
+}
+
+void Slideshow::Start(std::chrono::milliseconds interval) {
+  // Kept within what a wrapping tick count can tell apart.
+  constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
+  FInterval = static_cast<std::uint32_t>(std::clamp<std::int64_t>(interval.count(), 1, kLongest));
+  FRunning = true;
+  ScheduleNext();
+}
+
+void Slideshow::Stop() {
+  FRunning = false;
+  FTimer.stop();
+}
+
+void Slideshow::Tick() {
+  if (!FRunning) return;
+  const auto left = static_cast<std::int32_t>(FDue - FTicks());
+  if (left > 0) {
+    FTimer.start(left);
+    return;
+  }
+  // No wake-up while the picture slides in: the next one is set when it is there.
+  FTimer.stop();
+  FStep();
+  if (FRunning) ScheduleNext();
+}
+
+void Slideshow::ScheduleNext() {
+  FDue = FTicks() + FInterval;
+  FTimer.start(static_cast<int>(FInterval));
+}

@@ -1,0 +1,207 @@
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "MainFormTestSupport.h"
+#include "app/Settings.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "ui/Slideshow.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using uitest::RunLoopUntil;
+
+// The show on a clock of the test's own.
+class SlideshowClockTest : public ::testing::Test {
+ protected:
+  // Moves the clock on and lets the show look at it.
+  void Pass(std::uint32_t ms) {
+    now += ms;
+    show.Tick();
+  }
+
+  std::uint32_t now = 0xFFFFFFFFu - 1500;  // the tick count wraps during the show
+  int steps = 0;
+  Slideshow show{[this] { return now; }, [this] { ++steps; }};
+};
+
+TEST_F(SlideshowClockTest, StepsOncePerIntervalCountedFromTheLastStep) {
+  show.Start(milliseconds(1000));
+  EXPECT_TRUE(show.Running());
+  struct Case {
+    std::uint32_t pass;
+    int steps;
+  };
+  for (const Case& c : {Case{999, 0}, Case{1, 1}, Case{500, 1}, Case{499, 1}, Case{1, 2},
+                        Case{2500, 3}, Case{999, 3}, Case{1, 4}}) {
+    SCOPED_TRACE(testing::Message() << "after " << c.pass);
+    Pass(c.pass);
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
+TEST_F(SlideshowClockTest, StoppedItNoLongerStepsAndAStartCountsAfresh) {
+  show.Start(milliseconds(1000));
+  Pass(600);
+  show.Stop();
+  EXPECT_FALSE(show.Running());
+  Pass(5000);
+  EXPECT_EQ(steps, 0);
+
+  show.Start(milliseconds(1000));
+  Pass(600);
+  show.Start(milliseconds(500));  // a running show starts over
+  Pass(499);
+  EXPECT_EQ(steps, 0);
+  Pass(1);
+  EXPECT_EQ(steps, 1);
+}
+
+TEST(SlideshowTimerTest, ItsTimerWakesItOnTheRealClock) {
+  QElapsedTimer clock;
+  clock.start();
+  int steps = 0;
+  Slideshow show([&] { return static_cast<std::uint32_t>(clock.elapsed()); }, [&] { ++steps; });
+  show.Start(milliseconds(20));
+  EXPECT_TRUE(RunLoopUntil([&] { return steps >= 3; }));
+  show.Stop();
+}
+
+TEST(SlideshowTimerTest, AStepThatStopsTheShowEndsIt) {
+  QElapsedTimer clock;
+  clock.start();
+  int steps = 0;
+  Slideshow* running = nullptr;
+  Slideshow show([&] { return static_cast<std::uint32_t>(clock.elapsed()); },
+                 [&] {
+                   ++steps;
+                   running->Stop();
+                 });
+  running = &show;
+  show.Start(milliseconds(1));
+  ASSERT_TRUE(RunLoopUntil([&] { return steps > 0; }));
+  EXPECT_FALSE(show.Running());
+  EXPECT_TRUE(uitest::RunIdles());
+  EXPECT_EQ(steps, 1);
+}
+
+using SlideshowSettingTest = uitest::MainFormTest;
+
+TEST_F(SlideshowSettingTest, TheIntervalComesFromTheViewSection) {
+  struct Case {
+    const char* settings;
+    int interval;
+  };
+  for (const Case& c : {Case{"", 4000}, Case{"[VIEW]\nslideshow=2500\n", 2500},
+                        Case{"[VIEW]\nslideshow=500\n", 500}, Case{"[VIEW]\nslideshow=499\n", 500},
+                        Case{"[VIEW]\nslideshow=0\n", 500}, Case{"[VIEW]\nslideshow=-3000\n", 500},
+                        Case{"[VIEW]\nslideshow=fast\n", 4000}, Case{"[VIEW]\nslideshow=\n", 4000},
+                        Case{"[OTHER]\nslideshow=900\n", 4000}}) {
+    SCOPED_TRACE(c.settings);
+    WriteSettings(c.settings);
+    EXPECT_EQ(ReadSlideshowInterval(), c.interval);
+  }
+}
+
+// The show in the window, driven by the window's clock.
+class WindowSlideshowTest : public uitest::ViewerWindowTest {
+ protected:
+  WindowSlideshowTest() { WriteSettings("[DDF]\nurl=\n[VIEW]\nslideshow=1000\n"); }
+
+  void Space() const { QTest::keyClick(window->dxSceneMain, Qt::Key_Space); }
+
+  // Moves the window's clock on and lets the show look at it.
+  void Pass(std::uint32_t ms) {
+    now += ms;
+    window->FSlideshow.Tick();
+  }
+
+  bool Running() const { return window->FSlideshow.Running(); }
+};
+
+TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
+  AddPictures(3);
+  Space();
+  ASSERT_TRUE(Running());
+  EXPECT_EQ(Strip().ItemIndex(), 0);
+  struct Case {
+    std::uint32_t pass;
+    int selected;
+  };
+  for (const Case& c : {Case{999, 0}, Case{1, 1}, Case{1000, 2}, Case{1000, 0}, Case{1000, 1}}) {
+    SCOPED_TRACE(testing::Message() << "after " << c.pass);
+    Pass(c.pass);
+    EXPECT_EQ(Strip().ItemIndex(), c.selected);
+  }
+  // The slide shows the picture.
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+
+  Space();
+  EXPECT_FALSE(Running());
+  Pass(5000);
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+}
+
+TEST_F(WindowSlideshowTest, AShowStartsFromTheSelectionWithTheIntervalAsItIsThen) {
+  AddPictures(4);
+  Strip().SetItemIndex(2);
+  WriteSettings("[DDF]\nurl=\n[VIEW]\nslideshow=100\n");
+  Space();
+  EXPECT_EQ(Strip().ItemIndex(), 2);
+  Pass(499);
+  EXPECT_EQ(Strip().ItemIndex(), 2);
+  Pass(1);
+  EXPECT_EQ(Strip().ItemIndex(), 3);
+}
+
+TEST_F(WindowSlideshowTest, TheShowStops) {
+  struct Case {
+    const char* when;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"on Escape", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_Escape); }},
+      {"when the grid shows", [&] { window->ShowPreviewGrid(); }},
+      {"when the strip is emptied", [&] { window->ClearPictures(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    window->ShowViewer();
+    AddPictures(2);
+    Space();
+    ASSERT_TRUE(Running());
+    c.act();
+    Pass(1000);
+    EXPECT_FALSE(Running());
+    EXPECT_NE(Strip().ItemIndex(), 1);
+    window->ClearPictures();
+  }
+}
+
+TEST_F(WindowSlideshowTest, EscapeEndsAShowInFullScreenTogetherWithFullScreen) {
+  AddPictures(2);
+  window->BtnReturn->SetVisible(true);
+  QTest::keyClick(window->dxSceneMain, Qt::Key_F11);
+  Space();
+  QTest::keyClick(window->dxSceneMain, Qt::Key_Escape);
+  EXPECT_FALSE(Running());
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_TRUE(window->ImageViewer1->isVisible());
+
+  // Out of full screen, the first Escape ends the show and the next leaves the viewer.
+  Space();
+  QTest::keyClick(window->dxSceneMain, Qt::Key_Escape);
+  EXPECT_FALSE(Running());
+  EXPECT_TRUE(window->ImageViewer1->isVisible());
+  QTest::keyClick(window->dxSceneMain, Qt::Key_Escape);
+  EXPECT_FALSE(window->ImageViewer1->isVisible());
+}
+
+}  // namespace
