@@ -1,16 +1,42 @@
 #include "scene/TvxImageViewer.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QGraphicsView>
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Enough to see single pixels of a large screen's worth of picture.
+constexpr double kMaxZoomScale = 32;
+// Scales closer than this (relative) are the same: repeated zoom steps that
+// come back to the best fit count as the best fit despite rounding.
+constexpr double kSameScale = 1e-9;
+
+// Where along one axis the picture point at the viewer's centre may be: a
+// picture longer than the viewer keeps covering it, a shorter one is centred.
+double ClampAxis(double centre, double pixels, double scale, double viewerLength) {
+  if (pixels * scale <= viewerLength) return pixels / 2;
+  const double half = viewerLength / (2 * scale);
+  return std::clamp(centre, half, pixels - half);
+}
+
+}  // namespace
+
 TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
-  setCursor(Qt::PointingHandCursor);
+  UpdateCursor();
 }
 
 void TvxImageViewer::SetBitmap(const QImage& bitmap) {
   FBitmap = bitmap;
-  update();
+  ShowBestFit();
 }
 
 bool TvxImageViewer::LoadFromFile(const QString& path) {
@@ -22,26 +48,138 @@ bool TvxImageViewer::LoadFromFile(const QString& path) {
   return true;
 }
 
-QRectF TvxImageViewer::PictureRect() const {
-  if (FBitmap.isNull()) return QRectF();
-  const QSizeF size = QSizeF(FBitmap.size()).scaled(boundingRect().size(), Qt::KeepAspectRatio);
-  return QRectF(boundingRect().center() - QPointF(size.width() / 2, size.height() / 2), size);
+double TvxImageViewer::BestFitScale() const {
+  if (FBitmap.isNull()) return 1.0;
+  return std::min(Width() / FBitmap.width(), Height() / FBitmap.height());
 }
 
-void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  if (!FBitmap.isNull()) painter->drawImage(PictureRect(), FBitmap);
+double TvxImageViewer::ActualSizeScale() const {
+  // Viewer units are the view's logical pixels.
+  if (scene() == nullptr || scene()->views().isEmpty()) return 1.0;
+  return 1.0 / scene()->views().first()->devicePixelRatioF();
 }
 
 double TvxImageViewer::Scale() const {
-  return FBitmap.isNull() ? 1.0 : PictureRect().width() / FBitmap.width();
+  if (FBitmap.isNull()) return 1.0;
+  return FZoomed ? FScale : BestFitScale();
 }
 
-bool TvxImageViewer::Zoomed() const {
-  return false;
+QRectF TvxImageViewer::PictureRect() const {
+  if (FBitmap.isNull()) return QRectF();
+  const double scale = Scale();
+  const QPointF centre = FZoomed ? FCentre : QPointF(FBitmap.width() / 2.0, FBitmap.height() / 2.0);
+  return QRectF(boundingRect().center() - centre * scale, QSizeF(FBitmap.size()) * scale);
 }
 
-void TvxImageViewer::ZoomAbout(double, QPointF) {}
+QPointF TvxImageViewer::ClampedCentre(QPointF centre) const {
+  return QPointF(ClampAxis(centre.x(), FBitmap.width(), FScale, Width()),
+                 ClampAxis(centre.y(), FBitmap.height(), FScale, Height()));
+}
 
-void TvxImageViewer::ShowActualSize() {}
+void TvxImageViewer::ZoomAbout(double factor, QPointF anchor) {
+  if (!std::isfinite(factor) || factor <= 0) return;
+  const double current = Scale();
+  const double fit = BestFitScale();
+  double target = current * factor;
+  // A zoom that passes the best fit on its way stops there.
+  if ((current - fit) * (target - fit) < 0) target = fit;
+  ApplyScale(target, anchor);
+}
 
-void TvxImageViewer::ShowBestFit() {}
+void TvxImageViewer::ShowActualSize() {
+  ApplyScale(ActualSizeScale(), boundingRect().center());
+}
+
+void TvxImageViewer::ShowBestFit() {
+  FZoomed = false;
+  UpdateCursor();
+  update();
+}
+
+void TvxImageViewer::ApplyScale(double scale, QPointF anchor) {
+  const double current = Scale();
+  // An empty viewer or picture has nothing to zoom.
+  if (FBitmap.isNull() || current <= 0) return;
+  const double fit = BestFitScale();
+  const double bounded =
+      std::clamp(scale, std::min(fit, ActualSizeScale()), std::max(fit, kMaxZoomScale));
+  if (std::abs(bounded - fit) <= kSameScale * fit) {
+    ShowBestFit();
+    return;
+  }
+  const QPointF under = (anchor - PictureRect().topLeft()) / current;
+  FZoomed = true;
+  FScale = bounded;
+  FCentre = ClampedCentre(under + (boundingRect().center() - anchor) / bounded);
+  UpdateCursor();
+  update();
+}
+
+void TvxImageViewer::SizeChanged() {
+  // The best fit follows the size by itself; a zoom keeps its scale and centre.
+  if (FZoomed) FCentre = ClampedCentre(FCentre);
+}
+
+void TvxImageViewer::UpdateCursor() {
+  if (FPan && FPan->dragged) {
+    setCursor(Qt::ClosedHandCursor);
+  } else {
+    setCursor(FZoomed ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+  }
+}
+
+void TvxImageViewer::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+  TvxControl::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && FZoomed) FPan = PanGesture{event->pos()};
+}
+
+void TvxImageViewer::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+  if (!FPan) return;
+  if (!FPan->dragged) {
+    const QPoint moved = event->screenPos() - event->buttonDownScreenPos(Qt::LeftButton);
+    if (moved.manhattanLength() < QApplication::startDragDistance()) return;
+    FPan->dragged = true;
+    UpdateCursor();
+  }
+  // A new picture during the drag is at the best fit: nothing to pan then.
+  if (FZoomed) {
+    FCentre = ClampedCentre(FCentre - (event->pos() - FPan->last) / FScale);
+    update();
+  }
+  FPan->last = event->pos();
+}
+
+void TvxImageViewer::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+  const bool dragged = event->button() == Qt::LeftButton && FPan && FPan->dragged;
+  if (event->button() == Qt::LeftButton) FPan.reset();
+  UpdateCursor();
+  if (!dragged) {
+    TvxControl::mouseReleaseEvent(event);
+    return;
+  }
+  // A drag ends the press without a click: the base sees a release of no button.
+  QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+  release.setPos(event->pos());
+  release.setButton(Qt::NoButton);
+  TvxControl::mouseReleaseEvent(&release);
+}
+
+void TvxImageViewer::wheelEvent(QGraphicsSceneWheelEvent* event) {
+  emit WheelTurned(event->delta(), event->pos(), event->modifiers());
+  event->accept();
+}
+
+void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (FBitmap.isNull()) return;
+  const QRectF picture = PictureRect();
+  // Only the part inside the viewer is drawn: a zoomed picture reaches past it.
+  const QRectF shown = picture & boundingRect();
+  if (shown.isEmpty()) return;
+  const double scale = Scale();
+  const QRectF source((shown.topLeft() - picture.topLeft()) / scale, shown.size() / scale);
+  painter->save();
+  // Zoomed in past the picture's own size, its pixels are shown as they are.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, !FZoomed || scale < 1);
+  painter->drawImage(shown, FBitmap, source);
+  painter->restore();
+}

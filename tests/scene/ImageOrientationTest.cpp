@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <string>
+
+#include "SceneTestSupport.h"
+#include "scene/TdxScene.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+template <typename Number>
+void AppendLittleEndian(QByteArray& bytes, Number value) {
+  char stored[sizeof(Number)];
+  qToLittleEndian(value, stored);
+  bytes.append(stored, sizeof(Number));
+}
+
+// An Exif block that holds nothing but the orientation tag, little-endian.
+QByteArray ExifWithOrientation(quint16 orientation) {
+  QByteArray exif("Exif\0\0", 6);
+  exif.append("II*\0", 4);
+  AppendLittleEndian<quint32>(exif, 8);  // the first directory, right after this header
+  AppendLittleEndian<quint16>(exif, 1);  // one entry:
+  AppendLittleEndian<quint16>(exif, 0x0112);
+  AppendLittleEndian<quint16>(exif, 3);  // a SHORT
+  AppendLittleEndian<quint32>(exif, 1);
+  AppendLittleEndian<quint16>(exif, orientation);
+  AppendLittleEndian<quint16>(exif, 0);  // the value field's unused half
+  AppendLittleEndian<quint32>(exif, 0);  // no further directory
+  return exif;
+}
+
+// Writes `picture` as a JPEG tagged with an Exif orientation and answers the
+// path.
+QString SaveJpegWithOrientation(const std::string& path, const QImage& picture,
+                                quint16 orientation) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpg");
+  writer.setQuality(100);
+  EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+  EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
+  const QByteArray exif = ExifWithOrientation(orientation);
+  QByteArray segment("\xFF\xE1", 2);
+  // The length is big-endian and counts its own two bytes.
+  const quint16 length = static_cast<quint16>(exif.size() + 2);
+  segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
+  segment.append(exif);
+  jpeg.insert(2, segment);  // right after the start-of-image marker
+
+  const QString name = QString::fromStdString(path);
+  QFile file(name);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path;
+  EXPECT_EQ(file.write(jpeg), jpeg.size());
+  return name;
+}
+
+// Every pixel of the rows [top, bottom) is near `colour` (JPEG is not exact).
+bool RowsAre(const QImage& image, int top, int bottom, const QColor& colour) {
+  constexpr int kNear = 40;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) > kNear ||
+          std::abs(pixel.green() - colour.green()) > kNear ||
+          std::abs(pixel.blue() - colour.blue()) > kNear) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A JPEG stored 40 x 20, its left half red and its right half blue, tagged
+// with orientation 6: it is to be shown turned a quarter clockwise, 20 x 40
+// with red on top.
+class ImageOrientation : public ::testing::Test {
+ protected:
+  ImageOrientation() {
+    QImage stored(40, 20, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QPainter(&stored).fillRect(0, 0, 20, 20, Qt::red);
+    path = SaveJpegWithOrientation(folder / "turned.jpg", stored, 6);
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(QImageReader(path).transformation(), QImageIOHandler::TransformationRotate90);
+  }
+
+  // Upright, with a band left out where the halves blur into each other.
+  static void ExpectUpright(const QImage& picture) {
+    ASSERT_EQ(picture.size(), QSize(20, 40));
+    EXPECT_TRUE(RowsAre(picture, 0, 16, Qt::red));
+    EXPECT_TRUE(RowsAre(picture, 24, 40, Qt::blue));
+  }
+
+  testsupport::TempFolder folder;
+  QString path;
+};
+
+TEST_F(ImageOrientation, TheViewerShowsThePictureUpright) {
+  TvxImageViewer viewer;
+  viewer.SetSize(400, 300);
+  ASSERT_TRUE(viewer.LoadFromFile(path));
+  ExpectUpright(viewer.Bitmap());
+  EXPECT_EQ(viewer.PictureRect(), QRectF(125, 0, 150, 300));
+}
+
+TEST_F(ImageOrientation, TheStripThumbnailIsUpright) {
+  TdxScene view;
+  view.resize(400, 118);
+  view.show();
+  auto* strip = new TvxHorzImageListBox(view.Root());
+  strip->SetAlign(TvxAlign::Client);
+  strip->SetItemWidth(110);
+  strip->SetShowFileName(false);
+  ASSERT_TRUE(strip->AddFile(path));
+  ASSERT_TRUE(scenetest::WaitFor([&] { return !strip->ItemThumbnail(0).isNull(); }));
+  ExpectUpright(strip->ItemThumbnail(0));
+}
+
+}  // namespace
