@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+#include "scene/FittedPictureRead.h"
+
 // What the loader shares with its decodes, which may outlive it.
 struct TvxThumbnailLoader::Shared {
   std::mutex mutex;
@@ -82,13 +84,7 @@ QImage DecodeThumbnail(const QString& path, const QSize& box) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
-  reader.setAutoTransform(true);
-  const QSize full = reader.size();
-  // Formats that can scale while decoding (JPEG) then never hold the whole picture.
-  if (full.isValid() && (full.width() > box.width() || full.height() > box.height())) {
-    reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-  }
-  return reader.read();
+  return ReadFitted(reader, box, /*enlarge=*/false);
 }
 
 }  // namespace

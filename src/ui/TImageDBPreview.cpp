@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "catalogue/CatalogueStatements.h"
+#include "scene/FittedPictureRead.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxButton.h"
@@ -109,14 +110,11 @@ void TImageDBPreview::SetImage(std::int32_t id, const std::string& file) {
   if (cell == FButtons.end()) return;
   // The path holds the file system's own bytes.
   QImageReader reader(QFile::decodeName(QByteArray::fromStdString(file)));
-  reader.setAutoTransform(true);
   // Decoded at the size the cell draws it: a block of thousands of cells
-  // must not hold thousands of full-size pictures.
+  // must not hold thousands of full-size pictures. A file that is no
+  // readable picture reads as none.
   const QSize shown = cell->Button->BitmapRect().size().toSize().expandedTo(QSize(1, 1));
-  const QSize full = reader.size();
-  if (full.isValid()) reader.setScaledSize(full.scaled(shown, Qt::KeepAspectRatio));
-  // A file that is no readable picture reads as none.
-  cell->Button->SetBitmap(reader.read());
+  cell->Button->SetBitmap(ReadFitted(reader, shown, /*enlarge=*/true));
 }
 
 void TImageDBPreview::CellClick(TvxBitmapButton* cell) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SceneTestSupport.h"
+#include "scene/FittedPictureRead.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
@@ -127,6 +128,22 @@ TEST_F(ImageOrientation, TheStripThumbnailIsUpright) {
   ASSERT_TRUE(strip->AddFile(path));
   ASSERT_TRUE(scenetest::WaitFor([&] { return !strip->ItemThumbnail(0).isNull(); }));
   ExpectUpright(strip->ItemThumbnail(0));
+}
+
+// A large picture stored on its side is fitted as shown: 1800 x 900 stored,
+// 900 x 1800 shown, fits a 110 x 110 box as 55 x 110.
+TEST_F(ImageOrientation, ALargePictureOnItsSideIsFittedAsShown) {
+  QImage stored(1800, 900, QImage::Format_RGB32);
+  stored.fill(Qt::green);
+  const QString large = SaveJpegWithOrientation(folder / "large.jpg", stored, 6);
+  for (const bool enlarge : {false, true}) {
+    QImageReader reader(large);
+    EXPECT_EQ(ReadFitted(reader, QSize(110, 110), enlarge).size(), QSize(55, 110));
+  }
+  QImageReader small(path);
+  EXPECT_EQ(ReadFitted(small, QSize(110, 110), /*enlarge=*/false).size(), QSize(20, 40));
+  QImageReader enlarged(path);
+  EXPECT_EQ(ReadFitted(enlarged, QSize(110, 110), /*enlarge=*/true).size(), QSize(55, 110));
 }
 
 }  // namespace
