@@ -31,6 +31,7 @@ bool TvxHorzImageListBox::AddFile(const QString& path) {
   FItems.push_back(Item{path, QString(), QImage()});
   FLoader.Load(Count() - 1, path, ThumbnailBox());
   update();
+  emit CountChanged();
   return true;
 }
 
@@ -54,6 +55,7 @@ void TvxHorzImageListBox::Clear() {
   FItemIndex = -1;
   FScrollOffset = 0;
   update();
+  emit CountChanged();
 }
 
 QImage TvxHorzImageListBox::ItemThumbnail(int index) const {

@@ -49,6 +49,8 @@ class TvxHorzImageListBox : public TvxControl {
 
  signals:
   void Changed();
+  // Items were added or the strip was emptied.
+  void CountChanged();
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

@@ -45,6 +45,8 @@ void TFormMain::ConnectHandlers() {
   connect(ImageViewer1, &TvxImageViewer::WheelTurned, this, &TFormMain::ImageViewer1WheelTurned);
   connect(ImageViewer1, &QGraphicsObject::visibleChanged, this, &TFormMain::ViewerOrStripChanged);
   connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this, &TFormMain::ViewerOrStripChanged);
+  connect(HorzImageListBox1, &TvxHorzImageListBox::CountChanged, this,
+          &TFormMain::ViewerOrStripChanged);
   // The window's keys: see eventFilter.
   dxSceneMain->scene()->installEventFilter(this);
   connect(BtnAddLocalPic, &TvxControl::Clicked, this, &TFormMain::BtnAddLocalPicClick);

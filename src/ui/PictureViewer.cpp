@@ -34,7 +34,6 @@ void TFormMain::AddStripPicture(const std::string& caption, const std::string& p
   if (HorzImageListBox1->Count() == 0) FFirstCaption = caption;
   if (!HorzImageListBox1->AddFile(FileName(path))) return;
   HorzImageListBox1->SetItemText(HorzImageListBox1->Count() - 1, Wide(caption));
-  ViewerOrStripChanged();
   if (caption.empty()) return;
   // Measured in bytes of the code page, as the caption came.
   FCaptionHideTick = Now() + 100 * static_cast<std::uint32_t>(caption.size());
@@ -64,7 +63,7 @@ void TFormMain::ViewerOrStripChanged() {
   const int selected = HorzImageListBox1->ItemIndex();
   const bool showing = ImageViewer1->isVisible() && selected >= 0;
   if (!showing) FSlideshow.Stop();
-  // Asked often (every tick): only a real change touches the guide row's layout.
+  // Asked at every added picture: only a real change touches the guide row's layout.
   if (TextPosition->Visible() != showing) TextPosition->SetVisible(showing);
   if (!showing) return;
   const QString position =
@@ -115,9 +114,6 @@ void TFormMain::ShowStatusOutOfTurn(const QString& text) {
 
 void TFormMain::tmr1Timer() {
   FStatusRotation.Start(Now());
-  // The strip is also emptied where no call comes here (the schedule's clear
-  // before a new category): the tick catches that.
-  ViewerOrStripChanged();
   // Ticks compared as plain unsigned numbers; a panel without text stays.
   if (PanelText->Visible() && !ImageText->Text().isEmpty() && Now() > FCaptionHideTick) {
     PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);

@@ -332,9 +332,8 @@ TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
   window->ShowViewer();
   EXPECT_EQ(position.Text(), "40 / 40");
   EXPECT_TRUE(position.Visible());
-  // Emptied for the next category, caught at the next tick.
+  // Emptied for the next category: gone at once.
   window->ClearPictures();
-  window->tmr1Timer();
   EXPECT_FALSE(position.Visible());
 }
 
