@@ -119,6 +119,15 @@ class MainFormTest : public ::testing::Test {
       return true;
     };
     system.Sleep = [this](std::chrono::milliseconds duration) { sleeps.push_back(duration); };
+    // No test may wait on a dialog, a box or a desktop tool: cancelled,
+    // recorded and answered here unless the test says otherwise.
+    system.ChooseOpenFile = [](const QString&) { return QString(); };
+    system.ChooseSaveFile = [](const QString&, const QString&) { return QString(); };
+    system.ShowMessage = [this](const QString& text) { shownMessages.push_back(text); };
+    system.RunCommand = [this](const std::string& program, const std::vector<std::string>&) {
+      ranCommands.push_back(program);
+      return true;
+    };
   }
 
   ~MainFormTest() override {
@@ -163,6 +172,8 @@ class MainFormTest : public ::testing::Test {
   int notices = 0;
   std::vector<Launch> launches;
   std::vector<std::chrono::milliseconds> sleeps;
+  std::vector<QString> shownMessages;
+  std::vector<std::string> ranCommands;
   std::vector<std::string> started;
 };
 

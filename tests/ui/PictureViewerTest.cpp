@@ -355,7 +355,13 @@ TEST_F(PictureViewerTest, ThePopupClosesByEscapeOrAPressElsewhereWithoutAnyOther
        [&] { uitest::ClickCentre(*window, *window->ScrollArrowRight1); }, false},
       {"Escape", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_Escape); }, false},
       {"another key", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_A); }, true},
-      {"a press on the popup", [&] { uitest::ClickCentre(*window, *window->PopMsgMenu); }, true},
+      // Beside its two items, which act and close it.
+      {"a press on the popup",
+       [&] {
+         scenetest::Click(window->dxSceneMain->viewport(),
+                          uitest::InView(*window, *window->PopMsgMenu, {110, 35}));
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
