@@ -1,4 +1,63 @@
-// The pop-up menu's "设为桌面".
+// The pop-up menu's "设为桌面": the picture shown becomes the desktop's
+// wallpaper.
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
+#include "ui/DesktopWallpaper.h"
+#include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 
-void TFormMain::BtnSetDesktopClick() {}
+namespace {
+
+// Tells where the copy is, so the user can set it by hand.
+QString ByHandNote(const QString& copy) {
+  return QStringLiteral("请手动设置壁纸，图片已保存在：\n%1").arg(copy);
+}
+
+}  // namespace
+
+void TFormMain::BtnSetDesktopClick() {
+  PopMsgMenu->ClosePopup();
+  const QImage shown = ImageViewer1->Bitmap();
+  if (shown.isNull()) return;
+  MainFormSystem& system = CurrentMainFormSystem();
+  // The desktop gets a copy of its own: the cache may replace or remove the
+  // file shown.
+  const QString folder = WallpaperFolder();
+  const QString copy =
+      KeepWallpaperCopy(folder, HorzImageListBox1->ItemFileName(HorzImageListBox1->ItemIndex()),
+                        shown, QDateTime::currentMSecsSinceEpoch());
+  if (copy.isEmpty()) {
+    system.ShowMessage(QStringLiteral("设置桌面壁纸失败：无法把图片保存到 %1").arg(folder));
+    return;
+  }
+  const Desktop desktop = DetectDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                        qEnvironmentVariable("DESKTOP_SESSION"));
+  const std::vector<WallpaperCommand> commands = WallpaperCommands(
+      desktop, copy, [](const std::string& program, const std::vector<std::string>& arguments) {
+        return ReadCommandOutput(program, arguments);
+      });
+  if (commands.empty()) {
+    system.ShowMessage((desktop == Desktop::Unknown
+                            ? QStringLiteral("无法识别当前桌面环境，")
+                            : QStringLiteral("设置桌面壁纸失败：找不到桌面的壁纸设置。\n")) +
+                       ByHandNote(copy));
+    return;
+  }
+  for (const WallpaperCommand& command : commands) {
+    if (!system.RunCommand(command.program, command.arguments) && command.required) {
+      system.ShowMessage(QStringLiteral("设置桌面壁纸失败：%1 没有运行成功。\n")
+                             .arg(QString::fromStdString(command.program)) +
+                         ByHandNote(copy));
+      return;
+    }
+  }
+  // Only now: until the desktop shows the new copy it may still show an old one.
+  RemoveEarlierWallpaperCopies(folder, copy);
+}
