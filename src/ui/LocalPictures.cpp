@@ -1,12 +1,129 @@
 // Pictures outside the catalogue: a local folder in the strip, and saving.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+
+#include <optional>
+
+#include "scene/TdxScene.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
+#include "ui/DialogFilter.h"
+#include "ui/LocalFolderPictures.h"
+#include "ui/MainFormSystem.h"
+#include "ui/PictureSaving.h"
 #include "ui/UnitMain.h"
 
-void TFormMain::BtnAddLocalPicClick() {}
+namespace {
 
-void TFormMain::BrowseLocalFolder(const QString&) {}
+const QString kOpenFilter =
+    QStringLiteral("All (*.jpg;*.jpegf;*.png;*.tif;*.tiff)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff");
+const QString kSaveFilter = QStringLiteral("jpg|*.jpg");
+const QString kSaveSuffix = QStringLiteral("jpg");
 
-void TFormMain::BtnSaveAsClick() {}
+// The first dropped URL that names an existing local file or folder.
+std::optional<QString> FirstLocalPath(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (!path.isEmpty() && QFileInfo::exists(path)) return path;
+  }
+  return std::nullopt;
+}
 
-void TFormMain::dragEnterEvent(QDragEnterEvent*) {}
+// Takes a drop of local files as a copy: the window only reads them, and a
+// source told they were moved could remove them. A drag that cannot be a
+// copy is refused.
+bool AcceptAsCopy(QDropEvent& event) {
+  if (!FirstLocalPath(event.mimeData()) || !(event.possibleActions() & Qt::CopyAction)) {
+    return false;
+  }
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
+  return true;
+}
 
-void TFormMain::dropEvent(QDropEvent*) {}
+// The window's content is a graphics view, which takes every drag for its
+// scene; no control of the scene takes drops, so the drags would go nowhere.
+// Once a main window is shown, the view lets them pass and the window itself
+// takes them.
+class WindowDropTarget : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* window = qobject_cast<TFormMain*>(watched)) {
+      window->dxSceneMain->setAcceptDrops(false);
+      window->dxSceneMain->viewport()->setAcceptDrops(false);
+      window->setAcceptDrops(true);
+    }
+    return false;
+  }
+};
+
+// Runs as the application object is made, so the window needs no call of
+// its own.
+void InstallWindowDropTarget() {
+  QCoreApplication* application = QCoreApplication::instance();
+  application->installEventFilter(new WindowDropTarget(application));
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallWindowDropTarget)
+
+void TFormMain::BtnAddLocalPicClick() {
+  const QString chosen = CurrentMainFormSystem().ChooseOpenFile(ToolkitFileFilter(kOpenFilter));
+  if (chosen.isEmpty()) return;
+  BrowseLocalFolder(chosen);
+}
+
+void TFormMain::BrowseLocalFolder(const QString& file) {
+  ShowViewer();
+  // No category is selected any more: pictures still on their way for one
+  // stay out of the strip, and nothing is loading for the folder.
+  FSelectedT1.clear();
+  FSelectedT2.clear();
+  FSelectedT3.clear();
+  AniIndicator1->SetEnabled(false);
+  AniIndicator1->SetVisible(false);
+  // Local pictures have no captions.
+  FFirstCaption.clear();
+  HorzImageListBox1->Clear();
+  const QFileInfo chosen(file);
+  const QString folder = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
+  for (const QString& path : FilesInFolderByName(folder)) HorzImageListBox1->AddFile(path);
+  if (HorzImageListBox1->Count() == 0) return;
+  HorzImageListBox1->SetItemIndex(0);
+  ImageViewer1->LoadFromFile(HorzImageListBox1->ItemFileName(HorzImageListBox1->ItemIndex()));
+}
+
+void TFormMain::BtnSaveAsClick() {
+  PopMsgMenu->ClosePopup();
+  const QImage picture = ImageViewer1->Bitmap();
+  if (picture.isNull()) return;
+  MainFormSystem& system = CurrentMainFormSystem();
+  const QString chosen = system.ChooseSaveFile(ToolkitFileFilter(kSaveFilter), kSaveSuffix);
+  if (chosen.isEmpty()) return;
+  if (const std::optional<QString> failure =
+          SavePicture(picture, WithDefaultSuffix(chosen, kSaveSuffix))) {
+    system.ShowMessage(QStringLiteral("图片保存失败：") + *failure);
+  }
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptAsCopy(*event);
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+  if (AcceptAsCopy(*event)) BrowseLocalFolder(*FirstLocalPath(event->mimeData()));
+}

@@ -1,0 +1,373 @@
+// Pictures outside the catalogue: the add button and drops browse a local
+// folder in the strip, the pop-up menu saves the shown picture.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MainFormTestSupport.h"
+#include "scene/PictureFiles.h"
+#include "scene/TdxGUIObjectLayer.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxButton.h"
+#include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
+#include "scene/TvxText.h"
+#include "ui/DialogFilter.h"
+#include "ui/LocalFolderPictures.h"
+#include "ui/PictureSaving.h"
+
+namespace {
+
+const QString kOpenFilter = QStringLiteral(
+    "All (*.jpg;*.jpegf;*.png;*.tif;*.tiff) (*.jpg *.jpeg *.bmp *.png *.tif *.tiff)");
+const QString kSaveFailed = QStringLiteral("图片保存失败：");
+
+QString Name(const std::string& path) {
+  return QString::fromStdString(path);
+}
+
+// The window with nothing started and its dialogs recorded: the open dialog
+// answers `openAnswer`, the save dialog `saveAnswer`.
+class LocalPicturesTest : public uitest::OwnClockWindowTest {
+ protected:
+  LocalPicturesTest() {
+    MainFormSystem& system = CurrentMainFormSystem();
+    system.ChooseOpenFile = [this](const QString& filter) {
+      openFilters.push_back(filter);
+      return openAnswer;
+    };
+    system.ChooseSaveFile = [this](const QString& filter, const QString& suffix) {
+      saveRequests.push_back(filter + " / " + suffix);
+      return saveAnswer;
+    };
+  }
+
+  // A picture of one colour in the pictures folder.
+  std::string Picture(const std::string& name, QSize size = {64, 48}) const {
+    scenetest::SavePicture(pictures / name, Qt::darkCyan, size);
+    return pictures / name;
+  }
+
+  TvxHorzImageListBox& Strip() const { return *window->HorzImageListBox1; }
+
+  // The file names in the strip, in its order.
+  std::vector<std::string> StripNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < Strip().Count(); ++i)
+      names.push_back(QFileInfo(Strip().ItemFileName(i)).fileName().toStdString());
+    return names;
+  }
+
+  QString openAnswer;
+  QString saveAnswer;
+  std::vector<QString> openFilters;
+  std::vector<QString> saveRequests;
+  testsupport::TempFolder pictures;
+};
+
+TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
+  Picture("a.jpg", {640, 480});
+  openAnswer = Name(Picture("b.png", {320, 200}));
+  testsupport::WriteFileBytes(pictures / "notes.txt", "not a picture");
+  std::filesystem::create_directory(pictures / "sub");
+  Picture("sub/c.png");
+  // A category was open and still loading, with its guide text and way back.
+  window->ShowPreviewGrid();
+  window->FSelectedT1 = "Scenery";
+  window->FSelectedT2 = "Lakes";
+  window->FFirstCaption = "Lakes";
+  window->SetGuideText("Scenery >> Lakes");
+  window->BtnReturn->SetVisible(true);
+  window->ShowLoading();
+  const Task category = window->CurrentSelection();
+
+  uitest::ClickCentre(*window, *window->BtnAddLocalPic);
+
+  EXPECT_EQ(openFilters, std::vector<QString>{kOpenFilter});
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_FALSE(window->PreviewScrollBox->Visible());
+  EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png"}));
+  EXPECT_EQ(Strip().ItemFileName(0), Name(pictures / "a.jpg"));
+  EXPECT_EQ(Strip().ItemIndex(), 0);
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  // Local pictures have no caption and nothing is loading for them.
+  EXPECT_EQ(window->ImageText->Text(), "");
+  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+  EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
+  EXPECT_EQ(window->TextGuid->Text(), "Scenery >> Lakes");
+  EXPECT_TRUE(window->BtnReturn->Visible());
+
+  // A picture of the category that a fetcher finishes now is left out, as the
+  // fetcher offers it only to a window still showing its category.
+  const Task shown = window->CurrentSelection();
+  if (shown.T1 == category.T1 && shown.T2 == category.T2 && shown.T3 == category.T3)
+    window->AddStripPicture("Lakes", Picture("late.png"));
+  EXPECT_EQ(Strip().Count(), 2);
+}
+
+TEST_F(LocalPicturesTest, TheFolderIsListedInNaturalOrder) {
+  for (const char* name : {"img10.png", "img2.png", "Img3.png"}) Picture(name);
+  window->BrowseLocalFolder(Name(pictures / "img10.png"));
+  EXPECT_EQ(StripNames(), (std::vector<std::string>{"img2.png", "Img3.png", "img10.png"}));
+  EXPECT_EQ(Strip().ItemIndex(), 0);
+}
+
+TEST_F(LocalPicturesTest, CancellingTheOpenDialogChangesNothing) {
+  window->ShowPreviewGrid();
+  window->FSelectedT1 = "Scenery";
+  window->BtnAddLocalPicClick();
+  EXPECT_EQ(openFilters.size(), 1u);
+  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_EQ(window->FSelectedT1, "Scenery");
+}
+
+TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePicture) {
+  window->ShowPicture(Picture("first.png", {320, 200}), "");
+  window->AddStripPicture("", Picture("earlier.png"));
+  testsupport::TempFolder empty;
+  testsupport::WriteFileBytes(empty / "notes.txt", "not a picture");
+
+  window->BrowseLocalFolder(Name(empty / "notes.txt"));
+
+  EXPECT_TRUE(window->ImageViewer1->Visible());
+  EXPECT_TRUE(window->GUIObjectThumbnail->Visible());
+  EXPECT_EQ(Strip().Count(), 0);
+  EXPECT_EQ(Strip().ItemIndex(), -1);
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(320, 200));
+}
+
+TEST(NaturalNameOrderTest, CountsDigitRunsIgnoresCaseAndIsTotal) {
+  const std::vector<QString> expected = {
+      "A",     "a",       "b",
+      "img02", "img2",    "Img3",
+      "img10", "n99",     "n123456789012345678901234567890",
+      "photo", "photo 1", "x9",
+      "x0010", "图2",     "图10",
+  };
+  std::vector<QString> names = expected;
+  std::shuffle(names.begin(), names.end(), std::mt19937(7));
+  std::sort(names.begin(), names.end(), NaturalNameLess);
+  EXPECT_EQ(names, expected);
+  for (const QString& a : expected) {
+    for (const QString& b : expected) {
+      SCOPED_TRACE((a + " / " + b).toStdString());
+      EXPECT_EQ(NaturalNameLess(a, b) + NaturalNameLess(b, a), a == b ? 0 : 1);
+    }
+  }
+}
+
+TEST(DialogFilterTest, DesignedFiltersBecomeTheToolkitsForm) {
+  struct Case {
+    const char* designed;
+    const char* toolkit;
+  };
+  for (const Case& c : {
+           Case{"All (*.jpg;*.jpegf;*.png;*.tif;*.tiff)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff",
+                "All (*.jpg;*.jpegf;*.png;*.tif;*.tiff) (*.jpg *.jpeg *.bmp *.png *.tif *.tiff)"},
+           Case{"jpg|*.jpg", "jpg (*.jpg)"},
+           Case{"Pictures|*.png; *.gif;|Everything|*", "Pictures (*.png *.gif);;Everything (*)"},
+           Case{"|*.png", "(*.png)"},
+           Case{"Text|*.txt|Orphan", "Text (*.txt)"},
+           Case{"Nothing|;", ""},
+           Case{"", ""},
+       }) {
+    SCOPED_TRACE(c.designed);
+    EXPECT_EQ(ToolkitFileFilter(QString::fromUtf8(c.designed)), QString::fromUtf8(c.toolkit));
+  }
+  // The toolkit's own dialog filters by the patterns after the bar alone.
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(kOpenFilter);
+  const auto* model = dialog.findChild<QFileSystemModel*>();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->nameFilters(),
+            QStringList({"*.jpg", "*.jpeg", "*.bmp", "*.png", "*.tif", "*.tiff"}));
+}
+
+TEST(PictureSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
+  struct Case {
+    const char* typed;
+    const char* saved;
+  };
+  for (const Case& c : {Case{"/p/x", "/p/x.jpg"}, Case{"/p/x.", "/p/x.jpg"},
+                        Case{"/p/x.png", "/p/x.png"}, Case{"/p/v1.d/x", "/p/v1.d/x.jpg"}}) {
+    EXPECT_EQ(WithDefaultSuffix(c.typed, "jpg"), c.saved);
+  }
+}
+
+// The viewer holds a picture larger than it shows, from a file.
+class SaveAsTest : public LocalPicturesTest {
+ protected:
+  SaveAsTest() {
+    window->ShowViewer();
+    EXPECT_TRUE(window->ImageViewer1->LoadFromFile(Name(Picture("shown.png", {1600, 1200}))));
+  }
+
+  void OpenPopup() const {
+    window->ImageViewer1MouseDown(Qt::RightButton, {300, 200});
+    ASSERT_TRUE(window->PopMsgMenu->IsOpen());
+  }
+
+  // The shown picture as the writer encodes it into a file of `format`.
+  QByteArray Encoded(const char* format) const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(window->ImageViewer1->Bitmap()));
+    return bytes;
+  }
+
+  testsupport::TempFolder target;
+};
+
+TEST_F(SaveAsTest, WithAnEmptyViewerItOnlyClosesThePopup) {
+  window->ImageViewer1->SetBitmap(QImage());
+  OpenPopup();
+  window->BtnSaveAsClick();
+  EXPECT_FALSE(window->PopMsgMenu->IsOpen());
+  EXPECT_TRUE(saveRequests.empty());
+}
+
+TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
+  window->BtnSaveAsClick();
+  EXPECT_EQ(saveRequests, std::vector<QString>{"jpg (*.jpg) / jpg"});
+  EXPECT_TRUE(testsupport::FolderEntries(target.Path()).empty());
+  EXPECT_TRUE(shownMessages.empty());
+}
+
+TEST_F(SaveAsTest, ANameWithoutExtensionIsSavedAsJpegAtThePicturesOwnSize) {
+  OpenPopup();
+  saveAnswer = Name(target / "x");
+  uitest::ClickCentre(*window, *window->BtnSaveAs);
+  EXPECT_FALSE(window->PopMsgMenu->IsOpen());
+  EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.jpg"});
+  EXPECT_EQ(QImage(Name(target / "x.jpg")).size(), QSize(1600, 1200));
+  EXPECT_TRUE(shownMessages.empty());
+}
+
+TEST_F(SaveAsTest, SavingOverAFileReplacesItWhole) {
+  // Longer than the picture: nothing of it may be left at the end.
+  testsupport::WriteFileBytes(target / "x.png", std::string(4 << 20, 'o'));
+  saveAnswer = Name(target / "x.png");
+  window->BtnSaveAsClick();
+  EXPECT_EQ(QByteArray::fromStdString(testsupport::ReadFileBytes(target / "x.png")),
+            Encoded("png"));
+  EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.png"});
+  EXPECT_TRUE(shownMessages.empty());
+}
+
+TEST_F(SaveAsTest, AFailedSaveSaysWhyAndLeavesEveryFileAsItWas) {
+  testsupport::WriteFileBytes(target / "afile", "a plain file");
+  testsupport::WriteFileBytes(target / "kept.xyz", "kept");
+  for (const char* name : {"afile/x.jpg", "missing/x.jpg", "x.xyz", "kept.xyz"}) {
+    SCOPED_TRACE(name);
+    shownMessages.clear();
+    saveAnswer = Name(target / name);
+    window->BtnSaveAsClick();
+    ASSERT_EQ(shownMessages.size(), 1u);
+    EXPECT_TRUE(shownMessages[0].startsWith(kSaveFailed)) << shownMessages[0].toStdString();
+    EXPECT_GT(shownMessages[0].size(), kSaveFailed.size());
+    EXPECT_EQ(testsupport::FolderEntries(target.Path()),
+              (std::set<std::string>{"afile", "kept.xyz"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(target / "afile"), "a plain file");
+    EXPECT_EQ(testsupport::ReadFileBytes(target / "kept.xyz"), "kept");
+  }
+}
+
+// Drags onto the middle of the window the way the platform does: into its
+// window, an enter and a move, and the drop only when the move was taken.
+class DropTest : public LocalPicturesTest {
+ protected:
+  // Answers whether the window took the drop.
+  bool DragAndDrop(const QList<QUrl>& urls) const {
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(QStringLiteral("dragged"));
+    QWindow* handle = window->windowHandle();
+    const QPoint at = window->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction);
+    if (move.isAccepted()) move.setDropAction(enter.dropAction());
+    QCoreApplication::sendEvent(handle, &move);
+    if (!move.isAccepted()) {
+      QDragLeaveEvent leave;
+      QCoreApplication::sendEvent(handle, &leave);
+      return false;
+    }
+    // The window only reads what it is given: the source must not remove it.
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+    return drop.isAccepted();
+  }
+
+  static QUrl Local(const std::string& path) { return QUrl::fromLocalFile(Name(path)); }
+};
+
+TEST_F(DropTest, ADroppedFileOrFolderIsBrowsed) {
+  std::filesystem::create_directory(pictures / "inner");
+  Picture("outside.png");
+  Picture("inner/a.jpg", {640, 480});
+  Picture("inner/b.png");
+  struct Case {
+    const char* what;
+    QList<QUrl> urls;
+    std::vector<std::string> strip;
+    QSize shown;
+  };
+  // The sub-folder "inner" of the pictures folder is not listed.
+  for (const Case& c : {
+           Case{"a file", {Local(pictures / "inner/b.png")}, {"a.jpg", "b.png"}, {640, 480}},
+           Case{"a folder", {Local(pictures / "inner")}, {"a.jpg", "b.png"}, {640, 480}},
+           Case{"the first local file after a web address",
+                {QUrl("https://example.com/x.png"), Local(pictures / "outside.png"),
+                 Local(pictures / "inner/a.jpg")},
+                {"outside.png"},
+                {64, 48}},
+       }) {
+    SCOPED_TRACE(c.what);
+    window->ShowPreviewGrid();
+    window->HorzImageListBox1->Clear();
+    EXPECT_TRUE(DragAndDrop(c.urls));
+    EXPECT_TRUE(window->ImageViewer1->Visible());
+    EXPECT_EQ(StripNames(), c.strip);
+    EXPECT_EQ(Strip().ItemIndex(), 0);
+    EXPECT_EQ(window->ImageViewer1->Bitmap().size(), c.shown);
+  }
+}
+
+TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
+  Picture("a.png");
+  window->ShowPreviewGrid();
+  for (const QList<QUrl>& urls : {QList<QUrl>{}, QList<QUrl>{QUrl("https://example.com/a.png")},
+                                  QList<QUrl>{Local(pictures / "gone.png")}}) {
+    EXPECT_FALSE(DragAndDrop(urls));
+  }
+  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_EQ(Strip().Count(), 0);
+}
+
+}  // namespace
