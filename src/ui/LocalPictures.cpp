@@ -1,5 +1,4 @@
 // Pictures outside the catalogue: a local folder in the strip, and saving.
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -50,36 +49,16 @@ bool AcceptAsCopy(QDropEvent& event) {
   return true;
 }
 
-// The window's content is a graphics view, which takes every drag for its
-// scene; no control of the scene takes drops, so the drags would go nowhere.
-// Once a main window is shown, the view lets them pass and the window itself
-// takes them.
-class WindowDropTarget : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show) return false;
-    if (auto* window = qobject_cast<TFormMain*>(watched)) {
-      window->dxSceneMain->setAcceptDrops(false);
-      window->dxSceneMain->viewport()->setAcceptDrops(false);
-      window->setAcceptDrops(true);
-    }
-    return false;
-  }
-};
-
-// Runs as the application object is made, so the window needs no call of
-// its own.
-void InstallWindowDropTarget() {
-  QCoreApplication* application = QCoreApplication::instance();
-  application->installEventFilter(new WindowDropTarget(application));
-}
-
 }  // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(InstallWindowDropTarget)
+// The window's content is a graphics view, which takes every drag for its
+// scene; no control of the scene takes drops, so the view lets them pass and
+// the window itself takes them.
+void TFormMain::AcceptDroppedFiles() {
+  dxSceneMain->setAcceptDrops(false);
+  dxSceneMain->viewport()->setAcceptDrops(false);
+  setAcceptDrops(true);
+}
 
 void TFormMain::BtnAddLocalPicClick() {
   const QString chosen = CurrentMainFormSystem().ChooseOpenFile(ToolkitFileFilter(kOpenFilter));

@@ -21,7 +21,9 @@ MainFormSystem MainFormSystem::Real() {
   real.Sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
   real.TickCount = platform::TickCount;
   real.ChooseOpenFile = [](const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    // The designed description shows; the patterns it is made from do not.
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter,
+                                        nullptr, QFileDialog::HideNameFilterDetails);
   };
   real.ChooseSaveFile = [](const QString& filter, const QString& defaultSuffix) {
     QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);

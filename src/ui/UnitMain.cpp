@@ -46,6 +46,8 @@ void TFormMain::FormCreate() {
   FDirectoryFile = AppFolder + "df.rar";
   InitView();
   HandOverToPendingUpdate();
+  // A window about to close for the update takes no drops.
+  if (!FQuitForUpdate) AcceptDroppedFiles();
 }
 
 void TFormMain::InitView() {

@@ -170,6 +170,8 @@ class TFormMain : public QWidget,
   void BrowseLocalFolder(const QString& file);
   void BtnSaveAsClick();
   void BtnSetDesktopClick();
+  // Lets files dropped on the window reach it (its scene takes no drops).
+  void AcceptDroppedFiles();
 
   // The views of the image layer.
   void ShowViewer();
