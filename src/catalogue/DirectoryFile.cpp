@@ -32,7 +32,7 @@ BlockSection DirectoryFile::Block(int n) const {
   return {
       .txt = FIni.ReadString(section, "txt", ""),
       .type = FIni.ReadInteger(section, "type", d.type),
-      .db = PlainFileNameOrEmpty(FIni.ReadString(section, "db", "")),
+      .db = DownloadFileNameOrEmpty(FIni.ReadString(section, "db", "")),
       .w = FIni.ReadInteger(section, "w", d.w),
       .h = FIni.ReadInteger(section, "h", d.h),
       .left = FIni.ReadInteger(section, "left", d.left),
@@ -40,7 +40,7 @@ BlockSection DirectoryFile::Block(int n) const {
       .size = FIni.ReadInteger(section, "size", d.size),
       .durl = FIni.ReadString(section, "durl", ""),
       .murl = FIni.ReadString(section, "murl", ""),
-      .img = PlainFileNameOrEmpty(FIni.ReadString(section, "img", "")),
+      .img = DownloadFileNameOrEmpty(FIni.ReadString(section, "img", "")),
   };
 }
 

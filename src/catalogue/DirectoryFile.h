@@ -75,7 +75,9 @@ struct UpdaterSection {
 // reader touches only the sections it needs. Missing keys, sections or file
 // give the defaults above; an integer that is not a number gives its default.
 // File names (db, img, FIRST_PIC name, update name) that are not plain file
-// names read as "".
+// names read as "". A db or img naming one of the program's own files
+// (IsProgramFileName) reads as "" too: a catalogue or button image downloaded
+// there would replace the program or its settings.
 class DirectoryFile {
  public:
   explicit DirectoryFile(std::string path);

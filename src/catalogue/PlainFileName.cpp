@@ -1,5 +1,20 @@
 #include "catalogue/PlainFileName.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/FileNameCase.h"
+#include "update/UpdateFileNames.h"
+
+namespace {
+
+std::string ExecutableName() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+}
+
+}  // namespace
+
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   // "C:x" names a drive on the system the content was made for.
@@ -9,4 +24,18 @@ bool IsPlainFileName(std::string_view name) {
 
 std::string PlainFileNameOrEmpty(std::string_view name) {
   return IsPlainFileName(name) ? std::string(name) : std::string();
+}
+
+bool IsProgramFileName(std::string_view name) {
+  const std::string executable = ExecutableName();
+  const std::string candidate(name);
+  for (const std::string& own : {std::string(kUpdaterFile), std::string(kUpdaterDownload),
+                                 std::string(kNewProgramFile), std::string(kNewProgramDownload),
+                                 std::string("korrin.xn"), executable, executable + ".old"})
+    if (!own.empty() && platform::EqualIgnoringCase(candidate, own)) return true;
+  return false;
+}
+
+std::string DownloadFileNameOrEmpty(std::string_view name) {
+  return IsPlainFileName(name) && !IsProgramFileName(name) ? std::string(name) : std::string();
 }

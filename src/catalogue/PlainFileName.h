@@ -11,3 +11,13 @@ bool IsPlainFileName(std::string_view name);
 
 // `name` when it is a plain file name, else "".
 std::string PlainFileNameOrEmpty(std::string_view name);
+
+// True for the names of the files the program runs or keeps its state in,
+// in any spelling: the executable itself and the copy an update leaves of it,
+// the update files and the settings file. The cache folder may be the
+// application folder, so no downloaded file may land on one of these names.
+bool IsProgramFileName(std::string_view name);
+
+// `name` when it is a plain file name and not one of the program's own, else
+// "": the names a server gives to files the program downloads.
+std::string DownloadFileNameOrEmpty(std::string_view name);

@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -49,7 +51,8 @@ struct HttpClient::EasyHandle {
   }
 };
 
-HttpClient::HttpClient(HttpTimeouts timeouts) : easy_(std::make_unique<EasyHandle>()) {
+HttpClient::HttpClient(HttpTimeouts timeouts)
+    : easy_(std::make_unique<EasyHandle>()), bodyCeiling_(timeouts.bodyCeiling) {
   if (!CurlReady()) return;
   CURL* curl = curl_easy_init();
   if (!curl) return;
@@ -77,6 +80,7 @@ HttpClient::~HttpClient() = default;
 bool HttpClient::Download(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
   CURL* curl = easy_->curl;
   if (!curl) return false;
+  maxBytes = std::min(maxBytes, bodyCeiling_);
   Target target{platform::FileDescriptor(
                     ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
                 maxBytes};

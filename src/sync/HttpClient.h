@@ -14,6 +14,9 @@ struct HttpTimeouts {
   // counts whole seconds.
   std::chrono::seconds stall{60};
   long floorBytesPerSecond = 1024;
+  // A lower ceiling on every body than each download's own (tests use it
+  // rather than stream hundreds of MiB); the default leaves those in force.
+  std::uint64_t bodyCeiling = UINT64_MAX;
 };
 
 // The largest body taken for a picture or an image; a server must not be able
@@ -33,12 +36,14 @@ class HttpClient {
   // GET of the whole resource at `url` (http or https) into `path`, which is
   // created or truncated first. True only when the body arrived complete with
   // a 2xx status and the file was written and closed; false on every failure.
-  // A body longer than `maxBytes`, announced or sent, fails the transfer, and
-  // no more than that is written.
+  // A body longer than `maxBytes` (or the time-outs' bodyCeiling, when
+  // lower), announced or sent, fails the transfer, and no more than that is
+  // written.
   bool Download(const std::string& url, const std::string& path,
                 std::uint64_t maxBytes = kMaxImageBytes);
 
  private:
   struct EasyHandle;
   std::unique_ptr<EasyHandle> easy_;
+  const std::uint64_t bodyCeiling_;
 };

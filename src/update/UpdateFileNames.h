@@ -1,6 +1,8 @@
 #pragma once
 
-#include <string>
+// IsProgramFileName, which guards these names and the program's others, sits
+// with the checks of every name a server gives.
+#include "catalogue/PlainFileName.h"
 
 // The files of an update, all in the application folder. Each name is written
 // and looked up in this one spelling; a lookup also finds another spelling
@@ -9,8 +11,3 @@ inline constexpr char kUpdaterFile[] = "update.exe";  // the program the hand-ov
 inline constexpr char kUpdaterDownload[] = "update.ex~";
 inline constexpr char kNewProgramFile[] = "korrin.new";  // waits for the hand-over
 inline constexpr char kNewProgramDownload[] = "korrin.etd";
-
-// True for the names of the files the program runs or keeps its state in,
-// in any spelling: the executable itself, the update files above and the
-// settings file. A picture the server names must never land on one of them.
-bool IsProgramFileName(const std::string& name);

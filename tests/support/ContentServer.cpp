@@ -142,6 +142,12 @@ void ContentServer::Chunked(const std::string& path) {
   SetFault(path, std::move(fault));
 }
 
+void ContentServer::Endless(const std::string& path) {
+  Fault fault;
+  fault.kind = FaultKind::Endless;
+  SetFault(path, std::move(fault));
+}
+
 void ContentServer::ClearFault(const std::string& path) {
   {
     std::lock_guard lock(mutex_);
@@ -194,6 +200,14 @@ void ContentServer::Answer(const std::string& path, const std::string& userAgent
   }
   if (fault.kind == FaultKind::Redirect) {
     response.set_redirect(fault.location);
+    return;
+  }
+  if (fault.kind == FaultKind::Endless) {
+    auto filler = std::make_shared<const std::string>(kChunkBytes, 'x');
+    response.set_chunked_content_provider(
+        kContentType, [this, filler, running](std::size_t, httplib::DataSink& sink) {
+          return !Stopping() && sink.write(filler->data(), filler->size());
+        });
     return;
   }
   std::string content;
@@ -273,6 +287,11 @@ bool ContentServer::WaitWhileStalled(const std::string& path) const {
     return stopping_ || found == faults_.end() || found->second.kind != FaultKind::Stall;
   });
   return !stopping_;
+}
+
+bool ContentServer::Stopping() const {
+  std::lock_guard lock(mutex_);
+  return stopping_;
 }
 
 bool ContentServer::PauseUnlessStopping(std::chrono::milliseconds pause) const {

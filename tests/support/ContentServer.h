@@ -59,6 +59,9 @@ class ContentServer {
   // Sends the file in chunks without saying its length first, as a server
   // generating an endless body does.
   void Chunked(const std::string& path);
+  // Sends a body without a length that never ends, file or no file; the
+  // answer ends when the client hangs up or the server stops.
+  void Endless(const std::string& path);
   void ClearFault(const std::string& path);
 
   // Every request so far, oldest first.
@@ -75,7 +78,7 @@ class ContentServer {
                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
-  enum class FaultKind { None, Status, Redirect, Stall, Trickle, CutShort, Chunked };
+  enum class FaultKind { None, Status, Redirect, Stall, Trickle, CutShort, Chunked, Endless };
   struct Fault {
     FaultKind kind = FaultKind::None;
     int status = 0;
@@ -90,6 +93,7 @@ class ContentServer {
   Fault FaultFor(const std::string& path) const;
   bool ReadFile(const std::string& path, std::string& content) const;
   bool WaitWhileStalled(const std::string& path) const;
+  bool Stopping() const;
   bool PauseUnlessStopping(std::chrono::milliseconds pause) const;
   void RequestStarted(const std::string& path, const std::string& userAgent);
   void RequestFinished();

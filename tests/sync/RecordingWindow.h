@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -35,6 +37,13 @@ struct WindowCall {
 
   bool operator==(const WindowCall&) const = default;
 };
+
+// A call in a test's failure message: the file's bytes by their count only.
+inline void PrintTo(const WindowCall& call, std::ostream* out) {
+  *out << call.step << "(" << call.blockIndex << ", \"" << call.path << "\", "
+       << (call.fileExisted ? std::to_string(call.fileContent.size()) + " bytes" : "no file")
+       << ", id " << call.id << ", \"" << call.caption << "\")";
+}
 
 // The window of the worker tests: records every step in the order the steps
 // arrive. The window steps run on the test's main thread but the update start
@@ -93,6 +102,14 @@ class RecordingWindow : public MainWindowPort {
   std::vector<WindowCall> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  // The calls of these steps only, in order: the part one worker had.
+  std::vector<WindowCall> CallsOf(const std::vector<std::string>& steps) const {
+    std::vector<WindowCall> chosen;
+    for (WindowCall& call : Calls())
+      if (std::find(steps.begin(), steps.end(), call.step) != steps.end())
+        chosen.push_back(std::move(call));
+    return chosen;
   }
   std::vector<std::string> Steps() const {
     std::vector<std::string> steps;

@@ -1,0 +1,147 @@
+#include "faults/WorkerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/Environment.h"
+#include "sync/GetBlocksThread.h"
+#include "sync/GetDBThread.h"
+
+namespace faulttest {
+
+namespace {
+
+using synctest::WindowCall;
+
+constexpr char kDirectoryPath[] = "ddf.txt";
+constexpr char kImagePath[] = "img/blk.png";
+constexpr char kCataloguePath[] = "db/b1.pak";
+constexpr char kPreviewPath[] = "pre/2.jpg";
+constexpr char kPicturePath[] = "pic/2.jpg";
+
+// Bytes with the zeros and high bytes of a real image, told apart by `seed`.
+std::string ImageBytes(const std::string& seed) {
+  std::string bytes = "\x89PNG\r\n\x1a\n" + seed;
+  for (int i = 0; i < 4000; ++i) bytes += static_cast<char>(i % 89 == 0 ? 0 : seed[0] + i * 7);
+  return bytes;
+}
+
+}  // namespace
+
+WorkerRun::WorkerRun() : server_(std::make_unique<testsupport::ContentServer>(folders_.Site())) {
+  AppFolder = folders_.App().string() + "/";
+  CacheFolder = folders_.Cache().string() + "/";
+  for (const char* path : {kDirectoryPath, kImagePath, kCataloguePath, "pre/1.jpg", kPreviewPath,
+                           "pic/1.jpg", kPicturePath, "pic/3.jpg"})
+    urls_[path] = server_->Url(path);
+  newContent_[kDirectoryPath] = DirectoryText(/*newer=*/true);
+  newContent_[kCataloguePath] = CatalogueBytes(/*newer=*/true);
+  for (const char* path : {kImagePath, "pre/1.jpg", kPreviewPath, "pic/1.jpg", kPicturePath})
+    newContent_[path] = ImageBytes(std::string("new ") + path);
+  for (const auto& [path, content] : newContent_)
+    server_->AddFile(path, IsPacked(path) ? synctest::Packed(content) : content);
+}
+
+WorkerRun::~WorkerRun() {
+  StopWorkers();
+}
+
+const std::vector<std::string>& WorkerRun::FetchedPaths() {
+  static const std::vector<std::string> paths{kDirectoryPath, kImagePath, kCataloguePath,
+                                              kPreviewPath, kPicturePath};
+  return paths;
+}
+
+bool WorkerRun::IsPacked(const std::string& path) {
+  return path == kDirectoryPath || path == kCataloguePath;
+}
+
+std::string WorkerRun::NewContent(const std::string& path) const {
+  return newContent_.at(path);
+}
+
+void WorkerRun::PlaceEarlierRun() {
+  earlier_[DirectoryFile()] = DirectoryText(/*newer=*/false);
+  earlier_[Catalogue()] = CatalogueBytes(/*newer=*/false);
+  earlier_[ButtonImage()] = ImageBytes("earlier button");
+  earlier_[CachedPreview()] = ImageBytes("earlier preview");
+  earlier_[CachedPicture()] = ImageBytes("earlier picture");
+  for (const auto& [path, content] : earlier_) testsupport::WriteFileBytes(path, content);
+}
+
+std::string WorkerRun::DirectoryText(bool newer) const {
+  return "[BLOCK]\nnum=1\n[bk1]\ntxt=Block\ndb=b1.db\ndurl=" + urls_.at(kCataloguePath) +
+         "\nmurl=" + urls_.at(kImagePath) + "\nimg=blk.png\n" +
+         (newer ? "[status]\ntext0=newer\n" : "");
+}
+
+// Built in a folder of its own: nothing of it may show in the watched folders.
+std::string WorkerRun::CatalogueBytes(bool newer) const {
+  const testsupport::TempFolder scratch;
+  const std::string file = scratch / "b1.db";
+  std::vector<synctest::PictureRow> rows{
+      {1, "Block", "Cats", urls_.at("pic/1.jpg"), "one", CachedPicture()},
+      {2, "Block", "Cats", urls_.at(kPicturePath), "two", std::nullopt}};
+  if (newer) rows.push_back({3, "Block", "Dogs", urls_.at("pic/3.jpg"), "three", std::nullopt});
+  synctest::WritePictureCatalogue(file, rows);
+  // Each picture's preview sits beside it on the server.
+  const synctest::TestCatalogue db = synctest::OpenTestCatalogue(file);
+  if (sqlite3_exec(db.get(), "update pic_new set durl=replace(URLT, '/pic/', '/pre/')", nullptr,
+                   nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot set the preview URLs");
+  return testsupport::ReadFileBytes(file);
+}
+
+void WorkerRun::RunDirectoryAndCatalogue() {
+  const int finished = window_.FinishedWorkers();
+  GetBlocksThread::Launch(window_, DirectoryFile(), urls_.at(kDirectoryPath),
+                          window_.UpdateStarter(), TestLimits(), window_.FinishHook());
+  GetDBThread::Launch(window_, 0, urls_.at(kCataloguePath), Catalogue(), TestLimits(),
+                      window_.FinishHook());
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == finished + 2; }))
+      << "a worker did not end";
+}
+
+void WorkerRun::RunPreviewsAndPictures() {
+  previews_ = std::make_unique<GetBtnImgThread>(window_, 0, Catalogue(), TestLimits());
+  previews_->Start();
+  scheduler_ = std::make_unique<ScheduleThread>(window_, TestLimits());
+  window_.Select({Catalogue(), "pic_new", "Block", "Cats", ""});
+  scheduler_->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  EXPECT_TRUE(dispatcher_.RunUntil([&] {
+    return (previews_->WaitingForPass() || previews_->Finished()) && scheduler_->Idle();
+  })) << "a worker did not finish its work";
+  StopWorkers();
+}
+
+// Runs the window's steps while they stop, so a worker waiting in one is not
+// left hanging.
+void WorkerRun::StopWorkers() {
+  if (previews_) previews_->Stop();
+  if (scheduler_) scheduler_->Stop();
+  EXPECT_TRUE(dispatcher_.RunUntil([&] {
+    return (!previews_ || previews_->Finished()) && (!scheduler_ || scheduler_->Finished());
+  })) << "a worker did not stop";
+  previews_.reset();
+  scheduler_.reset();
+}
+
+std::vector<WindowCall> WorkerRun::BlockBarCalls(const std::string& directory,
+                                                 const std::string& image) const {
+  return {{"StartUpdate", -1, DirectoryFile(), true, directory},
+          {"BuildBlockBar", -1, DirectoryFile(), true, directory},
+          {"LoadBlockImage", 0, ButtonImage(), true, image}};
+}
+
+std::vector<WindowCall> WorkerRun::CachedPreviewCalls() const {
+  return {{"SetPreviewImage", 0, CachedPreview(), true, earlier_.at(CachedPreview()), 1}};
+}
+
+std::vector<WindowCall> WorkerRun::CachedPictureCalls() const {
+  return {{"ClearPictures", -1, "", false, ""},
+          {"AddStripPicture", -1, CachedPicture(), true, earlier_.at(CachedPicture()), -1, "one"},
+          {"ShowLoading", -1, "", false, ""}};
+}
+
+}  // namespace faulttest
