@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "faults/PeakMemory.h"
 #include "faults/WorkerRun.h"
 #include "sync/PackedFile.h"
-#include "sync/RecordingWindow.h"
 
 namespace faulttest {
 namespace {
-
-using synctest::LcltOf;
-using synctest::WindowCall;
 
 enum class ServerFault {
   Down,
@@ -102,32 +96,14 @@ class DownloadFaultTest : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DownloadFaultTest, EveryWorkerEndsAndTheEarlierRunStaysInUse) {
   WorkerRun run;
   run.PlaceEarlierRun();
-  const auto outsideBefore = run.Folders().Outside();
   SetFault(GetParam().fault, run);
   const std::uint64_t peakBefore = PeakResidentBytes();
 
   run.RunDirectoryAndCatalogue();
   run.RunPreviewsAndPictures();
 
-  const auto& earlier = run.EarlierCopies();
-  synctest::RecordingWindow& window = run.Window();
-  EXPECT_EQ(window.CallsOf({"StartUpdate", "BuildBlockBar", "LoadBlockImage"}),
-            run.BlockBarCalls(earlier.at(run.DirectoryFile()), earlier.at(run.ButtonImage())));
-  EXPECT_EQ(window.CallsOf({"CatalogueArrived"}),
-            (std::vector<WindowCall>{
-                {"CatalogueArrived", 0, run.Catalogue(), true, earlier.at(run.Catalogue())}}));
-  EXPECT_EQ(window.CallsOf({"SetPreviewImage"}), run.CachedPreviewCalls());
-  EXPECT_EQ(
-      window.CallsOf({"ClearPictures", "AddStripPicture", "ShowLoading", "ShowDownloadsFailed"}),
-      run.CachedPictureCalls());
-
-  for (const auto& [path, content] : earlier)
-    EXPECT_TRUE(testsupport::ReadFileBytes(path) == content) << path << " has changed";
-  EXPECT_EQ(LcltOf(run.Catalogue(), 2), std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists(run.UncachedPreview()));
-  EXPECT_FALSE(std::filesystem::exists(run.UncachedPicture()));
-  EXPECT_EQ(run.Folders().Outside(), outsideBefore);
-  EXPECT_LE(run.Folders().LargestFile(), kTestCeiling);
+  run.ExpectEarlierRunInUse();
+  run.ExpectNothingWrittenOutside();
   EXPECT_LT(PeakResidentBytes() - peakBefore, kMemoryBound);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/Environment.h"
@@ -13,12 +14,6 @@ namespace faulttest {
 namespace {
 
 using synctest::WindowCall;
-
-constexpr char kDirectoryPath[] = "ddf.txt";
-constexpr char kImagePath[] = "img/blk.png";
-constexpr char kCataloguePath[] = "db/b1.pak";
-constexpr char kPreviewPath[] = "pre/2.jpg";
-constexpr char kPicturePath[] = "pic/2.jpg";
 
 // Bytes with the zeros and high bytes of a real image, told apart by `seed`.
 std::string ImageBytes(const std::string& seed) {
@@ -94,6 +89,7 @@ std::string WorkerRun::CatalogueBytes(bool newer) const {
 }
 
 void WorkerRun::RunDirectoryAndCatalogue() {
+  outsideAtStart_ = folders_.Outside();
   const int finished = window_.FinishedWorkers();
   GetBlocksThread::Launch(window_, DirectoryFile(), urls_.at(kDirectoryPath),
                           window_.UpdateStarter(), TestLimits(), window_.FinishHook());
@@ -125,6 +121,35 @@ void WorkerRun::StopWorkers() {
   })) << "a worker did not stop";
   previews_.reset();
   scheduler_.reset();
+}
+
+void WorkerRun::ExpectEarlierRunInUse() const {
+  EXPECT_EQ(window_.CallsOf({"StartUpdate", "BuildBlockBar", "LoadBlockImage"}),
+            BlockBarCalls(earlier_.at(DirectoryFile()), earlier_.at(ButtonImage())));
+  EXPECT_EQ(window_.CallsOf({"CatalogueArrived"}),
+            (std::vector<WindowCall>{
+                {"CatalogueArrived", 0, Catalogue(), true, earlier_.at(Catalogue())}}));
+  EXPECT_EQ(window_.CallsOf({"SetPreviewImage"}), CachedPreviewCalls());
+  EXPECT_EQ(
+      window_.CallsOf({"ClearPictures", "AddStripPicture", "ShowLoading", "ShowDownloadsFailed"}),
+      CachedPictureCalls());
+  for (const auto& [path, content] : earlier_)
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == content) << path << " has changed";
+  EXPECT_EQ(synctest::LcltOf(Catalogue(), 2), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(UncachedPreview()));
+  EXPECT_FALSE(std::filesystem::exists(UncachedPicture()));
+}
+
+void WorkerRun::ExpectNothingWrittenOutside() const {
+  EXPECT_EQ(folders_.Outside(), outsideAtStart_);
+  EXPECT_LE(folders_.LargestFile(), kTestCeiling);
+}
+
+void WorkerRun::ExpectCachedFilesKept() const {
+  for (const auto& [path, content] : earlier_)
+    if (path.starts_with(folders_.Cache().string())) {
+      EXPECT_TRUE(testsupport::ReadFileBytes(path) == content) << path << " has changed";
+    }
 }
 
 std::vector<WindowCall> WorkerRun::BlockBarCalls(const std::string& directory,

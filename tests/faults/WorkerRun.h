@@ -45,6 +45,12 @@ class WorkerRun {
   WorkerRun(const WorkerRun&) = delete;
   WorkerRun& operator=(const WorkerRun&) = delete;
 
+  static constexpr char kDirectoryPath[] = "ddf.txt";
+  static constexpr char kImagePath[] = "img/blk.png";
+  static constexpr char kCataloguePath[] = "db/b1.pak";
+  static constexpr char kPreviewPath[] = "pre/2.jpg";
+  static constexpr char kPicturePath[] = "pic/2.jpg";
+
   // The server paths the workers fetch (the cached picture and preview are
   // never asked for), and whether a path holds a packed file.
   static const std::vector<std::string>& FetchedPaths();
@@ -64,7 +70,8 @@ class WorkerRun {
   // text of a packed file (served packed), the bytes of an image.
   std::string NewContent(const std::string& path) const;
 
-  // Runs the directory-file and the catalogue workers to their end.
+  // Runs the directory-file and the catalogue workers to their end. The run
+  // starts here: what lies outside the two folders now must stay.
   void RunDirectoryAndCatalogue();
   // Runs the preview worker and the scheduler on the category until both
   // have done all they can, then stops them.
@@ -78,6 +85,17 @@ class WorkerRun {
   // Where picture 2 and its preview would be cached.
   std::string UncachedPreview() const { return folders_.CacheFile("022.jpg"); }
   std::string UncachedPicture() const { return folders_.CacheFile("b1pic_new22.jpg"); }
+
+  // When every download of the run failed: the window was shown the earlier
+  // run's directory file, button image, catalogue, preview and picture, all
+  // still there byte for byte, and picture 2 and its preview were never
+  // taken as fetched.
+  void ExpectEarlierRunInUse() const;
+  // Nothing outside the two folders changed, and no file in them outgrew
+  // the ceiling.
+  void ExpectNothingWrittenOutside() const;
+  // The earlier run's files in the cache folder, byte for byte.
+  void ExpectCachedFilesKept() const;
 
   // The window steps of the directory-file worker when it uses this
   // directory file and hands over this button image.
@@ -100,6 +118,7 @@ class WorkerRun {
   std::map<std::string, std::string> urls_;
   std::map<std::string, std::string> newContent_;
   std::map<std::string, std::string> earlier_;
+  std::map<std::string, std::string> outsideAtStart_;
   testsupport::QueueDispatcher dispatcher_;
   synctest::RecordingWindow window_;
   std::unique_ptr<GetBtnImgThread> previews_;
