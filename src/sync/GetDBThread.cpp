@@ -12,6 +12,19 @@ std::string ReplaceFileExtension(const std::string& path, std::string_view exten
   return std::filesystem::path(path).replace_extension(extension).string();
 }
 
+namespace {
+
+// The file beside the catalogue that a step of its installation writes: the
+// catalogue's name with `extension` in place of its own, or added to it when
+// the catalogue already has that extension, so the step never writes into
+// the catalogue itself.
+std::string WorkFile(const std::string& catalogFile, std::string_view extension) {
+  const std::string replaced = ReplaceFileExtension(catalogFile, extension);
+  return replaced == catalogFile ? catalogFile + std::string(extension) : replaced;
+}
+
+}  // namespace
+
 void GetDBThread::Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
                          std::string catalogFile, HttpTimeouts timeouts,
                          std::function<void()> onFinished) {
@@ -39,7 +52,7 @@ void GetDBThread::Execute() {
   // Without a URL or a file name the block never becomes ready in this run. A
   // path that names only a folder (a block without `db`) has no file name.
   if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
-  const std::string downloaded = ReplaceFileExtension(FFileName, ".td1");
+  const std::string downloaded = WorkFile(FFileName, ".td1");
   // A failed download leaves its file; the next start truncates it.
   if (DownloadCatalogue(downloaded)) InstallCatalogue(downloaded);
   // A fresh catalogue or the one of an earlier run: either makes the block ready.
@@ -55,7 +68,7 @@ bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
 // The unpacked catalogue replaces the old one in one step, so a damaged
 // download or a failed move leaves the earlier catalogue in use.
 void GetDBThread::InstallCatalogue(const std::string& downloaded) const {
-  const std::string unpacked = ReplaceFileExtension(FFileName, ".td2");
+  const std::string unpacked = WorkFile(FFileName, ".td2");
   if (!UnpackFile(downloaded, unpacked)) return;
   ReplaceAtomically(unpacked, FFileName);
   DeleteUntilGone(downloaded);

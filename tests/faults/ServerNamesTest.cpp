@@ -15,6 +15,7 @@
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "sync/GetBlocksThread.h"
+#include "sync/GetDBThread.h"
 #include "sync/RecordingWindow.h"
 #include "sync/ScheduleThread.h"
 
@@ -152,6 +153,32 @@ TEST(ServerNames, QuotesInCaptionsAndNamesFindTheirPictures) {
                 {"AddStripPicture", -1, fetched, true, "fetched picture", -1, "it's \"two\""}}));
   EXPECT_EQ(LcltOf(catalogue, 2), fetched);
   EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/pic/two's.jpg"});
+}
+
+// A catalogue named like the files its download and unpacking go through
+// ("x.td1", "x.td2"): a download that fails, or a packed file that is
+// damaged, still leaves the earlier catalogue whole and in use.
+TEST(ServerNames, CatalogueNamedLikeItsWorkFilesSurvivesAFailedDownload) {
+  const FaultFolders folders;
+  testsupport::ContentServer server(folders.Site());
+  server.FailWith("db/missing.pak", 404);
+  server.AddFile("db/damaged.pak", synctest::DamagedPacked("a newer catalogue"));
+  testsupport::QueueDispatcher dispatcher;
+  for (const char* name : {"b1.td1", "b1.td2"}) {
+    for (const char* path : {"db/missing.pak", "db/damaged.pak"}) {
+      SCOPED_TRACE(std::string(name) + " from " + path);
+      const std::string catalogue = folders.AppFile(name);
+      testsupport::WriteFileBytes(catalogue, "the earlier catalogue");
+      synctest::RecordingWindow window;
+
+      GetDBThread::Launch(window, 0, server.Url(path), catalogue, TestLimits(),
+                          window.FinishHook());
+      ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+
+      EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{{"CatalogueArrived", 0, catalogue, true,
+                                                          "the earlier catalogue"}}));
+    }
+  }
 }
 
 }  // namespace
