@@ -1,0 +1,32 @@
+#include "LoopWatchdog.h"
+
+namespace {
+
+constexpr auto kInterval = std::chrono::milliseconds(5);
+constexpr Millis kFrame{1000.0 / 60};
+
+}  // namespace
+
+LoopWatchdog::LoopWatchdog()
+    : lastWall_(std::chrono::steady_clock::now()), lastCpu_(ThreadCpuTime()) {
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(kInterval);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Round(); });
+  timer_.start();
+}
+
+Stretch LoopWatchdog::Current() const {
+  // The timer's own wait is no hold.
+  return {Millis(std::chrono::steady_clock::now() - lastWall_) - kInterval,
+          ThreadCpuTime() - lastCpu_};
+}
+
+void LoopWatchdog::Round() {
+  const Stretch stretch = Current();
+  busiest_ = Busier(busiest_, stretch);
+  longestWall_ = std::max(longestWall_, stretch.wall);
+  sinceMark_ = Busier(sinceMark_, stretch);
+  if (stretch.cpu > kFrame) ++overAFrame_;
+  lastWall_ = std::chrono::steady_clock::now();
+  lastCpu_ = ThreadCpuTime();
+}

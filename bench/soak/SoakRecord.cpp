@@ -1,0 +1,114 @@
+#include "SoakRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+
+#include "BenchSupport.h"
+
+namespace {
+
+// Workers come and go with the selections (a picture fetch, a catalogue
+// read): a couple more at the end than at one minute is the moment, not a leak.
+constexpr int kThreadSlack = 2;
+// The resident memory a healthy run may still gain after its first minute.
+// It settles once the caches it is allowed (decoded previews and thumbnails of
+// the open grid and strip, SQLite's page cache, the allocator's free lists)
+// are full; in 180 s and 1800 s runs the end stayed within a few MiB of the
+// one-minute figure, so 16 MiB leaves room for a run's ups and downs while a
+// real leak (a kept picture per selection, about 50 KiB decoded) passes it
+// within a few hundred selections.
+constexpr long kRssMarginKib = 16 * 1024;
+
+int CountThreads() {
+  std::error_code error;
+  const std::filesystem::directory_iterator tasks("/proc/self/task", error);
+  return error ? -1 : static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The value at quantile `q` of sorted `values` (the nearest rank).
+Millis Quantile(const std::vector<Millis>& values, double q) {
+  const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+  return values.at(std::clamp<std::size_t>(rank, 1, values.size()) - 1);
+}
+
+void PrintQuantiles(std::FILE* out, std::vector<Millis> values) {
+  std::sort(values.begin(), values.end());
+  std::fprintf(out, " %7.2f %7.2f %8.2f", Quantile(values, 0.5).count(),
+               Quantile(values, 0.99).count(), values.back().count());
+}
+
+}  // namespace
+
+ProcessSample TakeSample(double seconds, int selections) {
+  return {seconds, bench::StatusKib("VmRSS"), CountThreads(), selections};
+}
+
+std::optional<std::string> LeakSeen(const ProcessSample& afterFirstMinute,
+                                    const ProcessSample& end) {
+  if (end.threads > afterFirstMinute.threads + kThreadSlack)
+    return "threads grew from " + std::to_string(afterFirstMinute.threads) + " to " +
+           std::to_string(end.threads);
+  if (end.rssKib > afterFirstMinute.rssKib + kRssMarginKib)
+    return "resident memory grew by " +
+           std::to_string((end.rssKib - afterFirstMinute.rssKib) / 1024) + " MiB, more than the " +
+           std::to_string(kRssMarginKib / 1024) + " MiB allowed";
+  return std::nullopt;
+}
+
+void SoakRecord::AddCost(SelectionKind kind, SelectionCost cost) {
+  costs_.at(static_cast<std::size_t>(kind)).push_back(cost);
+}
+
+int SoakRecord::Selections() const {
+  std::size_t count = 0;
+  for (const auto& kind : costs_) count += kind.size();
+  return static_cast<int>(count);
+}
+
+void SoakRecord::PrintSampleHeading(std::FILE* out) {
+  std::fprintf(out, "%9s %9s %8s %11s\n", "seconds", "RSS MiB", "threads", "selections");
+}
+
+void SoakRecord::AddSample(const ProcessSample& sample, std::FILE* out) {
+  samples_.push_back(sample);
+  std::fprintf(out, "%9.1f %9.1f %8d %11d\n", sample.seconds, sample.rssKib / 1024.0,
+               sample.threads, sample.selections);
+  std::fflush(out);
+}
+
+std::optional<ProcessSample> SoakRecord::AfterFirstMinute() const {
+  const auto found = std::find_if(samples_.begin(), samples_.end(), [](const ProcessSample& s) {
+    return s.seconds >= static_cast<double>(kFirstMinute.count());
+  });
+  if (found == samples_.end()) return std::nullopt;
+  return *found;
+}
+
+void SoakRecord::PrintCosts(std::FILE* out) const {
+  std::fprintf(
+      out,
+      "  per selection, ms (median / p99 / max): main-thread processor time of its\n"
+      "  handling, animation frames included; its busiest stretch without serving the\n"
+      "  event loop, in processor time; its time on the clock, animation waits included\n");
+  std::fprintf(out, "  %-10s %6s  %-26s  %-26s  %-26s\n", "selection", "count", "handling CPU",
+               "busiest stretch CPU", "clock");
+  for (int kind = 0; kind < kSelectionKinds; ++kind) {
+    const std::vector<SelectionCost>& costs = costs_.at(static_cast<std::size_t>(kind));
+    std::fprintf(out, "  %-10s %6zu ", SelectionKindName(static_cast<SelectionKind>(kind)),
+                 costs.size());
+    if (!costs.empty()) {
+      const auto column = [&costs, out](auto part) {
+        std::vector<Millis> values;
+        for (const SelectionCost& cost : costs) values.push_back(part(cost));
+        PrintQuantiles(out, std::move(values));
+        std::fprintf(out, " ");
+      };
+      column([](const SelectionCost& c) { return c.cpu; });
+      column([](const SelectionCost& c) { return c.hold.cpu; });
+      column([](const SelectionCost& c) { return c.wall; });
+    }
+    std::fprintf(out, "\n");
+  }
+}
