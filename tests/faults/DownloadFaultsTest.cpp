@@ -5,7 +5,7 @@
 
 #include "faults/PeakMemory.h"
 #include "faults/WorkerRun.h"
-#include "sync/PackedFile.h"
+#include "sync/RecordingWindow.h"
 
 namespace faulttest {
 namespace {
