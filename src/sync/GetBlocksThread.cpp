@@ -42,8 +42,9 @@ void GetBlocksThread::Execute() {
 
 bool GetBlocksThread::FetchDirectoryFile() {
   const std::string downloaded = FFileName + "~";
-  // A failed download leaves its temporary file; the next one truncates it.
   if (FHttp.Download(FUrl, downloaded, kMaxUnpackedSize)) InstallDirectoryFile(downloaded);
+  // Nothing of a failed download stays to take up room until the next start.
+  DeleteUntilGone(downloaded);
   return platform::FileExists(FFileName);
 }
 
@@ -53,7 +54,6 @@ void GetBlocksThread::InstallDirectoryFile(const std::string& downloaded) {
   const std::string unpacked = FFileName + "~unpacked";
   if (!UnpackFile(downloaded, unpacked) || !ReplaceAtomically(unpacked, FFileName))
     DeleteUntilGone(unpacked);
-  DeleteUntilGone(downloaded);
 }
 
 void GetBlocksThread::StartUpdate() {

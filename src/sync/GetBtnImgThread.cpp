@@ -115,8 +115,12 @@ void GetBtnImgThread::OfferImage() {
 // and the image waits in the cache for the restarted pass.
 bool GetBtnImgThread::DownloadAndOffer(HttpClient& http, const std::string& url) {
   const std::string downloaded = FCurrentFile + "~";
-  // A failed download leaves its temporary file; the next attempt truncates it.
-  if (!http.Download(url, downloaded) || !RenameUntilMoved(downloaded, FCurrentFile)) return false;
+  if (!http.Download(url, downloaded) || !RenameUntilMoved(downloaded, FCurrentFile)) {
+    // Nothing of a failed download stays: one per preview, up to the ceiling
+    // each, would add up to a full disk.
+    DeleteUntilGone(downloaded);
+    return false;
+  }
   if (FRestart) return true;
   try {
     OfferImage();

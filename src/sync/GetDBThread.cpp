@@ -53,8 +53,10 @@ void GetDBThread::Execute() {
   // path that names only a folder (a block without `db`) has no file name.
   if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
   const std::string downloaded = WorkFile(FFileName, ".td1");
-  // A failed download leaves its file; the next start truncates it.
   if (DownloadCatalogue(downloaded)) InstallCatalogue(downloaded);
+  // Nothing of a failed download stays: each block's leftovers, up to the
+  // ceiling each, would add up to a full disk.
+  DeleteUntilGone(downloaded);
   // A fresh catalogue or the one of an earlier run: either makes the block ready.
   if (platform::FileExists(FFileName)) CatalogueArrived();
 }
@@ -69,9 +71,8 @@ bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
 // download or a failed move leaves the earlier catalogue in use.
 void GetDBThread::InstallCatalogue(const std::string& downloaded) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
-  if (!UnpackFile(downloaded, unpacked)) return;
-  ReplaceAtomically(unpacked, FFileName);
-  DeleteUntilGone(downloaded);
+  if (!UnpackFile(downloaded, unpacked) || !ReplaceAtomically(unpacked, FFileName))
+    DeleteUntilGone(unpacked);
 }
 
 void GetDBThread::CatalogueArrived() {

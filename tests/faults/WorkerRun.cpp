@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "app/Environment.h"
@@ -136,8 +136,14 @@ void WorkerRun::ExpectEarlierRunInUse() const {
   for (const auto& [path, content] : earlier_)
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == content) << path << " has changed";
   EXPECT_EQ(synctest::LcltOf(Catalogue(), 2), std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists(UncachedPreview()));
-  EXPECT_FALSE(std::filesystem::exists(UncachedPicture()));
+  // No part of a failed download is left to take up room either.
+  std::set<std::string> files;
+  for (const auto& folder : {folders_.App(), folders_.Cache()})
+    for (const std::string& name : testsupport::FolderEntries(folder))
+      files.insert((folder / name).string());
+  std::set<std::string> earlierFiles;
+  for (const auto& [path, content] : earlier_) earlierFiles.insert(path);
+  EXPECT_EQ(files, earlierFiles);
 }
 
 void WorkerRun::ExpectNothingWrittenOutside() const {

@@ -82,14 +82,11 @@ class WorkerRun {
   std::string ButtonImage() const { return folders_.CacheFile("blk.png"); }
   std::string CachedPreview() const { return folders_.CacheFile("011.jpg"); }
   std::string CachedPicture() const { return folders_.CacheFile("b1pic_new11.jpg"); }
-  // Where picture 2 and its preview would be cached.
-  std::string UncachedPreview() const { return folders_.CacheFile("022.jpg"); }
-  std::string UncachedPicture() const { return folders_.CacheFile("b1pic_new22.jpg"); }
 
   // When every download of the run failed: the window was shown the earlier
   // run's directory file, button image, catalogue, preview and picture, all
-  // still there byte for byte, and picture 2 and its preview were never
-  // taken as fetched.
+  // still there byte for byte, picture 2 was never taken as fetched, and
+  // the two folders hold nothing else.
   void ExpectEarlierRunInUse() const;
   // Nothing outside the two folders changed, and no file in them outgrew
   // the ceiling.
