@@ -1,9 +1,12 @@
 #include "sync/FileMoves.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/FileDescriptor.h"
 
 namespace {
 
@@ -12,6 +15,14 @@ namespace {
 bool NameExists(const std::string& path) {
   struct stat status;
   return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Waits until the file's data is on the disk. Without it a power cut soon
+// after the rename could leave the destination's name on blocks that were
+// never written: neither the old file nor the new one.
+bool FlushToDisk(const std::string& path) {
+  const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return file.IsOpen() && ::fsync(file.Get()) == 0;
 }
 
 }  // namespace
@@ -36,6 +47,8 @@ bool RenameUntilMoved(const std::string& from, const std::string& to) {
   return false;
 }
 
+// The folder is not flushed after the rename: a power cut before its entry
+// reaches the disk brings back the old file, which is still whole.
 bool ReplaceAtomically(const std::string& temporary, const std::string& destination) {
-  return std::rename(temporary.c_str(), destination.c_str()) == 0;
+  return FlushToDisk(temporary) && std::rename(temporary.c_str(), destination.c_str()) == 0;
 }

@@ -19,5 +19,7 @@ bool RenameUntilMoved(const std::string& from, const std::string& to);
 
 // Puts a finished temporary file in the destination's place in one step: the
 // old destination stays whole and in use until the rename, never half-written
-// and never missing.
+// and never missing. The new file's data is flushed to the disk before the
+// rename, so not even a power cut leaves a destination whose data was never
+// written; a file that cannot be flushed is not moved (false).
 bool ReplaceAtomically(const std::string& temporary, const std::string& destination);
