@@ -66,8 +66,8 @@ void PointAwayFromServers() {
 void PrintSummary(const SoakRecord& record, const SelectionDriver& driver,
                   const LoopWatchdog& watchdog) {
   const auto line = [](const char* when, const ProcessSample& sample) {
-    std::printf("  %-22s %6.1f s %9.1f MiB %5d threads\n", when, sample.seconds,
-                sample.rssKib / 1024.0, sample.threads);
+    std::printf("  %-22s %6.1f s %9.1f MiB %5d threads (%d pooled)\n", when, sample.seconds,
+                sample.rssKib / 1024.0, sample.threads, sample.pooled);
   };
   std::printf("summary\n");
   line("start", record.First());
@@ -78,11 +78,10 @@ void PrintSummary(const SoakRecord& record, const SelectionDriver& driver,
   std::printf("  waits that ran out: %d blocks not opened, %d categories without pictures\n",
               driver.BlocksNotOpened(), driver.CategoriesWithoutPictures());
   const Stretch busiest = watchdog.Busiest();
-  std::printf(
-      "  longest event-loop hold: %.1f ms on the clock; busiest: %.1f ms of processor time "
-      "(%.1f ms on the clock); %d holds over one frame of processor time\n",
-      watchdog.LongestWall().count(), busiest.cpu.count(), busiest.wall.count(),
-      watchdog.HoldsOverAFrame());
+  std::printf("  longest event-loop hold: %.1f ms on the clock\n", watchdog.LongestWall().count());
+  std::printf("  busiest event-loop hold: %.1f ms of processor time (%.1f ms on the clock)\n",
+              busiest.cpu.count(), busiest.wall.count());
+  std::printf("  holds over one frame of processor time: %d\n", watchdog.HoldsOverAFrame());
 }
 
 // The exit status of the run: 1 when it shows a leak.

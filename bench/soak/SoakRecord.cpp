@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iterator>
+#include <string_view>
 
 #include "BenchSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-// Workers come and go with the selections (a picture fetch, a catalogue
-// read): a couple more at the end than at one minute is the moment, not a leak.
-constexpr int kThreadSlack = 2;
+// The threads of Qt's pools (the strip's decodes, Qt's own image scaling)
+// start with work and end after half a minute without, up to each pool's
+// size: they are left out of the check. The others are the window's workers,
+// all running after the first minute; one more at the end may be a moment's.
+constexpr int kThreadSlack = 1;
+// Qt names its pools' threads so.
+constexpr std::string_view kPooledThreadName = "Thread (pooled)\n";
 // The resident memory a healthy run may still gain after its first minute.
 // It settles once the caches it is allowed (decoded previews and thumbnails of
 // the open grid and strip, SQLite's page cache, the allocator's free lists)
@@ -21,10 +26,23 @@ constexpr int kThreadSlack = 2;
 // within a few hundred selections.
 constexpr long kRssMarginKib = 16 * 1024;
 
-int CountThreads() {
+struct ThreadCount {
+  int all = 0;
+  int pooled = 0;
+};
+
+ThreadCount CountThreads() {
+  ThreadCount count;
   std::error_code error;
-  const std::filesystem::directory_iterator tasks("/proc/self/task", error);
-  return error ? -1 : static_cast<int>(std::distance(begin(tasks), end(tasks)));
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    ++count.all;
+    if (testsupport::ReadFileBytes(task.path() / "comm") == kPooledThreadName) ++count.pooled;
+  }
+  return count;
+}
+
+int Workers(const ProcessSample& sample) {
+  return sample.threads - sample.pooled;
 }
 
 // The value at quantile `q` of sorted `values` (the nearest rank).
@@ -42,14 +60,15 @@ void PrintQuantiles(std::FILE* out, std::vector<Millis> values) {
 }  // namespace
 
 ProcessSample TakeSample(double seconds, int selections) {
-  return {seconds, bench::StatusKib("VmRSS"), CountThreads(), selections};
+  const ThreadCount threads = CountThreads();
+  return {seconds, bench::StatusKib("VmRSS"), threads.all, threads.pooled, selections};
 }
 
 std::optional<std::string> LeakSeen(const ProcessSample& afterFirstMinute,
                                     const ProcessSample& end) {
-  if (end.threads > afterFirstMinute.threads + kThreadSlack)
-    return "threads grew from " + std::to_string(afterFirstMinute.threads) + " to " +
-           std::to_string(end.threads);
+  if (Workers(end) > Workers(afterFirstMinute) + kThreadSlack)
+    return "threads outside Qt's pools grew from " + std::to_string(Workers(afterFirstMinute)) +
+           " to " + std::to_string(Workers(end));
   if (end.rssKib > afterFirstMinute.rssKib + kRssMarginKib)
     return "resident memory grew by " +
            std::to_string((end.rssKib - afterFirstMinute.rssKib) / 1024) + " MiB, more than the " +
@@ -68,13 +87,14 @@ int SoakRecord::Selections() const {
 }
 
 void SoakRecord::PrintSampleHeading(std::FILE* out) {
-  std::fprintf(out, "%9s %9s %8s %11s\n", "seconds", "RSS MiB", "threads", "selections");
+  std::fprintf(out, "%9s %9s %8s %7s %11s\n", "seconds", "RSS MiB", "threads", "pooled",
+               "selections");
 }
 
 void SoakRecord::AddSample(const ProcessSample& sample, std::FILE* out) {
   samples_.push_back(sample);
-  std::fprintf(out, "%9.1f %9.1f %8d %11d\n", sample.seconds, sample.rssKib / 1024.0,
-               sample.threads, sample.selections);
+  std::fprintf(out, "%9.1f %9.1f %8d %7d %11d\n", sample.seconds, sample.rssKib / 1024.0,
+               sample.threads, sample.pooled, sample.selections);
   std::fflush(out);
 }
 
@@ -92,7 +112,7 @@ void SoakRecord::PrintCosts(std::FILE* out) const {
       "  per selection, ms (median / p99 / max): main-thread processor time of its\n"
       "  handling, animation frames included; its busiest stretch without serving the\n"
       "  event loop, in processor time; its time on the clock, animation waits included\n");
-  std::fprintf(out, "  %-10s %6s  %-26s  %-26s  %-26s\n", "selection", "count", "handling CPU",
+  std::fprintf(out, "  %-10s %6s  %-24s  %-24s  %-24s\n", "selection", "count", "handling CPU",
                "busiest stretch CPU", "clock");
   for (int kind = 0; kind < kSelectionKinds; ++kind) {
     const std::vector<SelectionCost>& costs = costs_.at(static_cast<std::size_t>(kind));

@@ -18,6 +18,7 @@ struct ProcessSample {
   double seconds = 0;  // since the window was shown
   long rssKib = 0;     // VmRSS
   int threads = 0;     // entries of /proc/self/task
+  int pooled = 0;      // of those, the threads of Qt's thread pools
   int selections = 0;
 };
 
