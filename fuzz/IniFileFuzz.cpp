@@ -37,8 +37,8 @@ bool OnOneLine(std::string_view text) {
   return text.find('\n') == std::string_view::npos;
 }
 
-// Names and values that a line of the file holds as they are; the reader
-// would trim, unquote or split anything else.
+// Names that a line of the file holds as they are; the reader would trim or
+// split anything else.
 bool IsWritableSection(std::string_view name) {
   return OnOneLine(name) && Trim(name) == name && name.find(']') == std::string_view::npos;
 }
@@ -48,10 +48,9 @@ bool IsWritableKey(std::string_view name) {
          name.find('=') == std::string_view::npos;
 }
 
+// Any value on one line can be written so that it reads back as it is.
 bool IsWritableValue(std::string_view value) {
-  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                      value.back() == value.front();
-  return OnOneLine(value) && Trim(value) == value && !quoted;
+  return OnOneLine(value);
 }
 
 std::string Lower(std::string_view name) {

@@ -28,6 +28,14 @@ std::string Lower(std::string_view name) {
   return lower;
 }
 
+// `value` as it goes into its line: between double quotes when reading would
+// otherwise change it (blanks around it, or quotes of its own), as the reader
+// removes one pair of quotes and nothing inside them.
+std::string StoredValue(std::string_view value) {
+  if (Unquote(Trim(value)) == value) return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
 // The name of a "[name]" line; nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view content) {
   if (content.empty() || content.front() != '[') return std::nullopt;
@@ -87,7 +95,7 @@ std::string IniDocument::LineEnding() const {
 std::string IniDocument::TextWithValue(std::string_view section, std::string_view key,
                                        std::string_view value) const {
   const std::string eol = LineEnding();
-  std::string keyLine = std::string(key) + "=" + std::string(value);
+  std::string keyLine = std::string(key) + "=" + StoredValue(value);
   std::string text = text_;
 
   auto foundSection = sections_.find(Lower(section));

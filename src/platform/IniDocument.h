@@ -26,7 +26,9 @@ class IniDocument {
   // The text with `key` set to `value`: the key's line replaced in place, or
   // the key added at the end of its section, or the section added at the end
   // of the file. Every other byte stays as it was; new lines take the file's
-  // line ending.
+  // line ending. A value that Value would change (blanks around it, or a pair
+  // of quotes of its own) is written between double quotes, so that it reads
+  // back as it was given; a value with a line break cannot be kept whole.
   std::string TextWithValue(std::string_view section, std::string_view key,
                             std::string_view value) const;
 

@@ -29,7 +29,9 @@ class IniWriteError : public std::runtime_error {
 // are seen by a new object. Each write re-reads the file, changes only the
 // key's line (or adds the key or section), and replaces the file atomically;
 // writes of different objects in this process are serialised so none is lost.
-// One object is used by one thread at a time.
+// A value on one line reads back as written: one that reading would trim or
+// unquote is stored between double quotes. One object is used by one thread
+// at a time.
 class IniFile {
  public:
   explicit IniFile(std::string path);

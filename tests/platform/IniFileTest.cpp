@@ -175,6 +175,15 @@ const WriteCase kWriteCases[] = {
      "[s]\na=1\nb=3\n[S]\nb=2\n"},
     {"creates a missing file", nullptr, "DDF", "url", "http://h/mirvale/ddf.txt",
      "[DDF]\nurl=http://h/mirvale/ddf.txt\n"},
+    // Values that reading would trim or unquote go between quotes and read back as given.
+    {"quotes a value with blanks around it", "[s]\nk=old\n", "s", "k", "  spaced ",
+     "[s]\nk=\"  spaced \"\n"},
+    {"quotes a value in quotes of its own", "[s]\n", "s", "k", "'single'", "[s]\nk=\"'single'\"\n"},
+    {"quotes a value in double quotes", nullptr, "s", "k", "\"double\"", "[s]\nk=\"\"double\"\"\n"},
+    {"quotes a value ending in a carriage return", "[s]\r\nk=1\r\n", "s", "k", "cr\r",
+     "[s]\r\nk=\"cr\r\"\r\n"},
+    {"leaves quotes inside a value as they are", "[s]\n", "s", "k", "say \"hi\"",
+     "[s]\nk=say \"hi\"\n"},
 };
 
 TEST_F(IniFileTest, WritesChangeOnlyTheKeyAndKeepTheRestOfTheFile) {
