@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IsWritableSection(numberSection) && IsWritableKey(numberKey)) {
     writer.WriteInteger(numberSection, numberKey, number);
     written[Normalised(numberSection, numberKey)] = std::to_string(number);
-    FUZZ_CHECK(writer.ReadInteger(numberSection, numberKey, number + 1) == number);
+    FUZZ_CHECK(writer.ReadInteger(numberSection, numberKey, number ^ 1) == number);
   }
 
   const platform::IniFile reread(path);
