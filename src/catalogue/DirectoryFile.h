@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,11 @@
 // The most blocks read: the count comes from the server, and each block costs
 // a button and a catalogue worker. Blocks past it are ignored.
 inline constexpr int kMaxBlocks = 1000;
+
+// The largest directory file taken from the server. Every reader holds the
+// whole text in memory, and a real one is a few KiB: a packed file may not
+// make each of them hold up to what a catalogue may unpack to.
+inline constexpr std::uint64_t kMaxDirectoryFileBytes = std::uint64_t{16} << 20;
 
 // The block bar as a whole: section BLOCK.
 struct BlockBarLayout {

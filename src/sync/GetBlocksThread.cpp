@@ -42,7 +42,7 @@ void GetBlocksThread::Execute() {
 
 bool GetBlocksThread::FetchDirectoryFile() {
   const std::string downloaded = FFileName + "~";
-  if (FHttp.Download(FUrl, downloaded, kMaxUnpackedSize)) InstallDirectoryFile(downloaded);
+  if (FHttp.Download(FUrl, downloaded, kMaxDirectoryFileBytes)) InstallDirectoryFile(downloaded);
   // Nothing of a failed download stays to take up room until the next start.
   DeleteUntilGone(downloaded);
   return platform::FileExists(FFileName);
@@ -52,7 +52,8 @@ bool GetBlocksThread::FetchDirectoryFile() {
 // download leaves the earlier directory file in use.
 void GetBlocksThread::InstallDirectoryFile(const std::string& downloaded) {
   const std::string unpacked = FFileName + "~unpacked";
-  if (!UnpackFile(downloaded, unpacked) || !ReplaceAtomically(unpacked, FFileName))
+  if (!UnpackFile(downloaded, unpacked, kMaxDirectoryFileBytes) ||
+      !ReplaceAtomically(unpacked, FFileName))
     DeleteUntilGone(unpacked);
 }
 

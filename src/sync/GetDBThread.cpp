@@ -68,10 +68,15 @@ bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
 }
 
 // The unpacked catalogue replaces the old one in one step, so a damaged
-// download or a failed move leaves the earlier catalogue in use.
+// download or a failed move leaves the earlier catalogue in use. A rollback
+// journal beside the catalogue was left by a write cut short (the program
+// killed while it recorded a cached picture); it holds pages of the old
+// catalogue, which SQLite would play into the new one at its first open, so
+// it goes before the swap, never after it.
 void GetDBThread::InstallCatalogue(const std::string& downloaded) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
-  if (!UnpackFile(downloaded, unpacked) || !ReplaceAtomically(unpacked, FFileName))
+  if (!UnpackFile(downloaded, unpacked) || !DeleteUntilGone(FFileName + "-journal") ||
+      !ReplaceAtomically(unpacked, FFileName))
     DeleteUntilGone(unpacked);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "catalogue/DirectoryFile.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
@@ -155,6 +156,22 @@ TEST_F(GetBlocksThreadTest, DamagedDirectoryFileKeepsTheEarlierOneInUse) {
                                  BarBuilt(earlier),
                                  ImageLoaded(0, "img1.png", ImageBytes('1')),
                              }));
+  EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+}
+
+// Every reader holds the whole directory file in memory: one larger than any
+// real one is refused like a damaged one.
+TEST_F(GetBlocksThreadTest, OversizedDirectoryFileKeepsTheEarlierOneInUse) {
+  const std::string earlier = DirectoryText({});
+  WriteFileBytes(DirectoryFile(), earlier);
+  std::string oversized = DirectoryText({});
+  oversized.resize(kMaxDirectoryFileBytes + 1, ';');
+  server_->AddFile("ddf.txt", Packed(oversized));
+
+  RunWorker(server_->Url("ddf.txt"));
+
+  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{UpdateStarted(earlier), BarBuilt(earlier)}));
   EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
   EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
 }
