@@ -25,5 +25,9 @@ std::optional<PictureCacheFiles> PictureCacheFilesFor(const std::string& cacheFo
   // Without a cache folder the name would land in the root folder.
   if (cacheFolder.empty() || !IsPlainFileName(name)) return std::nullopt;
   const std::string folder = cacheFolder.back() == '/' ? cacheFolder : cacheFolder + "/";
-  return PictureCacheFiles{folder + name, folder + WithoutExtension(name) + ".jmf"};
+  std::string temporary = WithoutExtension(name) + ".jmf";
+  // A picture published as ".jmf" would be downloaded into its own cache
+  // file and deleted as a failed download every time.
+  if (temporary == name) temporary = name + ".jmf";
+  return PictureCacheFiles{folder + name, folder + temporary};
 }

@@ -7,8 +7,10 @@
 // Where one picture is kept in the cache folder, and the temporary file it is
 // downloaded into first.
 struct PictureCacheFiles {
-  std::string Cached;     // cache folder + catalogue stem + table + ID + URL name
-  std::string Temporary;  // Cached with its extension replaced by ".jmf" (or ".jmf" appended)
+  std::string Cached;  // cache folder + catalogue stem + table + ID + URL name
+  // Cached with its extension replaced by ".jmf" (or ".jmf" appended when it
+  // has none, or when that is its extension already).
+  std::string Temporary;
 };
 
 // The files of the picture of row `id` of `table` in the catalogue at

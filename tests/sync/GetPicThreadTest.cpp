@@ -52,6 +52,8 @@ TEST(PictureCacheFilesFor, JoinsStemTableIdAndUrlName) {
       {"/c/", "/app/b1.v2.db", 1, "http://h/a.jpg", "/c/b1.v2pic_new1a.jpg",
        "/c/b1.v2pic_new1a.jmf"},
       {"/c/", "/app/b1", 1, "http://h/a.jpg", "/c/b1pic_new1a.jpg", "/c/b1pic_new1a.jmf"},
+      // A picture named ".jmf" is not downloaded into its own cache file.
+      {"/c/", "/app/b1.db", 5, "http://h/a.jmf", "/c/b1pic_new5a.jmf", "/c/b1pic_new5a.jmf.jmf"},
       // Catalogues of one name in different folders share their cache names.
       {"/c/", "/other/b1.db", 42, "http://h/p/abc.jpg", "/c/b1pic_new42abc.jpg",
        "/c/b1pic_new42abc.jmf"},
