@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "catalogue/ProgramFileNames.h"
 #include "platform/FileNameCase.h"
-#include "update/UpdateFileNames.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "app/Environment.h"
 #include "app/Settings.h"
+#include "catalogue/ProgramFileNames.h"
 #include "platform/IniFile.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
@@ -17,7 +18,6 @@
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
 #include "update/PendingUpdate.h"
-#include "update/UpdateFileNames.h"
 
 TFormMain* FormMain = nullptr;
 QPointer<TvxBitmapButton> LastOpenedBlock;

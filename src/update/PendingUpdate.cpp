@@ -2,8 +2,8 @@
 
 #include "app/Environment.h"
 #include "app/Settings.h"
+#include "catalogue/ProgramFileNames.h"
 #include "platform/FileNameCase.h"
-#include "update/UpdateFileNames.h"
 #include "update/UpdateSignature.h"
 
 std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase64) {

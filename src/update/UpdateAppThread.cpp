@@ -10,12 +10,13 @@
 #include "app/Environment.h"
 #include "app/Settings.h"
 #include "app/Version.h"
+#include "catalogue/PlainFileName.h"
+#include "catalogue/ProgramFileNames.h"
 #include "platform/FileExists.h"
 #include "platform/FileNameCase.h"
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
-#include "update/UpdateFileNames.h"
 #include "update/UpdateSignature.h"
 
 namespace {

@@ -1,12 +1,10 @@
 #pragma once
 
-// IsProgramFileName, which guards these names and the program's others, sits
-// with the checks of every name a server gives.
-#include "catalogue/PlainFileName.h"
-
 // The files of an update, all in the application folder. Each name is written
 // and looked up in this one spelling; a lookup also finds another spelling
-// that an earlier program left (platform::FindFileAnyCase).
+// that an earlier program left (platform::FindFileAnyCase). They sit here,
+// with the checks of every name a server gives (IsProgramFileName), so that no
+// downloaded file can land on one of them.
 inline constexpr char kUpdaterFile[] = "update.exe";  // the program the hand-over runs
 inline constexpr char kUpdaterDownload[] = "update.ex~";
 inline constexpr char kNewProgramFile[] = "korrin.new";  // waits for the hand-over
