@@ -18,12 +18,12 @@ constexpr int kThreadSlack = 1;
 // Qt names its pools' threads so.
 constexpr std::string_view kPooledThreadName = "Thread (pooled)\n";
 // The resident memory a healthy run may still gain after its first minute.
-// It settles once the caches it is allowed (decoded previews and thumbnails of
-// the open grid and strip, SQLite's page cache, the allocator's free lists)
-// are full; in 180 s and 1800 s runs the end stayed within a few MiB of the
-// one-minute figure, so 16 MiB leaves room for a run's ups and downs while a
-// real leak (a kept picture per selection, about 50 KiB decoded) passes it
-// within a few hundred selections.
+// By then the window's caches (decoded previews and thumbnails of the open
+// grid and strip, SQLite's page cache, the allocator's free lists) are full:
+// measured, the end stood 0.3 to 0.5 MiB above the one-minute figure after
+// 180 s and 0.7 MiB after 1800 s (3,000 selections). 16 MiB leaves a healthy
+// run ample room, while a leak of one decoded 160 x 120 picture (75 KiB) per
+// selection passes it within about 220 selections, two or three minutes.
 constexpr long kRssMarginKib = 16 * 1024;
 
 struct ThreadCount {
