@@ -8,7 +8,10 @@ constexpr Millis kFrame{1000.0 / 60};
 }  // namespace
 
 LoopWatchdog::LoopWatchdog()
-    : lastWall_(std::chrono::steady_clock::now()), lastCpu_(ThreadCpuTime()) {
+    : started_(std::chrono::steady_clock::now()),
+      lastWall_(started_),
+      lastCpu_(ThreadCpuTime()),
+      busiestEnded_(started_) {
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kInterval);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Round(); });
@@ -23,7 +26,10 @@ Stretch LoopWatchdog::Current() const {
 
 void LoopWatchdog::Round() {
   const Stretch stretch = Current();
-  busiest_ = Busier(busiest_, stretch);
+  if (stretch.cpu > busiest_.cpu) {
+    busiest_ = stretch;
+    busiestEnded_ = std::chrono::steady_clock::now();
+  }
   longestWall_ = std::max(longestWall_, stretch.wall);
   sinceMark_ = Busier(sinceMark_, stretch);
   if (stretch.cpu > kFrame) ++overAFrame_;

@@ -21,6 +21,8 @@ class LoopWatchdog {
   // lengthens it with time the thread waited for a processor).
   Stretch Busiest() const { return Busier(busiest_, Current()); }
   Millis LongestWall() const { return std::max(longestWall_, Current().wall); }
+  // When the busiest stretch ended, counted from the watchdog's start.
+  std::chrono::duration<double> BusiestEnded() const { return busiestEnded_ - started_; }
   // Stretches with more than one frame (at 60 Hz) of processor time.
   int HoldsOverAFrame() const { return overAFrame_; }
 
@@ -35,9 +37,11 @@ class LoopWatchdog {
   void Round();
 
   QTimer timer_;
+  std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point lastWall_;
   Millis lastCpu_;
   Stretch busiest_;
+  std::chrono::steady_clock::time_point busiestEnded_;
   Millis longestWall_{0};
   Stretch sinceMark_;
   int overAFrame_ = 0;

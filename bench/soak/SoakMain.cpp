@@ -79,8 +79,10 @@ void PrintSummary(const SoakRecord& record, const SelectionDriver& driver,
               driver.BlocksNotOpened(), driver.CategoriesWithoutPictures());
   const Stretch busiest = watchdog.Busiest();
   std::printf("  longest event-loop hold: %.1f ms on the clock\n", watchdog.LongestWall().count());
-  std::printf("  busiest event-loop hold: %.1f ms of processor time (%.1f ms on the clock)\n",
-              busiest.cpu.count(), busiest.wall.count());
+  std::printf(
+      "  busiest event-loop hold: %.1f ms of processor time (%.1f ms on the clock), "
+      "ended %.1f s into the run\n",
+      busiest.cpu.count(), busiest.wall.count(), watchdog.BusiestEnded().count());
   std::printf("  holds over one frame of processor time: %d\n", watchdog.HoldsOverAFrame());
 }
 
@@ -101,7 +103,9 @@ int Verdict(const SoakRecord& record) {
 
 int Soak(const SoakOptions& options, int& argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const std::uint32_t seed = options.seedGiven ? options.seed : std::random_device()();
+  // Within what --seed takes, so a run can be repeated with the seed it printed.
+  const std::uint32_t seed =
+      options.seedGiven ? options.seed : std::random_device()() & 0x7FFFFFFFu;
   std::printf("soak: %d s on %s, seed %u\n", options.seconds, options.directoryUrl.c_str(), seed);
 
   const testsupport::TempFolder work;
