@@ -22,17 +22,6 @@ constexpr std::size_t kStringWrites = 3;
 // The reader hands out at most this much of a value.
 constexpr std::size_t kMaxTextLength = 2047;
 
-// Blanks the reader removes around names and values.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool OnOneLine(std::string_view text) {
   return text.find('\n') == std::string_view::npos;
 }
@@ -40,12 +29,13 @@ bool OnOneLine(std::string_view text) {
 // Names that a line of the file holds as they are; the reader would trim or
 // split anything else.
 bool IsWritableSection(std::string_view name) {
-  return OnOneLine(name) && Trim(name) == name && name.find(']') == std::string_view::npos;
+  return OnOneLine(name) && platform::TrimIniBlanks(name) == name &&
+         name.find(']') == std::string_view::npos;
 }
 
 bool IsWritableKey(std::string_view name) {
-  return !name.empty() && OnOneLine(name) && Trim(name) == name && name.front() != '[' &&
-         name.find('=') == std::string_view::npos;
+  return !name.empty() && OnOneLine(name) && platform::TrimIniBlanks(name) == name &&
+         name.front() != '[' && name.find('=') == std::string_view::npos;
 }
 
 // Any value on one line can be written so that it reads back as it is.
@@ -77,14 +67,14 @@ Candidates CandidatesIn(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t newline = std::min(text.find('\n', begin), text.size());
-    const std::string_view line = Trim(text.substr(begin, newline - begin));
+    const std::string_view line = platform::TrimIniBlanks(text.substr(begin, newline - begin));
     begin = newline + 1;
     const std::size_t close = line.find(']');
     const std::size_t equals = line.find('=');
     if (line.starts_with('[') && close != std::string_view::npos) {
-      AddBounded(found.sections, Trim(line.substr(1, close - 1)));
+      AddBounded(found.sections, platform::TrimIniBlanks(line.substr(1, close - 1)));
     } else if (equals != std::string_view::npos) {
-      AddBounded(found.keys, Trim(line.substr(0, equals)));
+      AddBounded(found.keys, platform::TrimIniBlanks(line.substr(0, equals)));
       AddBounded(found.values, line.substr(equals + 1));
     }
   }

@@ -1,18 +1,19 @@
 #include "platform/IniDocument.h"
 
 namespace platform {
-namespace {
 
 // What the system's reader trims around names and values.
-bool IsBlank(char c) {
+bool IsIniBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+std::string_view TrimIniBlanks(std::string_view text) {
+  while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);
   return text;
 }
+
+namespace {
 
 std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -32,7 +33,7 @@ std::string Lower(std::string_view name) {
 // otherwise change it (blanks around it, or quotes of its own), as the reader
 // removes one pair of quotes and nothing inside them.
 std::string StoredValue(std::string_view value) {
-  if (Unquote(Trim(value)) == value) return std::string(value);
+  if (Unquote(TrimIniBlanks(value)) == value) return std::string(value);
   return "\"" + std::string(value) + "\"";
 }
 
@@ -41,7 +42,7 @@ std::optional<std::string_view> SectionName(std::string_view content) {
   if (content.empty() || content.front() != '[') return std::nullopt;
   std::size_t close = content.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trim(content.substr(1, close - 1));
+  return TrimIniBlanks(content.substr(1, close - 1));
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
     begin = line.end;
 
     std::string_view content =
-        Trim(std::string_view(text_).substr(line.begin, line.contentEnd - line.begin));
+        TrimIniBlanks(std::string_view(text_).substr(line.begin, line.contentEnd - line.begin));
     if (std::optional<std::string_view> name = SectionName(content)) {
       // A repeated section is hidden behind the first one of its name.
       auto [it, added] = sections_.try_emplace(Lower(*name));
@@ -71,10 +72,10 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
     current->lastFilledLine = line;
     std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) continue;
-    std::string_view key = Trim(content.substr(0, equals));
+    std::string_view key = TrimIniBlanks(content.substr(0, equals));
     if (key.empty()) continue;
-    current->keys.try_emplace(Lower(key),
-                              Entry{line, std::string(Unquote(Trim(content.substr(equals + 1))))});
+    current->keys.try_emplace(
+        Lower(key), Entry{line, std::string(Unquote(TrimIniBlanks(content.substr(equals + 1))))});
   }
 }
 

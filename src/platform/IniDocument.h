@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// The blanks the reader removes around section names, keys and values, and
+// the text without them at either end.
+bool IsIniBlank(char c);
+std::string_view TrimIniBlanks(std::string_view text);
+
 // The text of an INI file with an index of its sections and keys. Names match
 // without regard to ASCII case; the first section of a name and the first key
 // of a name within it are the ones that count, as the system's reader does.
