@@ -8,6 +8,7 @@
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
+#include "sync/Validators.h"
 
 void GetBlocksThread::Launch(MainWindowPort& window, std::string directoryFile, std::string url,
                              UpdateStarter startUpdate, HttpTimeouts timeouts,
@@ -42,19 +43,29 @@ void GetBlocksThread::Execute() {
 
 bool GetBlocksThread::FetchDirectoryFile() {
   const std::string downloaded = FFileName + "~";
-  if (FHttp.Download(FUrl, downloaded, kMaxDirectoryFileBytes)) InstallDirectoryFile(downloaded);
+  const RevalidatedDownload fetched = FHttp.DownloadIfChanged(
+      FUrl, downloaded, ValidatorsOfNonEmptyCopy(FFileName), kMaxDirectoryFileBytes);
+  // Not modified: the directory file in place is current and used as it is.
+  if (fetched.result == Revalidation::Downloaded)
+    InstallDirectoryFile(downloaded, fetched.validators);
   // Nothing of a failed download stays to take up room until the next start.
   DeleteUntilGone(downloaded);
   return platform::FileExists(FFileName);
 }
 
 // Unpacks beside the directory file and only then swaps it in, so a damaged
-// download leaves the earlier directory file in use.
-void GetBlocksThread::InstallDirectoryFile(const std::string& downloaded) {
+// download leaves the earlier directory file in use. The old validators go
+// before the swap and the new ones follow it, so validators never describe
+// another copy than the one in place.
+void GetBlocksThread::InstallDirectoryFile(const std::string& downloaded,
+                                           const Validators& validators) {
   const std::string unpacked = FFileName + "~unpacked";
-  if (!UnpackFile(downloaded, unpacked, kMaxDirectoryFileBytes) ||
-      !ReplaceAtomically(unpacked, FFileName))
+  if (!UnpackFile(downloaded, unpacked, kMaxDirectoryFileBytes) || !ForgetValidators(FFileName) ||
+      !ReplaceAtomically(unpacked, FFileName)) {
     DeleteUntilGone(unpacked);
+    return;
+  }
+  KeepValidators(FFileName, validators);
 }
 
 void GetBlocksThread::StartUpdate() {
@@ -82,12 +93,16 @@ void GetBlocksThread::FetchBlockImages() {
   }
 }
 
-// Fetched again at every start, also over a cached copy: the server may have
-// a newer picture under the same name.
+// Asked for again at every start, also over a cached copy: the server may
+// have a newer picture under the same name. An unchanged one is not sent again.
 bool GetBlocksThread::DownloadBlockImage(const std::string& url) {
   const std::string downloaded = FImagePath + "~~";
-  const bool moved = FHttp.Download(url, downloaded) && DeleteUntilGone(FImagePath) &&
-                     RenameUntilMoved(downloaded, FImagePath);
+  const RevalidatedDownload fetched =
+      FHttp.DownloadIfChanged(url, downloaded, ValidatorsOfNonEmptyCopy(FImagePath));
+  if (fetched.result == Revalidation::NotModified) return true;
+  const bool moved = fetched.result == Revalidation::Downloaded && ForgetValidators(FImagePath) &&
+                     DeleteUntilGone(FImagePath) && RenameUntilMoved(downloaded, FImagePath);
+  if (moved) KeepValidators(FImagePath, fetched.validators);
   DeleteUntilGone(downloaded);
   return moved;
 }

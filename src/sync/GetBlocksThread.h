@@ -36,7 +36,7 @@ class GetBlocksThread : public platform::Thread {
 
   // The directory file in place: a fresh one, else the one of an earlier run.
   bool FetchDirectoryFile();
-  void InstallDirectoryFile(const std::string& downloaded);
+  void InstallDirectoryFile(const std::string& downloaded, const Validators& validators);
   void StartUpdate();
   void BuildBlockBar();
   void FetchBlockImages();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "catalogue/TSDatabase.h"
+#include "catalogue/TSRecordset.h"
 #include "platform/FileExists.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
@@ -21,6 +23,14 @@ namespace {
 std::string WorkFile(const std::string& catalogFile, std::string_view extension) {
   const std::string replaced = ReplaceFileExtension(catalogFile, extension);
   return replaced == catalogFile ? catalogFile + std::string(extension) : replaced;
+}
+
+// A catalogue that SQLite opens and whose picture table it reads.
+bool CatalogueOpens(const std::string& catalogFile) {
+  if (!platform::FileExists(catalogFile)) return false;
+  TSDatabase database;
+  TSRecordset recordset(&database);
+  return database.Open(catalogFile) && recordset.Query("select ID from pic_new limit 1");
 }
 
 }  // namespace
@@ -53,7 +63,9 @@ void GetDBThread::Execute() {
   // path that names only a folder (a block without `db`) has no file name.
   if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
   const std::string downloaded = WorkFile(FFileName, ".td1");
-  if (DownloadCatalogue(downloaded)) InstallCatalogue(downloaded);
+  const RevalidatedDownload fetched = DownloadCatalogue(downloaded);
+  // Not modified: the catalogue in place is current and makes the block ready.
+  if (fetched.result == Revalidation::Downloaded) InstallCatalogue(downloaded, fetched.validators);
   // Nothing of a failed download stays: each block's leftovers, up to the
   // ceiling each, would add up to a full disk.
   DeleteUntilGone(downloaded);
@@ -61,10 +73,12 @@ void GetDBThread::Execute() {
   if (platform::FileExists(FFileName)) CatalogueArrived();
 }
 
-// The client lives only for this one download.
-bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
+// The client lives only for this one download. Only a catalogue that opens
+// is revalidated: a damaged one is fetched whole again.
+RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
   HttpClient http(FTimeouts);
-  return http.Download(FUrl, downloaded, kMaxUnpackedSize);
+  const Validators held = CatalogueOpens(FFileName) ? ReadValidators(FFileName) : Validators{};
+  return http.DownloadIfChanged(FUrl, downloaded, held, kMaxUnpackedSize);
 }
 
 // The unpacked catalogue replaces the old one in one step, so a damaged
@@ -72,12 +86,17 @@ bool GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
 // journal beside the catalogue was left by a write cut short (the program
 // killed while it recorded a cached picture); it holds pages of the old
 // catalogue, which SQLite would play into the new one at its first open, so
-// it goes before the swap, never after it.
-void GetDBThread::InstallCatalogue(const std::string& downloaded) const {
+// it goes before the swap, never after it. So do the old validators; the new
+// ones follow the swap, so they never describe another catalogue.
+void GetDBThread::InstallCatalogue(const std::string& downloaded,
+                                   const Validators& validators) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
   if (!UnpackFile(downloaded, unpacked) || !DeleteUntilGone(FFileName + "-journal") ||
-      !ReplaceAtomically(unpacked, FFileName))
+      !ForgetValidators(FFileName) || !ReplaceAtomically(unpacked, FFileName)) {
     DeleteUntilGone(unpacked);
+    return;
+  }
+  KeepValidators(FFileName, validators);
 }
 
 void GetDBThread::CatalogueArrived() {

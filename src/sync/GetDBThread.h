@@ -34,8 +34,8 @@ class GetDBThread : public platform::Thread {
   GetDBThread(MainWindowPort& window, std::int32_t blockIndex, std::string url,
               std::string catalogFile, HttpTimeouts timeouts, std::function<void()> onFinished);
 
-  bool DownloadCatalogue(const std::string& downloaded) const;
-  void InstallCatalogue(const std::string& downloaded) const;
+  RevalidatedDownload DownloadCatalogue(const std::string& downloaded) const;
+  void InstallCatalogue(const std::string& downloaded, const Validators& validators) const;
   void CatalogueArrived();
 
   std::string FUrl;

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -42,6 +43,18 @@ size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* userData) 
   return platform::WriteAll(target->file.Get(), data, bytes) ? bytes : 0;
 }
 
+// The extra request headers of one transfer, freed when it ends.
+struct HeaderList {
+  curl_slist* list = nullptr;
+  HeaderList() = default;
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void Add(const std::string& header) {
+    if (curl_slist* longer = curl_slist_append(list, header.c_str())) list = longer;
+  }
+};
+
 }  // namespace
 
 struct HttpClient::EasyHandle {
@@ -78,13 +91,40 @@ HttpClient::HttpClient(HttpTimeouts timeouts)
 HttpClient::~HttpClient() = default;
 
 bool HttpClient::Download(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
+  const long status = Transfer(url, path, maxBytes);
+  return status >= 200 && status <= 299;
+}
+
+RevalidatedDownload HttpClient::DownloadIfChanged(const std::string& url, const std::string& path,
+                                                  const Validators& held, std::uint64_t maxBytes) {
   CURL* curl = easy_->curl;
-  if (!curl) return false;
+  if (!curl) return {};
+  HeaderList conditions;
+  // Only printable one-line values go into a header.
+  const Validators sent{UsableValidator(held.etag), UsableValidator(held.lastModified)};
+  if (!sent.etag.empty()) conditions.Add("If-None-Match: " + sent.etag);
+  if (!sent.lastModified.empty()) conditions.Add("If-Modified-Since: " + sent.lastModified);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, conditions.list);
+  const long status = Transfer(url, path, maxBytes);
+  // The handle outlives this call and its next download may not revalidate.
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  if (status == 304 && !sent.Empty()) {
+    // The empty file opened for the body is no copy of anything.
+    ::unlink(path.c_str());
+    return {Revalidation::NotModified, {}};
+  }
+  if (status >= 200 && status <= 299) return {Revalidation::Downloaded, ResponseValidators()};
+  return {};
+}
+
+long HttpClient::Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
+  CURL* curl = easy_->curl;
+  if (!curl) return 0;
   maxBytes = std::min(maxBytes, bodyCeiling_);
   Target target{platform::FileDescriptor(
                     ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
                 maxBytes};
-  if (!target.file.IsOpen()) return false;
+  if (!target.file.IsOpen()) return 0;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
@@ -95,5 +135,16 @@ bool HttpClient::Download(const std::string& url, const std::string& path, std::
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // Closing can report a write that failed late (a full disk, a network file system).
   const bool closed = target.file.Close();
-  return result == CURLE_OK && status >= 200 && status <= 299 && closed;
+  return result == CURLE_OK && closed ? status : 0;
+}
+
+// The headers of the last response only: a redirect's own are not the resource's.
+Validators HttpClient::ResponseValidators() const {
+  const auto header = [this](const char* name) {
+    curl_header* found = nullptr;
+    if (curl_easy_header(easy_->curl, name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK)
+      return std::string();
+    return UsableValidator(found->value);
+  };
+  return {header("ETag"), header("Last-Modified")};
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "sync/Validators.h"
+
 // How long a transfer may wait for the connection, and how slow it may be once
 // connected. Without them a server that hangs or trickles would hold a worker
 // for ever.
@@ -24,6 +26,18 @@ struct HttpTimeouts {
 // they may unpack to: kMaxUnpackedSize.
 inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{256} << 20;
 
+// How a download that offered the validators of a copy on disk ended.
+enum class Revalidation {
+  Downloaded,   // a new body is in the file; `validators` describe it
+  NotModified,  // the copy on disk is current; nothing was written
+  Failed,
+};
+
+struct RevalidatedDownload {
+  Revalidation result = Revalidation::Failed;
+  Validators validators;
+};
+
 // The HTTP client of one worker thread: one connection handle reused from one
 // download to the next. Not for use by two threads at once.
 class HttpClient {
@@ -42,7 +56,20 @@ class HttpClient {
   bool Download(const std::string& url, const std::string& path,
                 std::uint64_t maxBytes = kMaxImageBytes);
 
+  // Download() that sends `held` (the validators of the copy on disk) as
+  // If-None-Match / If-Modified-Since. A 304 answer is NotModified and leaves
+  // no file at `path`; a new body is Downloaded with the validators the
+  // server gave for it (empty when it gave none). Empty `held` sends no
+  // condition.
+  RevalidatedDownload DownloadIfChanged(const std::string& url, const std::string& path,
+                                        const Validators& held,
+                                        std::uint64_t maxBytes = kMaxImageBytes);
+
  private:
+  // The transfer itself; the HTTP status, or 0 when it failed.
+  long Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes);
+  Validators ResponseValidators() const;
+
   struct EasyHandle;
   std::unique_ptr<EasyHandle> easy_;
   const std::uint64_t bodyCeiling_;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
+#include "serve/FileStamp.h"
 #include "serve/ListenQueue.h"
 
 namespace testsupport {
@@ -31,9 +33,8 @@ std::string UrlPath(const std::string& path) {
 // counts it.
 class ContentServer::RunningRequest {
  public:
-  RunningRequest(ContentServer& server, const std::string& path, const std::string& userAgent)
-      : server_(server) {
-    server_.RequestStarted(path, userAgent);
+  RunningRequest(ContentServer& server, Request request) : server_(server) {
+    server_.RequestStarted(std::move(request));
   }
   ~RunningRequest() { Finish(); }
   RunningRequest(const RunningRequest&) = delete;
@@ -60,7 +61,7 @@ ContentServer::ContentServer(std::filesystem::path root)
   // waits on the client's delayed acknowledgement.
   server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    Answer(request.path, request.get_header_value("User-Agent"), response);
+    Answer(request, response);
   });
   // Binding also starts listening: connections queue from here on.
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -156,6 +157,16 @@ void ContentServer::ClearFault(const std::string& path) {
   changed_.notify_all();
 }
 
+void ContentServer::IgnoreValidators(bool ignore) {
+  std::lock_guard lock(mutex_);
+  ignoreValidators_ = ignore;
+}
+
+std::uint64_t ContentServer::BodyBytesSent() const {
+  std::lock_guard lock(mutex_);
+  return bodyBytesSent_;
+}
+
 std::vector<ContentServer::Request> ContentServer::Requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -189,9 +200,14 @@ bool ContentServer::WaitForRunning(int count, std::chrono::milliseconds timeout)
   return changed_.wait_for(lock, timeout, [&] { return running_ >= count; });
 }
 
-void ContentServer::Answer(const std::string& path, const std::string& userAgent,
-                           httplib::Response& response) {
-  auto running = std::make_shared<RunningRequest>(*this, path, userAgent);
+void ContentServer::Answer(const httplib::Request& request, httplib::Response& response) {
+  const std::string& path = request.path;
+  auto running =
+      std::make_shared<RunningRequest>(*this, Request{path,
+                                                      request.get_header_value("User-Agent"),
+                                                      request.get_header_value("If-None-Match"),
+                                                      request.get_header_value("If-Modified-Since"),
+                                                      {}});
   const Fault fault = FaultFor(path);
   if (fault.kind == FaultKind::Status) {
     response.status = fault.status;
@@ -210,11 +226,16 @@ void ContentServer::Answer(const std::string& path, const std::string& userAgent
         });
     return;
   }
+  if (AnswerNotModified(request, path, response)) return;
   std::string content;
   if (!ReadFile(path, content)) {
     response.status = 404;
     response.set_content("not found", "text/plain");
     return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    bodyBytesSent_ += content.size();
   }
   if (content.empty()) {
     response.set_content("", kContentType);
@@ -249,6 +270,26 @@ void ContentServer::Answer(const std::string& path, const std::string& userAgent
         if (offset + chunk == body->size()) running->Finish();
         return sink.write(body->data() + offset, chunk);
       });
+}
+
+// Sets the file's validators on the answer; true when that answer is a 304.
+bool ContentServer::AnswerNotModified(const httplib::Request& request, const std::string& path,
+                                      httplib::Response& response) const {
+  const std::filesystem::path relative = std::filesystem::path(path).relative_path();
+  if (std::ranges::any_of(relative, [](const auto& part) { return part == ".."; })) return false;
+  const std::optional<FileStamp> stamp = StampOf(root_ / relative);
+  if (!stamp) return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (ignoreValidators_) return false;
+  }
+  response.set_header("ETag", stamp->etag);
+  response.set_header("Last-Modified", stamp->lastModified);
+  if (!HoldsCurrentVersion(*stamp, request.get_header_value("If-None-Match"),
+                           request.get_header_value("If-Modified-Since")))
+    return false;
+  response.status = 304;
+  return true;
 }
 
 void ContentServer::SetFault(const std::string& path, Fault fault) {
@@ -300,10 +341,11 @@ bool ContentServer::PauseUnlessStopping(std::chrono::milliseconds pause) const {
   return !stopping_;
 }
 
-void ContentServer::RequestStarted(const std::string& path, const std::string& userAgent) {
+void ContentServer::RequestStarted(Request request) {
+  request.time = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(mutex_);
-    requests_.push_back({path, userAgent, std::chrono::steady_clock::now()});
+    requests_.push_back(std::move(request));
     mostRunning_ = std::max(mostRunning_, ++running_);
   }
   changed_.notify_all();

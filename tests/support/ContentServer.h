@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 }  // namespace httplib
 
@@ -28,6 +30,9 @@ class ContentServer {
   struct Request {
     std::string path;
     std::string userAgent;
+    // The validators the client offered; empty when it sent none.
+    std::string ifNoneMatch;
+    std::string ifModifiedSince;
     std::chrono::steady_clock::time_point time;
   };
 
@@ -64,6 +69,13 @@ class ContentServer {
   void Endless(const std::string& path);
   void ClearFault(const std::string& path);
 
+  // Files are answered with their ETag and Last-Modified, and a request that
+  // holds the current version gets 304; ignoring validators answers every
+  // such request with the whole file, as a server without them does.
+  void IgnoreValidators(bool ignore);
+  // Body bytes of the files answered so far (304s send none).
+  std::uint64_t BodyBytesSent() const;
+
   // Every request so far, oldest first.
   std::vector<Request> Requests() const;
   // The paths of those requests, oldest first.
@@ -88,14 +100,16 @@ class ContentServer {
   };
   class RunningRequest;
 
-  void Answer(const std::string& path, const std::string& userAgent, httplib::Response& response);
+  void Answer(const httplib::Request& request, httplib::Response& response);
+  bool AnswerNotModified(const httplib::Request& request, const std::string& path,
+                         httplib::Response& response) const;
   void SetFault(const std::string& path, Fault fault);
   Fault FaultFor(const std::string& path) const;
   bool ReadFile(const std::string& path, std::string& content) const;
   bool WaitWhileStalled(const std::string& path) const;
   bool Stopping() const;
   bool PauseUnlessStopping(std::chrono::milliseconds pause) const;
-  void RequestStarted(const std::string& path, const std::string& userAgent);
+  void RequestStarted(Request request);
   void RequestFinished();
 
   const std::filesystem::path root_;
@@ -111,6 +125,8 @@ class ContentServer {
   int running_ = 0;
   int mostRunning_ = 0;
   bool stopping_ = false;
+  bool ignoreValidators_ = false;
+  std::uint64_t bodyBytesSent_ = 0;
 };
 
 }  // namespace testsupport

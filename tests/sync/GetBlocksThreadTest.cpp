@@ -108,10 +108,12 @@ TEST_F(GetBlocksThreadTest, ReplacesTheDirectoryFileBuildsTheBarThenLoadsEveryBl
                              }));
   EXPECT_EQ(server_->RequestedPaths(),
             (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
-  // No temporary file is left behind.
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  // No temporary file is left behind; each copy keeps the server's validators.
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+            (std::set<std::string>{"df.rar", "df.rar:validators"}));
   EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
-            (std::set<std::string>{"img1.png", "img2.png"}));
+            (std::set<std::string>{"img1.png", "img1.png:validators", "img2.png",
+                                   "img2.png:validators"}));
 }
 
 TEST_F(GetBlocksThreadTest, FirstStartWithoutServerEndsWithoutBarOrUpdate) {
@@ -215,7 +217,8 @@ TEST_F(GetBlocksThreadTest, BlocksWithoutAPlainImageNameFetchNothing) {
   EXPECT_EQ(calls[2], ImageLoaded(3, "good.png", ImageBytes('g')));
   EXPECT_EQ(server_->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
   EXPECT_EQ(FolderEntries(folder_.Path()), (std::set<std::string>{"app", "cache", "site"}));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{"good.png"});
+  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
+            (std::set<std::string>{"good.png", "good.png:validators"}));
 }
 
 TEST_F(GetBlocksThreadTest, NoBlocksStillStartsTheUpdateAndBuildsTheBar) {

@@ -79,8 +79,10 @@ TEST_F(GetDBThreadTest, ReplacesTheCatalogueAndReportsItsArrival) {
   EXPECT_EQ(
       window_.Calls(),
       (std::vector<WindowCall>{{"CatalogueArrived", 3, Catalogue(), true, CatalogueBytes('n')}}));
-  // Neither the download nor the unpacked file is left behind.
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
+  // Neither the download nor the unpacked file is left behind; the server's
+  // validators are kept beside the catalogue.
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+            (std::set<std::string>{"b1.db", "b1.db:validators"}));
 }
 
 // The download goes beside the catalogue, its extension replaced (or one
@@ -106,7 +108,8 @@ TEST_F(GetDBThreadTest, DownloadsUnderTheCataloguesWorkName) {
 
   EXPECT_EQ(window_.Calls().size(), 2u);
   EXPECT_EQ(ReadFileBytes(Catalogue("b2")), CatalogueBytes('n'));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), (std::set<std::string>{"b1.db", "b2"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+            (std::set<std::string>{"b1.db", "b1.db:validators", "b2", "b2:validators"}));
 }
 
 // Whatever goes wrong with the download, an earlier catalogue stays whole and
@@ -196,7 +199,8 @@ TEST_F(GetDBThreadTest, BlocksFetchTheirCataloguesSideBySide) {
             (WindowCall{"CatalogueArrived", 0, Catalogue("a.db"), true, CatalogueBytes('a')}));
   EXPECT_EQ(calls[1],
             (WindowCall{"CatalogueArrived", 1, Catalogue("b.db"), true, CatalogueBytes('b')}));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), (std::set<std::string>{"a.db", "b.db"}));
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+            (std::set<std::string>{"a.db", "a.db:validators", "b.db", "b.db:validators"}));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "FileStamp.h"
 #include "ListenQueue.h"
 #include "SiteFiles.h"
 
@@ -58,6 +60,24 @@ void AnswerFile(httplib::Response& response, const fs::path& file) {
       });
 }
 
+// A request that already holds the file's current version gets 304 without
+// the body; every answer with the file names its version.
+void AnswerFileOrNotModified(const httplib::Request& request, httplib::Response& response,
+                             const fs::path& file) {
+  const std::optional<FileStamp> stamp = StampOf(file);
+  if (!stamp) {
+    AnswerFile(response, file);
+    return;
+  }
+  response.set_header("ETag", stamp->etag);
+  response.set_header("Last-Modified", stamp->lastModified);
+  if (HoldsCurrentVersion(*stamp, request.get_header_value("If-None-Match"),
+                          request.get_header_value("If-Modified-Since")))
+    response.status = 304;
+  else
+    AnswerFile(response, file);
+}
+
 }  // namespace
 
 SiteServer::SiteServer(const fs::path& root, RequestLog& log)
@@ -76,7 +96,7 @@ SiteServer::SiteServer(const fs::path& root, RequestLog& log)
     const SiteFileLookup lookup = FindSiteFile(root_, request.path);
     switch (lookup.outcome) {
       case SiteFileLookup::Outcome::Found:
-        AnswerFile(response, lookup.file);
+        AnswerFileOrNotModified(request, response, lookup.file);
         break;
       case SiteFileLookup::Outcome::Refused:
         AnswerError(response, 403, "forbidden\n");

@@ -11,7 +11,9 @@ namespace httplib {
 class Server;
 }
 
-// Answers GET and HEAD with the files of one folder: 200 with the file, 403
+// Answers GET and HEAD with the files of one folder: 200 with the file and
+// its ETag and Last-Modified, 304 for a request that holds that version already
+// (If-None-Match, or If-Modified-Since not older than the file), 403
 // for a path that would leave the folder, 404 for anything else that is not a
 // file there. Every request is logged.
 class SiteServer {

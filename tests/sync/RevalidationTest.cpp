@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/Environment.h"
+#include "support/ContentServer.h"
+#include "support/QueueDispatcher.h"
+#include "support/TempFolder.h"
+#include "sync/GetBlocksThread.h"
+#include "sync/GetDBThread.h"
+#include "sync/HttpClient.h"
+#include "sync/RecordingWindow.h"
+#include "sync/Validators.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using synctest::Packed;
+using synctest::RecordingWindow;
+using synctest::WindowCall;
+using testsupport::ContentServer;
+using testsupport::ReadFileBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFileBytes;
+
+std::string ImageBytes(char seed) {
+  std::string bytes = "\x89PNG\r\n\x1a\n";
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(seed * 31 + i * 7);
+  return bytes;
+}
+
+// A real catalogue with one picture row, as the bytes the server packs.
+std::string CatalogueBytes(const fs::path& scratch, const std::string& caption) {
+  const std::string file = scratch / ("catalogue-" + caption);
+  synctest::WritePictureCatalogue(file, {{1, caption, "t2", "u", "kt", std::nullopt}});
+  return ReadFileBytes(file);
+}
+
+// A database file that opens, holding no picture table.
+std::string CatalogueWithoutPictures() {
+  TempFolder folder;
+  const std::string file = folder / "other.db";
+  synctest::TestCatalogue db = synctest::OpenTestCatalogue(file);
+  sqlite3_exec(db.get(), "create table other (ID integer);", nullptr, nullptr, nullptr);
+  db.reset();
+  return ReadFileBytes(file);
+}
+
+// The same site fetched at two starts of the program: each start is a fresh
+// window and fresh workers over the files the earlier start left.
+class RevalidationTest : public ::testing::Test {
+ protected:
+  RevalidationTest() {
+    fs::create_directories(folder_.Path() / "app");
+    fs::create_directories(folder_.Path() / "cache");
+    fs::create_directories(folder_.Path() / "scratch");
+    CacheFolder = folder_ / "cache/";
+  }
+
+  std::string DirectoryFile() const { return folder_ / "app/df.rar"; }
+  std::string Catalogue() const { return folder_ / "app/b1.db"; }
+  std::string Cached(const std::string& img) const { return folder_ / ("cache/" + img); }
+
+  void PublishBlocks(char imageSeed) {
+    directory_ = "[BLOCK]\nnum=1\n[bk1]\ntxt=Block 1\nmurl=" + server_->Url("img/1.png") +
+                 "\nimg=img1.png\n";
+    server_->AddFile("ddf.txt", Packed(directory_));
+    server_->AddFile("img/1.png", ImageBytes(imageSeed));
+  }
+
+  // One start's blocks worker; the steps it asked of its window.
+  std::vector<WindowCall> StartBlocksWorker() {
+    RecordingWindow window;
+    GetBlocksThread::Launch(window, DirectoryFile(), server_->Url("ddf.txt"),
+                            window.UpdateStarter(), {}, window.FinishHook());
+    EXPECT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    return window.Calls();
+  }
+
+  std::vector<WindowCall> StartCatalogueWorker() {
+    RecordingWindow window;
+    GetDBThread::Launch(window, 0, server_->Url("db/b1.pak"), Catalogue(), {}, window.FinishHook());
+    EXPECT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    return window.Calls();
+  }
+
+  std::vector<WindowCall> BlockSteps(const std::string& image) const {
+    return {{"StartUpdate", -1, DirectoryFile(), true, directory_},
+            {"BuildBlockBar", -1, DirectoryFile(), true, directory_},
+            {"LoadBlockImage", 0, Cached("img1.png"), true, image}};
+  }
+
+  // The conditions each request of the last start carried, by path.
+  std::vector<std::pair<std::string, bool>> ConditionalRequestsSince(std::size_t first) const {
+    std::vector<std::pair<std::string, bool>> seen;
+    const auto requests = server_->Requests();
+    for (std::size_t n = first; n < requests.size(); ++n)
+      seen.emplace_back(requests[n].path,
+                        !requests[n].ifNoneMatch.empty() || !requests[n].ifModifiedSince.empty());
+    return seen;
+  }
+
+  const apptest::SavedEnvironment savedEnvironment_;
+  TempFolder folder_;
+  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
+  testsupport::QueueDispatcher dispatcher_;
+  std::string directory_;
+};
+
+TEST_F(RevalidationTest, UnchangedBlocksAreKeptAndUsedAsAfterADownload) {
+  PublishBlocks('1');
+  const std::vector<WindowCall> first = StartBlocksWorker();
+  EXPECT_EQ(first, BlockSteps(ImageBytes('1')));
+  const std::uint64_t firstBytes = server_->BodyBytesSent();
+  const std::size_t firstRequests = server_->Requests().size();
+
+  const std::vector<WindowCall> second = StartBlocksWorker();
+
+  // The update starts, the bar is built and the image loaded just as before.
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(ConditionalRequestsSince(firstRequests),
+            (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", true}, {"/img/1.png", true}}));
+  EXPECT_EQ(server_->BodyBytesSent(), firstBytes);
+  EXPECT_EQ(ReadFileBytes(DirectoryFile()), directory_);
+  EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "app"),
+            (std::set<std::string>{"df.rar", "df.rar:validators"}));
+  EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "cache"),
+            (std::set<std::string>{"img1.png", "img1.png:validators"}));
+}
+
+TEST_F(RevalidationTest, AChangedFileIsFetchedAndItsNewValidatorsKept) {
+  PublishBlocks('1');
+  StartBlocksWorker();
+  const Validators before = ReadValidators(Cached("img1.png"));
+  ASSERT_FALSE(before.etag.empty());
+  server_->AddFile("img/1.png", ImageBytes('2') + "longer");
+
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('2') + "longer"));
+
+  const Validators after = ReadValidators(Cached("img1.png"));
+  EXPECT_FALSE(after.etag.empty());
+  EXPECT_NE(after.etag, before.etag);
+}
+
+TEST_F(RevalidationTest, AServerIgnoringValidatorsStillServesEveryStart) {
+  server_->IgnoreValidators(true);
+  PublishBlocks('1');
+  StartBlocksWorker();
+  const std::uint64_t firstBytes = server_->BodyBytesSent();
+
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
+
+  EXPECT_EQ(server_->BodyBytesSent(), 2 * firstBytes);
+  // A copy installed without validators keeps none.
+  EXPECT_FALSE(fs::exists(ValidatorsFileOf(DirectoryFile())));
+  EXPECT_FALSE(fs::exists(ValidatorsFileOf(Cached("img1.png"))));
+}
+
+// Validators kept beside a copy that is gone or damaged are never sent: the
+// copy is fetched whole and replaced.
+TEST_F(RevalidationTest, ADamagedCopyIsFetchedWhole) {
+  PublishBlocks('1');
+  StartBlocksWorker();
+  WriteFileBytes(DirectoryFile(), "");
+  WriteFileBytes(Cached("img1.png"), "");
+  const std::size_t firstRequests = server_->Requests().size();
+
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
+  EXPECT_EQ(
+      ConditionalRequestsSince(firstRequests),
+      (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", false}, {"/img/1.png", false}}));
+}
+
+TEST_F(RevalidationTest, AnUnchangedCatalogueIsKeptAndMakesTheBlockReady) {
+  const std::string catalogue = CatalogueBytes(folder_.Path() / "scratch", "one");
+  server_->AddFile("db/b1.pak", Packed(catalogue));
+  const std::vector<WindowCall> ready{{"CatalogueArrived", 0, Catalogue(), true, catalogue}};
+  EXPECT_EQ(StartCatalogueWorker(), ready);
+  const std::size_t firstRequests = server_->Requests().size();
+
+  EXPECT_EQ(StartCatalogueWorker(), ready);
+
+  EXPECT_EQ(ConditionalRequestsSince(firstRequests),
+            (std::vector<std::pair<std::string, bool>>{{"/db/b1.pak", true}}));
+  // The validators describe the packed download and sit beside the unpacked catalogue.
+  EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "app"),
+            (std::set<std::string>{"b1.db", "b1.db:validators"}));
+}
+
+TEST_F(RevalidationTest, ACatalogueThatDoesNotOpenIsFetchedWhole) {
+  const std::string catalogue = CatalogueBytes(folder_.Path() / "scratch", "one");
+  server_->AddFile("db/b1.pak", Packed(catalogue));
+  StartCatalogueWorker();
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damages[] = {
+      {"cut short", catalogue.substr(0, 100)},
+      {"not a database", std::string(catalogue.size(), 'x')},
+      {"no picture table", CatalogueWithoutPictures()},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    WriteFileBytes(Catalogue(), damage.bytes);
+    const std::size_t before = server_->Requests().size();
+
+    EXPECT_EQ(StartCatalogueWorker(),
+              (std::vector<WindowCall>{{"CatalogueArrived", 0, Catalogue(), true, catalogue}}));
+    EXPECT_EQ(ConditionalRequestsSince(before),
+              (std::vector<std::pair<std::string, bool>>{{"/db/b1.pak", false}}));
+  }
+}
+
+TEST(HttpClientRevalidation, NotModifiedWritesNothingAndPlainDownloadsStayUnconditional) {
+  TempFolder folder;
+  ContentServer server(folder.Path() / "site");
+  server.AddFile("a.bin", "the body");
+  const std::string target = folder / "a.bin";
+  HttpClient http;
+
+  const RevalidatedDownload fresh = http.DownloadIfChanged(server.Url("a.bin"), target, {});
+  ASSERT_EQ(fresh.result, Revalidation::Downloaded);
+  EXPECT_EQ(ReadFileBytes(target), "the body");
+  EXPECT_FALSE(fresh.validators.etag.empty());
+  EXPECT_FALSE(fresh.validators.lastModified.empty());
+
+  const std::string again = folder / "again.bin";
+  const RevalidatedDownload unchanged =
+      http.DownloadIfChanged(server.Url("a.bin"), again, fresh.validators);
+  EXPECT_EQ(unchanged.result, Revalidation::NotModified);
+  EXPECT_FALSE(fs::exists(again));
+  // Only the date: the server answers 304 just the same.
+  EXPECT_EQ(http.DownloadIfChanged(server.Url("a.bin"), again, {"", fresh.validators.lastModified})
+                .result,
+            Revalidation::NotModified);
+
+  // The reused connection handle sends no condition for a plain download.
+  EXPECT_TRUE(http.Download(server.Url("a.bin"), again));
+  EXPECT_EQ(ReadFileBytes(again), "the body");
+  EXPECT_TRUE(server.Requests().back().ifNoneMatch.empty());
+
+  server.FailWith("a.bin", 503);
+  EXPECT_EQ(http.DownloadIfChanged(server.Url("a.bin"), again, fresh.validators).result,
+            Revalidation::Failed);
+}
+
+TEST(ValidatorsFile, KeepsWhatTheServerGaveAndRefusesWhatCouldNotGoIntoAHeader) {
+  TempFolder folder;
+  const std::string file = folder / "copy";
+  const Validators given{"\"5-1a2b\"", "Mon, 14 Dec 2026 09:00:00 GMT"};
+  ASSERT_TRUE(KeepValidators(file, given));
+  EXPECT_EQ(ReadValidators(file), given);
+  ASSERT_TRUE(KeepValidators(file, {"", "Mon, 14 Dec 2026 09:00:00 GMT"}));
+  EXPECT_EQ(ReadValidators(file).lastModified, "Mon, 14 Dec 2026 09:00:00 GMT");
+
+  const struct {
+    const char* name;
+    std::string text;
+  } damaged[] = {
+      {"one line", "\"tag\"\n"},
+      {"no final line break", "\"tag\"\ndate"},
+      {"three lines", "\"tag\"\ndate\nInjected: yes\n"},
+      {"carriage return", "\"tag\"\r\nInjected: yes\n"},
+      {"too long", std::string(5000, 'a') + "\n\n"},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    WriteFileBytes(ValidatorsFileOf(file), d.text);
+    EXPECT_TRUE(ReadValidators(file).Empty());
+  }
+
+  ASSERT_TRUE(KeepValidators(file, {}));
+  EXPECT_FALSE(fs::exists(ValidatorsFileOf(file)));
+  EXPECT_EQ(UsableValidator(" \"tag\" "), "\"tag\"");
+  EXPECT_EQ(UsableValidator("\"tag\"\r\nX: y"), "");
+}
+
+}  // namespace
