@@ -117,6 +117,52 @@ TEST_F(ServeTest, ServesFilesByteForByte) {
   EXPECT_FALSE(client.Download(server_->BaseUrl(), downloaded)) << "a folder is not a file";
 }
 
+// As any static web server: validators from the file's size and modification
+// time, 304 for a request that holds the current version, the file again once
+// it changed.
+TEST_F(ServeTest, AnswersRequestsHoldingTheCurrentVersionWithNotModified) {
+  httplib::Client client("127.0.0.1", server_->Port());
+  const httplib::Result first = client.Get("/a.bin");
+  ASSERT_TRUE(first);
+  const std::string etag = first->get_header_value("ETag");
+  const std::string lastModified = first->get_header_value("Last-Modified");
+  ASSERT_FALSE(etag.empty());
+  ASSERT_FALSE(lastModified.empty());
+
+  const struct {
+    const char* name;
+    httplib::Headers headers;
+    int status;
+  } cases[] = {
+      {"matching tag", {{"If-None-Match", etag}}, 304},
+      {"one of several tags", {{"If-None-Match", "\"other\", W/" + etag}}, 304},
+      {"any tag", {{"If-None-Match", "*"}}, 304},
+      {"other tag", {{"If-None-Match", "\"other\""}}, 200},
+      {"the tag decides over the date",
+       {{"If-None-Match", "\"other\""}, {"If-Modified-Since", lastModified}},
+       200},
+      {"same date", {{"If-Modified-Since", lastModified}}, 304},
+      {"later date", {{"If-Modified-Since", "Fri, 01 Jan 2100 00:00:00 GMT"}}, 304},
+      {"earlier date", {{"If-Modified-Since", "Sat, 01 Jan 2000 00:00:00 GMT"}}, 200},
+      {"not a date", {{"If-Modified-Since", "yesterday"}}, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const httplib::Result result = client.Get("/a.bin", c.headers);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->body.size(), c.status == 304 ? 0u : 300u * 1024);
+    EXPECT_EQ(result->get_header_value("ETag"), etag);
+  }
+
+  testsupport::WriteFileBytes(root_ / "a.bin", RandomBytes(1000));
+  const httplib::Result changed = client.Get("/a.bin", {{"If-None-Match", etag}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_EQ(changed->body, RandomBytes(1000));
+  EXPECT_NE(changed->get_header_value("ETag"), etag);
+}
+
 // A window starts a few dozen workers at once. The server is paused, so only
 // the kernel's queue of connections waiting to be accepted lets them in: a
 // short queue drops the rest, which would wait a second for their retry.
