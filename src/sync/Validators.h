@@ -14,9 +14,10 @@ struct Validators {
   bool operator==(const Validators&) const = default;
 };
 
-// The validators as they may go into a request header: at most a few hundred
-// bytes of printable text; anything else (a line break would add a header of
-// the server's choosing) is dropped.
+// One validator as it may go into a request header, blanks around it trimmed:
+// at most a few hundred bytes of printable text; anything else is dropped ("",
+// as if the server gave none), since a line break would add a header of the
+// server's choosing.
 std::string UsableValidator(std::string value);
 
 // The file beside `file` that keeps the validators of its copy. The colon is
