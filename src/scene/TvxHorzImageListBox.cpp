@@ -53,8 +53,7 @@ void TvxHorzImageListBox::Clear() {
   FLoader.CancelAll();
   FItems.clear();
   FItemIndex = -1;
-  FScrollOffset = 0;
-  update();
+  SetScrollOffset(0);
   emit CountChanged();
 }
 
@@ -98,7 +97,15 @@ void TvxHorzImageListBox::SetShowFileName(bool show) {
 void TvxHorzImageListBox::SetScrollOffset(double offset) {
   const double widest = std::max(0.0, Count() * FItemWidth - Width());
   FScrollOffset = std::clamp(offset, 0.0, widest);
+  PreferVisibleThumbnails();
   update();
+}
+
+void TvxHorzImageListBox::PreferVisibleThumbnails() {
+  // By position, not by the items there now: items added later into view
+  // are preferred too.
+  FLoader.Prefer(static_cast<int>(FScrollOffset / FItemWidth),
+                 static_cast<int>((FScrollOffset + Width()) / FItemWidth));
 }
 
 void TvxHorzImageListBox::SizeChanged() {

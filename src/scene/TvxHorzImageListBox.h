@@ -69,6 +69,8 @@ class TvxHorzImageListBox : public TvxControl {
   // The room a thumbnail is drawn in.
   QSize ThumbnailBox() const;
   void ScrollIntoView(int index);
+  // The loader decodes the thumbnails in view before the others.
+  void PreferVisibleThumbnails();
   void ThumbnailLoaded(int index, const QImage& thumbnail);
 
   std::vector<Item> FItems;

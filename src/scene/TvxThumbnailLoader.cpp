@@ -6,23 +6,43 @@
 #include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
+#include <QTransform>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "scene/ExifThumbnail.h"
 #include "scene/FittedPictureRead.h"
 
-// What the loader shares with its decodes, which may outlive it.
+namespace {
+
+// Counts one decode from its request to its end, however it ends.
+class PendingDecode;
+
+}  // namespace
+
+// What the loader shares with its decodes, which may outlive it. Everything
+// here is guarded by the mutex.
 struct TvxThumbnailLoader::Shared {
+  struct Request {
+    int index = -1;
+    QString path;
+    QSize box;
+    std::unique_ptr<PendingDecode> pending;
+  };
+
   std::mutex mutex;
-  // Cleared (under the mutex) before the loader goes, so no decode posts to
-  // a dead object.
+  // Cleared before the loader goes, so no decode posts to a dead object.
   TvxThumbnailLoader* receiver = nullptr;
-  std::atomic<quint64> generation{0};
+  quint64 generation = 0;
+  std::deque<Request> queue;
+  int preferredFirst = 0;
+  int preferredLast = -1;
 };
 
 namespace {
@@ -59,7 +79,6 @@ PendingDecodes& Pending() {
   return *pending;
 }
 
-// Counts one decode from its request to its end, however it ends.
 class PendingDecode {
  public:
   PendingDecode() {
@@ -74,13 +93,46 @@ class PendingDecode {
   PendingDecode& operator=(const PendingDecode&) = delete;
 };
 
+// Room for the start-of-image marker and two segments of the largest size:
+// the Exif one may come after a JFIF one.
+constexpr qint64 kExifHeadBytes = 2 + 2 * (2 + 0xFFFF);
+
+// The Exif thumbnail in `head` turned as the picture is and fitted to `box`;
+// a null image when there is none, it is broken, or it is too small to fill
+// the box (the picture itself then gives the sharper thumbnail).
+QImage ExifThumbnailFitted(const QByteArray& head, const QSize& box) {
+  const std::optional<ExifThumbnail> found = FindExifThumbnail(head);
+  if (!found) return QImage();
+  QBuffer buffer;
+  buffer.setData(found->jpeg);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "jpeg");
+  const QSize stored = reader.size();
+  if (!stored.isValid()) return QImage();
+  const bool onItsSide = found->transformation.testFlag(QImageIOHandler::TransformationRotate90);
+  const QSize shown = onItsSide ? stored.transposed() : stored;
+  const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  if (shown.width() < fitted.width() || shown.height() < fitted.height()) return QImage();
+  // Scaled while decoding, so a thumbnail that lies about its size costs
+  // no more than the box.
+  reader.setScaledSize(onItsSide ? fitted.transposed() : fitted);
+  QImage thumbnail = reader.read();
+  if (thumbnail.isNull()) return QImage();
+  thumbnail = std::move(thumbnail).mirrored(
+      found->transformation.testFlag(QImageIOHandler::TransformationMirror),
+      found->transformation.testFlag(QImageIOHandler::TransformationFlip));
+  return onItsSide ? thumbnail.transformed(QTransform().rotate(90)) : thumbnail;
+}
+
 QImage DecodeThumbnail(const QString& path, const QSize& box) {
   // The image readers share one lock while they look at a file's first bytes:
   // reading the file beforehand keeps a slow disk from holding up every other
   // decode, the viewer's own among them.
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QImage();
-  QByteArray bytes = file.readAll();
+  QByteArray bytes = file.read(kExifHeadBytes);
+  if (QImage fromExif = ExifThumbnailFitted(bytes, box); !fromExif.isNull()) return fromExif;
+  bytes.append(file.readAll());
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
@@ -95,37 +147,66 @@ TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
 }
 
 TvxThumbnailLoader::~TvxThumbnailLoader() {
-  ++FShared->generation;
   const std::lock_guard lock(FShared->mutex);
+  ++FShared->generation;
+  FShared->queue.clear();
   FShared->receiver = nullptr;
 }
 
 void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box) {
-  const quint64 generation = FShared->generation;
-  auto pending = std::make_shared<PendingDecode>();
-  DecodePool().start([shared = FShared, pending, generation, index, path, box] {
-    // A request of a cleared strip is not worth decoding.
-    if (shared->generation != generation) return;
-    const QImage thumbnail = DecodeThumbnail(path, box);
+  {
+    const std::lock_guard lock(FShared->mutex);
+    FShared->queue.push_back({index, path, box, std::make_unique<PendingDecode>()});
+  }
+  // Each run decodes whichever request comes first by then, not this one.
+  DecodePool().start([shared = FShared] { DecodeNext(shared); });
+}
+
+void TvxThumbnailLoader::DecodeNext(const std::shared_ptr<Shared>& shared) {
+  Shared::Request request;
+  quint64 generation = 0;
+  {
     const std::lock_guard lock(shared->mutex);
-    if (shared->receiver == nullptr) return;
-    TvxThumbnailLoader* receiver = shared->receiver;
-    QMetaObject::invokeMethod(
-        receiver,
-        [receiver, generation, index, thumbnail] {
-          receiver->Deliver(generation, index, thumbnail);
-        },
-        Qt::QueuedConnection);
-  });
+    // Emptied by a cancel: its runs have nothing left to do.
+    if (shared->queue.empty()) return;
+    auto next = std::find_if(shared->queue.begin(), shared->queue.end(), [&](const auto& queued) {
+      return queued.index >= shared->preferredFirst && queued.index <= shared->preferredLast;
+    });
+    if (next == shared->queue.end()) next = shared->queue.begin();
+    request = std::move(*next);
+    shared->queue.erase(next);
+    generation = shared->generation;
+  }
+  const QImage thumbnail = DecodeThumbnail(request.path, request.box);
+  const std::lock_guard lock(shared->mutex);
+  if (shared->receiver == nullptr) return;
+  TvxThumbnailLoader* receiver = shared->receiver;
+  QMetaObject::invokeMethod(
+      receiver,
+      [receiver, generation, index = request.index, thumbnail] {
+        receiver->Deliver(generation, index, thumbnail);
+      },
+      Qt::QueuedConnection);
 }
 
 void TvxThumbnailLoader::CancelAll() {
+  const std::lock_guard lock(FShared->mutex);
   ++FShared->generation;
+  FShared->queue.clear();
+}
+
+void TvxThumbnailLoader::Prefer(int first, int last) {
+  const std::lock_guard lock(FShared->mutex);
+  FShared->preferredFirst = first;
+  FShared->preferredLast = last;
 }
 
 void TvxThumbnailLoader::Deliver(quint64 generation, int index, const QImage& thumbnail) {
-  // Decoded for a strip that has been cleared since.
-  if (generation != FShared->generation) return;
+  {
+    const std::lock_guard lock(FShared->mutex);
+    // Decoded for a strip that has been cleared since.
+    if (generation != FShared->generation) return;
+  }
   emit Loaded(index, thumbnail);
 }
 

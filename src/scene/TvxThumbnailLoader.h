@@ -9,7 +9,9 @@
 
 // Decodes pictures at thumbnail size on worker threads and hands each result
 // back on the thread the loader lives in, so a long row of large pictures
-// never stalls the window. Only the small decoded picture is kept.
+// never stalls the window. Only the small decoded picture is kept. Requests
+// whose index is in the preferred range are decoded first, the rest in the
+// order they came.
 class TvxThumbnailLoader : public QObject {
   Q_OBJECT
 
@@ -24,6 +26,9 @@ class TvxThumbnailLoader : public QObject {
   // Forgets every request made so far: queued ones are skipped, results of
   // those already running are dropped.
   void CancelAll();
+  // Requests still queued with an index in [first, last] go ahead of the
+  // others, from now on; an empty range prefers none.
+  void Prefer(int first, int last);
 
   // Waits until no decode of any loader is queued or running; false when
   // that took longer than `msecs`.
@@ -34,6 +39,7 @@ class TvxThumbnailLoader : public QObject {
 
  private:
   struct Shared;
+  static void DecodeNext(const std::shared_ptr<Shared>& shared);
   void Deliver(quint64 generation, int index, const QImage& thumbnail);
 
   std::shared_ptr<Shared> FShared;

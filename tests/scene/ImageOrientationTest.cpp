@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QtEndian>
 
 #include <cstdlib>
 #include <string>
 
+#include "ExifJpegFiles.h"
 #include "SceneTestSupport.h"
 #include "scene/FittedPictureRead.h"
 #include "scene/TdxScene.h"
@@ -18,52 +15,14 @@
 
 namespace {
 
-template <typename Number>
-void AppendLittleEndian(QByteArray& bytes, Number value) {
-  char stored[sizeof(Number)];
-  qToLittleEndian(value, stored);
-  bytes.append(stored, sizeof(Number));
-}
-
-// An Exif block that holds nothing but the orientation tag, little-endian.
-QByteArray ExifWithOrientation(quint16 orientation) {
-  QByteArray exif("Exif\0\0", 6);
-  exif.append("II*\0", 4);
-  AppendLittleEndian<quint32>(exif, 8);  // the first directory, right after this header
-  AppendLittleEndian<quint16>(exif, 1);  // one entry:
-  AppendLittleEndian<quint16>(exif, 0x0112);
-  AppendLittleEndian<quint16>(exif, 3);  // a SHORT
-  AppendLittleEndian<quint32>(exif, 1);
-  AppendLittleEndian<quint16>(exif, orientation);
-  AppendLittleEndian<quint16>(exif, 0);  // the value field's unused half
-  AppendLittleEndian<quint32>(exif, 0);  // no further directory
-  return exif;
-}
-
 // Writes `picture` as a JPEG tagged with an Exif orientation and answers the
 // path.
 QString SaveJpegWithOrientation(const std::string& path, const QImage& picture,
                                 quint16 orientation) {
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpg");
-  writer.setQuality(100);
-  EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
-  EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
-  const QByteArray exif = ExifWithOrientation(orientation);
-  QByteArray segment("\xFF\xE1", 2);
-  // The length is big-endian and counts its own two bytes.
-  const quint16 length = static_cast<quint16>(exif.size() + 2);
-  segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF));
-  segment.append(exif);
-  jpeg.insert(2, segment);  // right after the start-of-image marker
-
-  const QString name = QString::fromStdString(path);
-  QFile file(name);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path;
-  EXPECT_EQ(file.write(jpeg), jpeg.size());
-  return name;
+  EXPECT_TRUE(exifjpeg::WriteFile(
+      path, exifjpeg::JpegWithExif(picture, exifjpeg::ExifBlock(orientation), 100)))
+      << path;
+  return QString::fromStdString(path);
 }
 
 // Every pixel of the rows [top, bottom) is near `colour` (JPEG is not exact).

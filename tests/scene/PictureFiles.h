@@ -46,11 +46,14 @@ class PicturePipe {
 
   // True once a reader has the pipe open (within a generous bound).
   bool WaitForReader() {
-    return WaitFor([this] {
-      // Without a reader, opening the write end at once fails with ENXIO.
-      writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-      return writer_ >= 0;
-    });
+    return WaitFor([this] { return HasReader(); });
+  }
+
+  // Whether a reader has the pipe open right now.
+  bool HasReader() {
+    // Without a reader, opening the write end at once fails with ENXIO.
+    if (writer_ < 0) writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    return writer_ >= 0;
   }
 
   // Writes the picture as PNG and closes the pipe: the reader finishes.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "PictureFiles.h"
 #include "SceneTestSupport.h"
@@ -122,6 +126,44 @@ TEST_F(ThumbnailLoading, AStripDestroyedWithDecodesRunningOrQueuedIsLeftAlone) {
 
   pipe.Feed(Qt::red);
   SettleDecodes();
+}
+
+// Every item is a pipe, so the order the decodes open them in is seen: the
+// strip is scrolled to the middle while the first decodes are held, and the
+// items then in view go ahead of the hundred before them.
+TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
+  constexpr int kItems = 200;
+  std::vector<std::unique_ptr<PicturePipe>> pipes;
+  for (int n = 0; n < kItems; ++n) {
+    pipes.push_back(std::make_unique<PicturePipe>(folder / ("item" + std::to_string(n) + ".png")));
+    ASSERT_TRUE(strip->AddFile(pipes.back()->Path()));
+  }
+  strip->SetScrollOffset(100 * 110);  // a strip 400 wide shows items 100 to 103
+  const int firstInView = strip->ItemAt({1, 50});
+  const int lastInView = strip->ItemAt({399, 50});
+  ASSERT_EQ(firstInView, 100);
+  ASSERT_EQ(lastInView, 103);
+
+  std::vector<int> opened;
+  std::vector<bool> fed(kItems, false);
+  ASSERT_TRUE(WaitFor([&] {
+    for (int n = 0; n < kItems; ++n) {
+      if (fed[n] || !pipes[n]->HasReader()) continue;
+      opened.push_back(n);
+      pipes[n]->Feed(Qt::green);
+      fed[n] = true;
+    }
+    return static_cast<int>(opened.size()) == kItems;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return Arrived(0) && Arrived(kItems - 1); }));
+
+  // Only the decodes the pool's threads took up before the scroll may come
+  // between: one for each thread at most.
+  const auto isInView = [&](int item) { return item >= firstInView && item <= lastInView; };
+  const auto lastOfView = std::find_if(opened.rbegin(), opened.rend(), isInView).base();
+  const auto othersBefore =
+      std::count_if(opened.begin(), lastOfView, [&](int item) { return !isInView(item); });
+  EXPECT_LE(othersBefore, std::max(2, QThread::idealThreadCount()));
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImageIOHandler>
+
+#include <optional>
+
+// The small JPEG a camera stores in a picture's Exif segment, with the
+// orientation the picture is tagged with (the thumbnail is stored the same
+// way round as the picture).
+struct ExifThumbnail {
+  QByteArray jpeg;
+  QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+};
+
+// Looks for the Exif thumbnail in the first bytes of a JPEG file. The file
+// comes from outside: every length and offset is checked against the segment
+// it lies in, and nothing found broken or missing gives nullopt.
+std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head);
