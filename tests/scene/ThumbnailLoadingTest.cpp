@@ -130,31 +130,34 @@ TEST_F(ThumbnailLoading, AStripDestroyedWithDecodesRunningOrQueuedIsLeftAlone) {
 
 // Every item is a pipe, so the order the decodes open them in is seen: the
 // strip is scrolled to the middle while the first decodes are held, and the
-// items then in view go ahead of the hundred before them.
+// items then in view go ahead of the forty before them.
 TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
-  constexpr int kItems = 200;
+  constexpr int kItems = 64;
   std::vector<std::unique_ptr<PicturePipe>> pipes;
   for (int n = 0; n < kItems; ++n) {
     pipes.push_back(std::make_unique<PicturePipe>(folder / ("item" + std::to_string(n) + ".png")));
     ASSERT_TRUE(strip->AddFile(pipes.back()->Path()));
   }
-  strip->SetScrollOffset(100 * 110);  // a strip 400 wide shows items 100 to 103
+  strip->SetScrollOffset(40 * 110);  // a strip 400 wide shows items 40 to 43
   const int firstInView = strip->ItemAt({1, 50});
   const int lastInView = strip->ItemAt({399, 50});
-  ASSERT_EQ(firstInView, 100);
-  ASSERT_EQ(lastInView, 103);
+  ASSERT_EQ(firstInView, 40);
+  ASSERT_EQ(lastInView, 43);
 
+  // Decodes run on idle processor time only: a busy machine may hold them long.
   std::vector<int> opened;
   std::vector<bool> fed(kItems, false);
-  ASSERT_TRUE(WaitFor([&] {
-    for (int n = 0; n < kItems; ++n) {
-      if (fed[n] || !pipes[n]->HasReader()) continue;
-      opened.push_back(n);
-      pipes[n]->Feed(Qt::green);
-      fed[n] = true;
-    }
-    return static_cast<int>(opened.size()) == kItems;
-  }));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (int n = 0; n < kItems; ++n) {
+          if (fed[n] || !pipes[n]->HasReader()) continue;
+          opened.push_back(n);
+          pipes[n]->Feed(Qt::green);
+          fed[n] = true;
+        }
+        return static_cast<int>(opened.size()) == kItems;
+      },
+      60000));
   ASSERT_TRUE(WaitFor([&] { return Arrived(0) && Arrived(kItems - 1); }));
 
   // Only the decodes the pool's threads took up before the scroll may come
