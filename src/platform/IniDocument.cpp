@@ -34,7 +34,10 @@ std::string Lower(std::string_view name) {
 // removes one pair of quotes and nothing inside them.
 std::string StoredValue(std::string_view value) {
   if (Unquote(TrimIniBlanks(value)) == value) return std::string(value);
-  return "\"" + std::string(value) + "\"";
+  std::string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted.append(1, '"').append(value).append(1, '"');
+  return quoted;
 }
 
 // The name of a "[name]" line; nothing for any other line.
