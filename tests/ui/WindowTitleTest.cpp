@@ -32,24 +32,30 @@ class VirtualScreen {
     if (display_.empty()) return;
     server_ = std::make_unique<ChildProcess>(
         "/usr/bin/Xvfb", ChildProcess::Options{.arguments = {display_, "-nolisten", "tcp"}});
+    // The socket's file appears when the server binds it, a moment before it
+    // takes connections: ready is when a client gets through.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!std::filesystem::exists(socket_) && std::chrono::steady_clock::now() < deadline) {
+    while (!ready_ && std::chrono::steady_clock::now() < deadline) {
       if (server_->Wait(10ms)) return;
+      ready_ = std::filesystem::exists(socket_) && AnswersClients();
     }
   }
 
-  bool Ready() const { return server_ != nullptr && std::filesystem::exists(socket_); }
+  bool Ready() const { return ready_; }
   const std::string& Display() const { return display_; }
 
   // Every window of the screen, one line each, with the title the desktop shows.
-  std::string WindowList() const {
-    return testsupport::RunProgram("/usr/bin/xwininfo",
-                                   {.arguments = {"-root", "-tree"},
-                                    .environment = {"DISPLAY=" + display_, "LC_ALL=C.UTF-8"}})
-        .output;
-  }
+  std::string WindowList() const { return WindowTree().output; }
 
  private:
+  ChildProcess::Ended WindowTree() const {
+    return testsupport::RunProgram("/usr/bin/xwininfo",
+                                   {.arguments = {"-root", "-tree"},
+                                    .environment = {"DISPLAY=" + display_, "LC_ALL=C.UTF-8"}});
+  }
+  bool AnswersClients() const { return WindowTree().exitCode == 0; }
+
+  bool ready_ = false;
   std::string display_;
   std::string socket_;
   std::unique_ptr<ChildProcess> server_;
