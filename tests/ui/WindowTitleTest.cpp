@@ -30,8 +30,12 @@ class VirtualScreen {
       socket_ = "/tmp/.X11-unix/X" + n;
     }
     if (display_.empty()) return;
+    // Without -noreset the server resets whenever its last client leaves, and
+    // refuses connections meanwhile: the program, started right after the
+    // readiness probe below disconnected, could then not connect.
     server_ = std::make_unique<ChildProcess>(
-        "/usr/bin/Xvfb", ChildProcess::Options{.arguments = {display_, "-nolisten", "tcp"}});
+        "/usr/bin/Xvfb",
+        ChildProcess::Options{.arguments = {display_, "-nolisten", "tcp", "-noreset"}});
     // The socket's file appears when the server binds it, a moment before it
     // takes connections: ready is when a client gets through.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
