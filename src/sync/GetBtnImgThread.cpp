@@ -12,6 +12,7 @@
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/FinishGuard.h"
+#include "sync/Validators.h"
 
 std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const std::string& url) {
   char numbers[32];
@@ -70,6 +71,7 @@ bool GetBtnImgThread::ReadList() {
     FIds.push_back(recordset.FieldAsInteger("ID"));
     recordset.Next();
   }
+  FCopySettled.assign(FIds.size(), false);
   recordset.Close();
   return true;
 }
@@ -85,9 +87,9 @@ void GetBtnImgThread::RunPass(HttpClient& http) {
       continue;
     }
     FCurrentFile = CacheFolder + name;
-    if (platform::FileExists(FCurrentFile)) {
+    if (CopySettled(entry)) {
       OfferImage();
-    } else if (!DownloadAndOffer(http, FUrls[entry])) {
+    } else if (!FetchAndOffer(http, entry)) {
       ++entry;
       continue;
     }
@@ -109,18 +111,25 @@ void GetBtnImgThread::OfferImage() {
   });
 }
 
-// False when the entry is done with: the download failed, or the window
-// raised an error for the image. True when the pass checks for a restart and
-// FGoOn next: the image was offered, or a restart came during the download
-// and the image waits in the cache for the restarted pass.
-bool GetBtnImgThread::DownloadAndOffer(HttpClient& http, const std::string& url) {
-  const std::string downloaded = FCurrentFile + "~";
-  if (!http.Download(url, downloaded) || !RenameUntilMoved(downloaded, FCurrentFile)) {
-    // Nothing of a failed download stays: one per preview, up to the ceiling
-    // each, would add up to a full disk.
-    DeleteUntilGone(downloaded);
-    return false;
-  }
+// A server that gave no validators gave no cheap way to ask about a copy: it
+// is not asked at all, as it never was.
+bool GetBtnImgThread::CopySettled(std::size_t entry) {
+  if (!platform::FileExists(FCurrentFile)) return false;
+  if (!FCopySettled[entry]) FCopySettled[entry] = ReadValidators(FCurrentFile).Empty();
+  return FCopySettled[entry];
+}
+
+// False when the entry is done with: no copy is on disk after the request, or
+// the window raised an error for the image. True when the pass checks for a
+// restart and FGoOn next: the image was offered, or a restart came during the
+// request and the image waits in the cache for the restarted pass. A copy
+// kept through a failed request is offered all the same, so browsing goes on
+// without the server.
+bool GetBtnImgThread::FetchAndOffer(HttpClient& http, std::size_t entry) {
+  FetchIntoCache(http, FUrls[entry]);
+  // A missing copy is asked for again by the next pass; one on disk is not.
+  FCopySettled[entry] = platform::FileExists(FCurrentFile);
+  if (!FCopySettled[entry]) return false;
   if (FRestart) return true;
   try {
     OfferImage();
@@ -129,6 +138,22 @@ bool GetBtnImgThread::DownloadAndOffer(HttpClient& http, const std::string& url)
     return false;
   }
   return true;
+}
+
+// A damaged copy offers no validators and is fetched whole. A new body takes the copy's place by a
+// rename; the old validators go before it and the new ones follow, so
+// validators never describe another copy than the one in place. A 304 or a
+// failed request leaves the copy as it was.
+void GetBtnImgThread::FetchIntoCache(HttpClient& http, const std::string& url) {
+  const std::string downloaded = FCurrentFile + "~";
+  const RevalidatedDownload fetched =
+      http.DownloadIfChanged(url, downloaded, ValidatorsOfWholePicture(FCurrentFile));
+  if (fetched.result == Revalidation::Downloaded && ForgetValidators(FCurrentFile) &&
+      RenameUntilMoved(downloaded, FCurrentFile))
+    KeepValidators(FCurrentFile, fetched.validators);
+  // Nothing of a failed download stays: one per preview, up to the ceiling
+  // each, would add up to a full disk.
+  DeleteUntilGone(downloaded);
 }
 
 void GetBtnImgThread::WaitForNextPass() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,7 +20,10 @@ std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const
 // Fetches the preview images of one block into the cache folder and hands
 // each to the window. Reads the block's list once, then makes a pass over it
 // at start and another each time RestartPass asks, so a freshly built grid
-// receives all its images again. Owned by the window for the rest of the run.
+// receives all its images again. A cached image that keeps the validators the
+// server gave with it is revalidated by the first pass that reaches it in a
+// run; one without them is offered without a request. Owned by the window
+// for the rest of the run.
 class GetBtnImgThread : public platform::Thread {
  public:
   // Call Start once constructed. `onFinished` runs on the worker thread as
@@ -49,7 +53,11 @@ class GetBtnImgThread : public platform::Thread {
   void RunPass(HttpClient& http);
   // Hands the entry at FCurrentId / FCurrentFile to the window; sets FGoOn.
   void OfferImage();
-  bool DownloadAndOffer(HttpClient& http, const std::string& url);
+  // True when the copy of the entry at FCurrentFile is offered without a
+  // request: asked about once this run already, or keeping no validators.
+  bool CopySettled(std::size_t entry);
+  bool FetchAndOffer(HttpClient& http, std::size_t entry);
+  void FetchIntoCache(HttpClient& http, const std::string& url);
   void WaitForNextPass();
 
   platform::Event FPassEvent{platform::Event::Mode::AutoReset};
@@ -62,6 +70,8 @@ class GetBtnImgThread : public platform::Thread {
   std::string FCurrentFile;
   std::vector<std::int32_t> FIds;
   std::vector<std::string> FUrls;
+  // Per entry: its copy needs no request for the rest of the run.
+  std::vector<bool> FCopySettled;
 
   MainWindowPort& FWindow;
   const HttpTimeouts FTimeouts;

@@ -1,8 +1,12 @@
 #include "sync/Validators.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "sync/FileMoves.h"
 
@@ -22,6 +26,53 @@ std::string Trimmed(std::string value) {
   if (first == std::string::npos) return "";
   const auto last = value.find_last_not_of(" \t");
   return value.substr(first, last - first + 1);
+}
+
+// The first and last bytes of a file, and its size.
+struct FileEnds {
+  static constexpr std::size_t kBytes = 16;
+  std::string head;
+  std::string tail;
+  std::uint64_t size = 0;
+};
+
+// None for a file that cannot be read or is shorter than kBytes: no picture
+// is that small.
+std::optional<FileEnds> ReadEnds(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < static_cast<std::streamoff>(FileEnds::kBytes)) return std::nullopt;
+  FileEnds ends{std::string(FileEnds::kBytes, '\0'), std::string(FileEnds::kBytes, '\0'),
+                static_cast<std::uint64_t>(size)};
+  in.seekg(0);
+  in.read(ends.head.data(), FileEnds::kBytes);
+  in.seekg(size - static_cast<std::streamoff>(FileEnds::kBytes));
+  in.read(ends.tail.data(), FileEnds::kBytes);
+  if (!in) return std::nullopt;
+  return ends;
+}
+
+std::uint64_t LittleEndian32(std::string_view bytes, std::size_t at) {
+  std::uint64_t value = 0;
+  for (std::size_t n = 4; n-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + n]);
+  return value;
+}
+
+// The format's signature at the start, and its end marker at the end or its
+// length field matching the file.
+bool LooksLikeWholePicture(const std::string& path) {
+  const std::optional<FileEnds> ends = ReadEnds(path);
+  if (!ends) return false;
+  const std::string_view head = ends->head;
+  const std::string_view tail = ends->tail;
+  if (head.starts_with("\xFF\xD8\xFF")) return tail.ends_with("\xFF\xD9");
+  if (head.starts_with("\x89PNG\r\n\x1a\n"))
+    return tail.ends_with(std::string_view("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
+  if (head.starts_with("GIF87a") || head.starts_with("GIF89a")) return tail.ends_with(';');
+  if (head.starts_with("BM")) return LittleEndian32(head, 2) == ends->size;
+  if (head.starts_with("RIFF") && head.substr(8, 4) == "WEBP")
+    return LittleEndian32(head, 4) + 8 == ends->size;
+  return false;
 }
 
 }  // namespace
@@ -60,6 +111,10 @@ Validators ValidatorsOfNonEmptyCopy(const std::string& file) {
   const bool nonEmpty = std::filesystem::is_regular_file(file, error) &&
                         std::filesystem::file_size(file, error) > 0 && !error;
   return nonEmpty ? ReadValidators(file) : Validators{};
+}
+
+Validators ValidatorsOfWholePicture(const std::string& file) {
+  return LooksLikeWholePicture(file) ? ReadValidators(file) : Validators{};
 }
 
 bool KeepValidators(const std::string& file, const Validators& validators) {

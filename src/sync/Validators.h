@@ -33,6 +33,14 @@ Validators ReadValidators(const std::string& file);
 // missing or empty, so a lost copy is always fetched whole.
 Validators ValidatorsOfNonEmptyCopy(const std::string& file);
 
+// The validators to offer for the picture at `file`: none unless the copy
+// looks like a whole JPEG, PNG, GIF, BMP or WebP file (its format's signature
+// at the start, and its end marker or a length field that matches), so a copy
+// cut short or overwritten is fetched whole rather than confirmed. No decoder
+// runs: a picture damaged inside still passes. A copy of another format
+// offers none, and is fetched whole every time.
+Validators ValidatorsOfWholePicture(const std::string& file);
+
 // Keeps `validators` beside `file`, replacing what was kept before in one
 // step; empty validators remove the validators file. False when it could not
 // be written or removed.
