@@ -1,21 +1,32 @@
 // Reading a whole preview grid of 100,000 cells: the wrapper (a counting pass,
 // then every row with its text converted to the narrow code page) against one
-// plain pass of the same statement through the SQLite C API.
+// plain pass of the same statement through the SQLite C API, the two
+// alternating.
+//
+//   CatalogueQueryBench [RUNS]     (default 9 runs of each; the medians are printed)
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "FigureReport.h"
 #include "catalogue/CatalogueStatements.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
 
 constexpr int kRows = 100000;
 
@@ -83,46 +94,78 @@ class GeneratedCatalogue {
   std::string path_;
 };
 
-const GeneratedCatalogue& Catalogue() {
-  static const GeneratedCatalogue catalogue;
-  return catalogue;
-}
+// Where each pass leaves what it read, so that the reads are kept.
+volatile std::size_t readSink = 0;
 
-void BM_WrapperGridQuery(benchmark::State& state) {
-  TSDatabase db;
-  if (!db.Open(Catalogue().Path())) throw std::runtime_error("cannot open the catalogue");
-  for (auto _ : state) {
-    TSRecordset rs(&db);
-    rs.Query(GridCellsStatement());
-    for (int32_t i = 0; i < rs.RecordCount; ++i) {
-      benchmark::DoNotOptimize(rs.FieldAsInteger("ID"));
-      benchmark::DoNotOptimize(rs.FieldAsString("T2"));
-      rs.Next();
-    }
-    if (rs.RecordCount != kRows) state.SkipWithError("wrong row count");
+// Every cell's id and caption read through the wrapper; throws unless every
+// row came.
+Millis TimeWrapperPass(TSDatabase& db) {
+  const Clock::time_point start = Clock::now();
+  TSRecordset rs(&db);
+  rs.Query(GridCellsStatement());
+  std::size_t read = 0;
+  for (int32_t i = 0; i < rs.RecordCount; ++i) {
+    read += static_cast<std::size_t>(rs.FieldAsInteger("ID")) + rs.FieldAsString("T2").size();
+    rs.Next();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  const Millis spent = Clock::now() - start;
+  if (rs.RecordCount != kRows) throw std::runtime_error("wrong row count");
+  readSink = read;
+  return spent;
 }
 
-void BM_SqliteGridQuery(benchmark::State& state) {
-  Database db = OpenRaw(Catalogue().Path());
-  for (auto _ : state) {
-    Statement stmt = Prepare(db.get(), GridCellsStatement());
-    int rows = 0;
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_int(stmt.get(), 0));
-      const unsigned char* text = sqlite3_column_text(stmt.get(), 1);
-      benchmark::DoNotOptimize(std::string(reinterpret_cast<const char*>(text)));
-      ++rows;
-    }
-    if (rows != kRows) state.SkipWithError("wrong row count");
+// The same through the C API in one pass.
+Millis TimeSqlitePass(sqlite3* db) {
+  const Clock::time_point start = Clock::now();
+  Statement stmt = Prepare(db, GridCellsStatement());
+  int rows = 0;
+  std::size_t read = 0;
+  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt.get(), 1);
+    read += static_cast<std::size_t>(sqlite3_column_int(stmt.get(), 0)) +
+            std::string(text == nullptr ? "" : reinterpret_cast<const char*>(text)).size();
+    ++rows;
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  const Millis spent = Clock::now() - start;
+  if (rows != kRows) throw std::runtime_error("wrong row count");
+  readSink = read;
+  return spent;
 }
 
-BENCHMARK(BM_WrapperGridQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteGridQuery)->Unit(benchmark::kMillisecond);
+Millis Median(std::vector<Millis> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const GeneratedCatalogue catalogue;
+  TSDatabase wrapped;
+  if (!wrapped.Open(catalogue.Path())) throw std::runtime_error("cannot open the catalogue");
+  const Database raw = OpenRaw(catalogue.Path());
+
+  std::vector<Millis> wrapper;
+  std::vector<Millis> sqlite;
+  // The first pass of each warms the page cache and is not counted.
+  for (int run = 0; run <= runs; ++run) {
+    const Millis wrapperPass = TimeWrapperPass(wrapped);
+    const Millis sqlitePass = TimeSqlitePass(raw.get());
+    if (run == 0) continue;
+    wrapper.push_back(wrapperPass);
+    sqlite.push_back(sqlitePass);
+  }
+  const Millis wrapperMedian = Median(wrapper);
+  const Millis sqliteMedian = Median(sqlite);
+  std::printf("%d grid rows, median of %d runs\n", kRows, runs);
+  std::printf("  wrapper (counting pass, then every row):  %8.1f ms\n", wrapperMedian.count());
+  std::printf("  one plain SQLite pass:                    %8.1f ms\n", sqliteMedian.count());
+  std::printf("  ratio:                                    %8.2f\n", wrapperMedian / sqliteMedian);
+  bench::ReportFigure({.name = "Query 100,000 rows",
+                       .value = wrapperMedian.count(),
+                       .unit = "ms",
+                       .anchor = sqliteMedian.count(),
+                       .goal = "ratio<=2.0"});
+  return 0;
+}

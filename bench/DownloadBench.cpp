@@ -3,7 +3,8 @@
 //
 //   DownloadBench [files] [kibibytes] [rounds]     (defaults: 200 200 5)
 //
-// Prints the median time of each side and the ratio (download step / curl).
+// Prints the median time of each side and the ratio (download step / curl),
+// and the figure "200 downloads" for bench/run.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureReport.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
 #include "sync/HttpClient.h"
@@ -121,5 +123,10 @@ int main(int argc, char** argv) {
   std::printf("%d files of %d KiB, median of %d rounds\n", files, kibibytes, rounds);
   std::printf("download step: %.3f s\ncurl:          %.3f s\nratio:         %.2f\n", clientMedian,
               curlMedian, clientMedian / curlMedian);
+  bench::ReportFigure({.name = std::to_string(files) + " downloads",
+                       .value = clientMedian,
+                       .unit = "s",
+                       .anchor = curlMedian,
+                       .goal = "ratio<=1.2"});
   return 0;
 }

@@ -1,13 +1,20 @@
 // Frames per second actually painted while the image layer flips (depth 300
 // and a half turn, then back, 0.3 s each) on a 1188 x 658 view filled with a
 // picture, drawn by the raster engine offscreen.
+//
+//   FlipBench [RUNS]     (default 3 runs of 10 flips; the median is the figure)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
+#include "FigureReport.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxImageViewer.h"
@@ -41,9 +48,30 @@ QImage Picture() {
   return picture;
 }
 
+// Frames painted per second over kFlips flips there and back.
+double FramesPerSecond(TdxScene& view, TdxGUIObjectLayer& layer) {
+  PaintCounter counter;
+  view.viewport()->installEventFilter(&counter);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  for (int flip = 0; flip < kFlips; ++flip) {
+    layer.AnimateFloat("Position.Z", 300, kSpeedFactor);
+    layer.AnimateFloatWait("RotateAngle.X", 180, kSpeedFactor);
+    layer.AnimateFloat("Position.Z", 0, kSpeedFactor);
+    layer.AnimateFloatWait("RotateAngle.X", 0, kSpeedFactor);
+  }
+  QApplication::processEvents();
+  view.viewport()->removeEventFilter(&counter);
+  const double seconds = elapsed.nsecsElapsed() / 1e9;
+  std::printf("flip: %d flips in %.2f s, %d frames painted, %.1f frames per second\n", kFlips,
+              seconds, counter.frames, counter.frames / seconds);
+  return counter.frames / seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   TdxScene view;
@@ -58,19 +86,13 @@ int main(int argc, char** argv) {
   view.show();
   QApplication::processEvents();
 
-  PaintCounter counter;
-  view.viewport()->installEventFilter(&counter);
-  QElapsedTimer elapsed;
-  elapsed.start();
-  for (int flip = 0; flip < kFlips; ++flip) {
-    layer->AnimateFloat("Position.Z", 300, kSpeedFactor);
-    layer->AnimateFloatWait("RotateAngle.X", 180, kSpeedFactor);
-    layer->AnimateFloat("Position.Z", 0, kSpeedFactor);
-    layer->AnimateFloatWait("RotateAngle.X", 0, kSpeedFactor);
-  }
-  QApplication::processEvents();
-  const double seconds = elapsed.nsecsElapsed() / 1e9;
-  std::printf("flip: %d flips in %.2f s, %d frames painted, %.1f frames per second\n", kFlips,
-              seconds, counter.frames, counter.frames / seconds);
+  std::vector<double> rates;
+  for (int run = 0; run < runs; ++run) rates.push_back(FramesPerSecond(view, *layer));
+  std::sort(rates.begin(), rates.end());
+  bench::ReportFigure({.name = "flip",
+                       .value = rates[rates.size() / 2],
+                       .unit = "fps",
+                       .anchor = std::nullopt,
+                       .goal = ">=60"});
   return 0;
 }

@@ -5,8 +5,9 @@
 //
 //   PictureFetchBench [RUNS]     (default 5 runs; the median and the best are printed)
 //
-// The scheduler pauses 100 ms before each of its two passes over a task; the
-// figure without those pauses is printed as well.
+// The scheduler pauses 100 ms before each of its two passes over a task, by
+// design; the figure without those pauses is printed as well, and the one
+// that carries a goal.
 #include <QColor>
 #include <QImage>
 #include <QRandomGenerator>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FigureReport.h"
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
@@ -74,9 +76,15 @@ void WriteCatalogue(const fs::path& path, const testsupport::ContentServer& serv
 Millis CurlParallel(const testsupport::ContentServer& server, const fs::path& work) {
   const testsupport::TempFolder into;
   std::string config;
+  // Appended piece by piece: gcc 12 at -O3 takes a concatenation here for an
+  // overlapping copy.
   for (int id = 1; id <= kPictures; ++id)
-    config += "url = \"" + server.Url(PicturePath(id)) + "\"\noutput = \"" +
-              (into / ("p" + std::to_string(id) + ".jpg")) + "\"\n";
+    config.append("url = \"")
+        .append(server.Url(PicturePath(id)))
+        .append("\"\noutput = \"")
+        .append(into / "p")
+        .append(std::to_string(id))
+        .append(".jpg\"\n");
   testsupport::WriteFileBytes(work / "curl.cfg", config);
   return bench::TimeCurl(
       {"--parallel", "--parallel-max", "3", "--config", (work / "curl.cfg").string()});
@@ -126,5 +134,16 @@ int main(int argc, char** argv) {
   std::printf("  ratio to curl:                         %8.2f\n", stripMedian / curlMedian);
   std::printf("  ratio without the scheduler's pauses:  %8.2f\n",
               (stripMedian - kSchedulerPauses) / curlMedian);
+  const std::string name = "category of " + std::to_string(kPictures);
+  bench::ReportFigure({.name = name,
+                       .value = stripMedian.count(),
+                       .unit = "ms",
+                       .anchor = curlMedian.count(),
+                       .goal = "-"});
+  bench::ReportFigure({.name = name + ", no pauses",
+                       .value = (stripMedian - kSchedulerPauses).count(),
+                       .unit = "ms",
+                       .anchor = curlMedian.count(),
+                       .goal = "ratio<=1.3"});
   return 0;
 }

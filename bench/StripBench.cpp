@@ -4,8 +4,9 @@
 // loop went without serving a 1 ms timer meanwhile, and the peak resident
 // memory of the whole program after the first picture has also been shown in
 // the viewer. Then, for comparison, the same scaled decodes of every picture
-// in a tight loop on as many threads as the strip decodes on (left out when
-// the pictures carry Exif thumbnails: the strip then decodes those instead).
+// in a tight loop on as many threads as the strip decodes on, in a process of
+// its own (left out when the pictures carry Exif thumbnails: the strip then
+// decodes those instead).
 //
 //   StripBench [PICTURES] [exif]     (default 1000; with exif the pictures
 //                                     carry a 160 x 120 Exif thumbnail)
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,11 +34,13 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FigureReport.h"
 #include "app/Environment.h"
 #include "scene/ExifJpegFiles.h"
 #include "scene/FittedPictureRead.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/ScheduleThread.h"
 #include "ui/TImageDBPreview.h"
@@ -48,6 +53,10 @@ using bench::Clock;
 using bench::Millis;
 
 constexpr int kDistinctPictures = 4;
+
+fs::path CachedPicture(const fs::path& cache, int id) {
+  return cache / ("cached" + std::to_string(id) + ".jpg");
+}
 
 // A few distinct 12-megapixel JPEGs with grain enough to weigh what a photo
 // weighs, each linked under many names in the cache: every name is read and
@@ -78,7 +87,7 @@ void PutPictures(const fs::path& cache, int pictures, bool withExifThumbnails) {
   }
   for (int id = 1; id <= pictures; ++id)
     fs::create_hard_link(cache / ("big" + std::to_string(id % kDistinctPictures) + ".jpg"),
-                         cache / ("cached" + std::to_string(id) + ".jpg"));
+                         CachedPicture(cache, id));
   std::printf("picture size: %ju KiB\n", fs::file_size(cache / "big0.jpg") / 1024);
 }
 
@@ -90,7 +99,7 @@ void WriteCatalogue(const fs::path& path, const fs::path& cache, int pictures) {
     sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT, LCLT) values (" + std::to_string(id) +
            ", 'Bench', 'Big', " + (id == 1 ? "'http://127.0.0.1:9/cell.jpg'" : "''") +
            ", 'http://127.0.0.1:9/p.jpg', 'picture " + std::to_string(id) + "', '" +
-           (cache / ("cached" + std::to_string(id) + ".jpg")).string() + "');";
+           CachedPicture(cache, id).string() + "');";
   bench::RunSql(path.string(), sql + "commit;");
 }
 
@@ -111,21 +120,24 @@ bool ThumbnailsInViewDrawn(const TvxHorzImageListBox& strip) {
   return true;
 }
 
-// The strip's scaled decodes of every picture, each read whole first as the
-// strip reads them, in a tight loop on as many threads as the strip uses.
-Millis TightLoopOfScaledDecodes(const TvxHorzImageListBox& strip) {
-  const QSize box = strip.ItemThumbnail(0).size();
-  std::atomic<int> next{0};
+// The child's work: the strip's scaled decodes of every picture into `box`,
+// each read whole first as the strip reads them, in a tight loop on as many
+// threads as the strip uses. Prints the time in ms.
+int DecodeOnly(const fs::path& cache, int pictures, QSize box) {
+  std::atomic<int> next{1};
+  std::atomic<bool> failed{false};
   const auto decodeUntilDone = [&] {
-    for (int item = next++; item < strip.Count(); item = next++) {
-      QFile file(strip.ItemFileName(item));
-      if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("a picture went missing");
+    for (int id = next++; id <= pictures; id = next++) {
+      QFile file(QString::fromStdString(CachedPicture(cache, id).string()));
+      if (!file.open(QIODevice::ReadOnly)) {
+        failed = true;
+        continue;
+      }
       QByteArray bytes = file.readAll();
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::ReadOnly);
       QImageReader reader(&buffer, "jpg");
-      if (ReadFitted(reader, box, /*enlarge=*/false).isNull())
-        throw std::runtime_error("a picture did not decode");
+      if (ReadFitted(reader, box, /*enlarge=*/false).isNull()) failed = true;
     }
   };
   const Clock::time_point start = Clock::now();
@@ -133,12 +145,34 @@ Millis TightLoopOfScaledDecodes(const TvxHorzImageListBox& strip) {
   for (int n = 0; n < std::max(2, QThread::idealThreadCount()); ++n)
     threads.emplace_back(decodeUntilDone);
   for (std::thread& thread : threads) thread.join();
-  return Clock::now() - start;
+  const Millis spent = Clock::now() - start;
+  std::printf("%.1f\n", spent.count());
+  return failed ? 1 : 0;
+}
+
+Millis DecodeInAChild(const fs::path& cache, int pictures, QSize box) {
+  testsupport::ChildProcess child(
+      "/proc/self/exe", {.arguments = {"--decode-only", cache.string(), std::to_string(pictures),
+                                       std::to_string(box.width()), std::to_string(box.height())}});
+  child.CloseInput();
+  // A thousand pictures of 12 MP take well over a minute on a busy machine.
+  const std::optional<testsupport::ChildProcess::Ended> ended =
+      child.Finish(std::chrono::minutes(15));
+  if (!ended) throw std::runtime_error("the decoding child did not end in time");
+  double ms = 0;
+  if (ended->exitCode != 0 || std::sscanf(ended->output.c_str(), "%lf", &ms) != 1)
+    throw std::runtime_error("the decoding child failed: " + ended->output + ended->errors);
+  return Millis(ms);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--decode-only") == 0) {
+    QCoreApplication application(argc, argv);
+    return DecodeOnly(argv[2], std::max(1, std::atoi(argv[3])),
+                      QSize(std::atoi(argv[4]), std::atoi(argv[5])));
+  }
   const int pictures = bench::CountArgument(argc, argv, 1000);
   const bool withExifThumbnails = argc > 2 && std::strcmp(argv[2], "exif") == 0;
   const bench::WindowBenchApplication application(argc, argv);
@@ -181,10 +215,37 @@ int main(int argc, char** argv) {
   std::printf("  longest event-loop stretch:          %8.1f ms\n", watch.LongestGap().count());
   std::printf("  peak memory with the strip filled:   %8ld MiB (%ld MiB before the click)\n",
               stripPeakKib / 1024, startKib / 1024);
-  std::printf("  peak memory with a picture shown:    %8ld MiB\n",
-              bench::StatusKib("VmHWM") / 1024);
-  if (!withExifThumbnails)
-    std::printf("  tight loop of the scaled decodes:    %8.1f ms\n",
-                TightLoopOfScaledDecodes(strip).count());
+  const long peakMib = bench::StatusKib("VmHWM") / 1024;
+  std::printf("  peak memory with a picture shown:    %8ld MiB\n", peakMib);
+  if (withExifThumbnails) {
+    bench::ReportFigure({.name = "strip all, Exif thumbnails",
+                         .value = drawn.count(),
+                         .unit = "ms",
+                         .anchor = std::nullopt,
+                         .goal = "<=3000"});
+    return 0;
+  }
+  const Millis tightLoop = DecodeInAChild(cache.Path(), pictures, strip.ItemThumbnail(0).size());
+  std::printf("  tight loop of the scaled decodes:    %8.1f ms\n", tightLoop.count());
+  bench::ReportFigure({.name = "strip in view",
+                       .value = inView->count(),
+                       .unit = "ms",
+                       .anchor = std::nullopt,
+                       .goal = "<=300"});
+  bench::ReportFigure({.name = "strip all",
+                       .value = drawn.count(),
+                       .unit = "ms",
+                       .anchor = tightLoop.count(),
+                       .goal = "ratio<=1.2"});
+  bench::ReportFigure({.name = "strip peak memory",
+                       .value = static_cast<double>(peakMib),
+                       .unit = "MiB",
+                       .anchor = std::nullopt,
+                       .goal = "-"});
+  bench::ReportFigure({.name = "strip longest block",
+                       .value = watch.LongestGap().count(),
+                       .unit = "ms",
+                       .anchor = std::nullopt,
+                       .goal = "<=50"});
   return 0;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Wall time of unpacking a 50 MiB packed catalogue with our UnpackFile (through
 # tessivar-pack) against xz decoding the very same LZMA stream, re-wrapped in a
-# .lzma header. Both run as whole processes writing a file, best of RUNS each.
+# .lzma header. Both run as whole processes writing a file, median of RUNS each.
 #
 #   bench/compare-unpack.sh            (BUILD=folder, default build-bench; RUNS, default 7)
 #
-# Prints both times and the ratio ours / xz; expected at most 1.1.
+# Prints both times and the ratio ours / xz, expected at most 1.1, and the
+# figure "unpack 50 MiB" for bench/run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,29 +37,27 @@ theirs=(sh -c 'exec xz --format=lzma -dc "$1" >"$2"' xz "$work/catalogue.lzma" "
 cmp "$work/ours.db" "$work/xz.db"
 echo "packed $(stat -c %s "$work/catalogue.pak") bytes, unpacked $(stat -c %s "$work/ours.db") bytes"
 
-if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
-    "${ours[*]}" "xz --format=lzma -dc $work/catalogue.lzma > $work/xz.db" >&2
-  # Columns: command,mean,stddev,median,user,system,min,max
-  ours_s=$(awk -F, 'NR == 2 { print $7 }' "$work/times.csv")
-  xz_s=$(awk -F, 'NR == 3 { print $7 }' "$work/times.csv")
-else
-  seconds() {
-    local start end
-    start=$(date +%s%N)
-    "$@"
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-  }
-  ours_s=999
-  xz_s=999
-  # Alternating keeps a load change on the machine from favouring one side.
-  for _ in $(seq "$runs"); do
-    ours_s=$(awk -v a="$ours_s" -v b="$(seconds "${ours[@]}")" 'BEGIN { print (b < a ? b : a) }')
-    xz_s=$(awk -v a="$xz_s" -v b="$(seconds "${theirs[@]}")" 'BEGIN { print (b < a ? b : a) }')
-  done
-fi
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(NR / 2) + 1] }'; }
 
-echo "UnpackFile (tessivar-pack unpack): ${ours_s} s   xz --format=lzma -dc: ${xz_s} s   (best of $runs)"
+ours_times=()
+xz_times=()
+# Alternating keeps a load change on the machine from favouring one side.
+for _ in $(seq "$runs"); do
+  ours_times+=("$(seconds "${ours[@]}")")
+  xz_times+=("$(seconds "${theirs[@]}")")
+done
+ours_s=$(median "${ours_times[@]}")
+xz_s=$(median "${xz_times[@]}")
+
+echo "UnpackFile (tessivar-pack unpack): ${ours_s} s   xz --format=lzma -dc: ${xz_s} s   (median of $runs)"
 awk -v a="$ours_s" -v b="$xz_s" 'BEGIN { printf "ratio ours / xz: %.3f (expected <= 1.1)\n", a / b }'
 echo "reproduce: BUILD=$build RUNS=$runs bench/compare-unpack.sh"
+# The line bench/run gathers (bench/FigureReport.h).
+printf 'FIGURE\tunpack 50 MiB\t%s\ts\t%s\tratio<=1.1\n' "$ours_s" "$xz_s"
