@@ -2,7 +2,11 @@
 // 127.0.0.1: from the window's start-up (the directory download starting) to
 // the first bar built, the first bar painted, every block ready and every
 // button picture loaded, set against the bare transfers of the same 41 files
-// by the curl command-line tool in one process.
+// by the curl command-line tool in one process. Each run starts the window
+// twice: into a fresh application and cache folder, then again into the same
+// folders with the site unchanged, where every file is revalidated. A start
+// ends once every block's preview worker has made its first pass; the body
+// bytes the server sent during it are counted.
 //
 //   BlockBarBench [RUNS]     (default 7 runs; the median and the best are printed)
 //
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FigureReport.h"
 #include "app/Environment.h"
 #include "platform/CodePage.h"
 #include "scene/TdxScene.h"
@@ -31,6 +37,7 @@
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
 #include "sync/GetBlocksThread.h"
+#include "sync/GetBtnImgThread.h"
 #include "ui/UnitMain.h"
 
 namespace {
@@ -109,6 +116,7 @@ struct StartTimes {
   Millis barPainted;
   Millis allReady;
   Millis allPictures;
+  double bodyKib = 0;
 };
 
 bool AllReady(const TFormMain& window) {
@@ -117,17 +125,31 @@ bool AllReady(const TFormMain& window) {
                      [](const _tagBlockData& block) { return block.ready; });
 }
 
+// Every block's preview worker has made its first pass: the last transfers of a start.
+bool PreviewsPassed(const TFormMain& window) {
+  return window.FBtnImgThreads.size() == kBlocks &&
+         std::all_of(window.FBtnImgThreads.begin(), window.FBtnImgThreads.end(),
+                     [](const auto& worker) {
+                       return worker && (worker->WaitingForPass() || worker->Finished());
+                     });
+}
+
 bool RunUntil(const std::function<bool()>& done) {
   return bench::RunLoopUntil(done, kBound);
 }
 
-StartTimes TimeOneStart(const std::string& directoryUrl) {
-  const testsupport::TempFolder app;
-  const testsupport::TempFolder cache;
-  AppFolder = app.Slashed();
-  CacheFolder = cache.Slashed();
+// A fresh application folder: only the settings file, naming the directory file.
+void WriteSettings(const testsupport::TempFolder& app, const std::string& directoryUrl) {
   testsupport::WriteFileBytes(app / "korrin.xn", "[DDF]\nurl=" + directoryUrl +
                                                      "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+}
+
+// One start of the window over what the folders hold.
+StartTimes TimeOneStart(const testsupport::ContentServer& server,
+                        const testsupport::TempFolder& app, const testsupport::TempFolder& cache) {
+  AppFolder = app.Slashed();
+  CacheFolder = cache.Slashed();
+  const std::uint64_t bytesBefore = server.BodyBytesSent();
 
   auto window = std::make_unique<TFormMain>();
   auto directoryDownloads = std::make_shared<std::atomic<int>>(0);
@@ -151,9 +173,22 @@ StartTimes TimeOneStart(const std::string& directoryUrl) {
   // may outlive the window.
   RunUntil([&] { return *directoryDownloads == 0; });
   const Clock::time_point pictures = Clock::now();
-  RunUntil([&] { return window->RunningCatalogueDownloads() == 0; });
-  if (!ended || !started || !built) throw std::runtime_error("the start did not end in time");
-  return {*built - *started, *paints.painted - *started, *ready - *started, pictures - *started};
+  const bool settled =
+      RunUntil([&] { return window->RunningCatalogueDownloads() == 0 && PreviewsPassed(*window); });
+  if (!ended || !settled || !started || !built)
+    throw std::runtime_error("the start did not end in time");
+  return {*built - *started, *paints.painted - *started, *ready - *started, pictures - *started,
+          static_cast<double>(server.BodyBytesSent() - bytesBefore) / 1024};
+}
+
+// A figure shown without an anchor or a goal.
+void ReportShown(const char* name, double value, const char* unit) {
+  bench::ReportFigure(
+      {.name = name, .value = value, .unit = unit, .anchor = std::nullopt, .goal = "-"});
+}
+
+double Median(const std::vector<double>& values) {
+  return bench::Median(values, [](double value) { return value; });
 }
 
 }  // namespace
@@ -173,13 +208,23 @@ int main(int argc, char** argv) {
   std::vector<Millis> painted;
   std::vector<Millis> ready;
   std::vector<Millis> pictures;
+  std::vector<Millis> secondReady;
+  std::vector<double> firstKib;
+  std::vector<double> secondKib;
   for (int run = 0; run < runs; ++run) {
     curl.push_back(CurlTransfers(urls, work / "curl.cfg"));
-    const StartTimes times = TimeOneStart(server.Url("ddf.txt"));
-    built.push_back(times.barBuilt);
-    painted.push_back(times.barPainted);
-    ready.push_back(times.allReady);
-    pictures.push_back(times.allPictures);
+    const testsupport::TempFolder app;
+    const testsupport::TempFolder cache;
+    WriteSettings(app, server.Url("ddf.txt"));
+    const StartTimes first = TimeOneStart(server, app, cache);
+    const StartTimes second = TimeOneStart(server, app, cache);
+    built.push_back(first.barBuilt);
+    painted.push_back(first.barPainted);
+    ready.push_back(first.allReady);
+    pictures.push_back(first.allPictures);
+    firstKib.push_back(first.bodyKib);
+    secondReady.push_back(second.allReady);
+    secondKib.push_back(second.bodyKib);
   }
 
   std::printf("%d blocks, %zu files, %d runs (median / best, ms)\n", kBlocks, urls.size(), runs);
@@ -194,5 +239,29 @@ int main(int argc, char** argv) {
   std::printf("  start-up to every button picture:    %8.1f / %8.1f\n", Median(pictures).count(),
               Best(pictures).count());
   std::printf("  every block ready / curl (medians):  %8.2f\n", Median(ready) / Median(curl));
+  std::printf("  second start to every block ready:   %8.1f / %8.1f\n", Median(secondReady).count(),
+              Best(secondReady).count());
+  std::printf("  bodies sent, first / second start:   %8.1f / %8.1f KiB (medians)\n",
+              Median(firstKib), Median(secondKib));
+
+  ReportShown("bar built", Median(built).count(), "ms");
+  ReportShown("bar painted", Median(painted).count(), "ms");
+  bench::ReportFigure({.name = "every block ready",
+                       .value = Median(ready).count(),
+                       .unit = "ms",
+                       .anchor = Median(curl).count(),
+                       .goal = "-"});
+  ReportShown("every button picture", Median(pictures).count(), "ms");
+  ReportShown("first start bytes", Median(firstKib), "KiB");
+  bench::ReportFigure({.name = "second start bytes",
+                       .value = Median(secondKib),
+                       .unit = "KiB",
+                       .anchor = Median(firstKib),
+                       .goal = "ratio<=0.05"});
+  bench::ReportFigure({.name = "second start ready",
+                       .value = Median(secondReady).count(),
+                       .unit = "ms",
+                       .anchor = Median(ready).count(),
+                       .goal = "ratio<=1"});
   return 0;
 }
