@@ -140,10 +140,10 @@ bool GetBtnImgThread::FetchAndOffer(HttpClient& http, std::size_t entry) {
   return true;
 }
 
-// A damaged copy offers no validators and is fetched whole. A new body takes the copy's place by a
-// rename; the old validators go before it and the new ones follow, so
-// validators never describe another copy than the one in place. A 304 or a
-// failed request leaves the copy as it was.
+// A damaged copy offers no validators and is fetched whole. A new body takes
+// the copy's place by a rename; the old validators go before it and the new
+// ones follow, so validators never describe another copy than the one in
+// place. A 304 or a failed request leaves the copy as it was.
 void GetBtnImgThread::FetchIntoCache(HttpClient& http, const std::string& url) {
   const std::string downloaded = FCurrentFile + "~";
   const RevalidatedDownload fetched =
