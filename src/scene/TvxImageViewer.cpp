@@ -8,9 +8,13 @@
 #include <QGraphicsView>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
+
+#include "scene/ViewerPictureDecode.h"
+#include "scene/ViewerPictureLoader.h"
 
 namespace {
 
@@ -34,9 +38,84 @@ TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
   UpdateCursor();
 }
 
+QImage TvxImageViewer::Bitmap() const {
+  if (FFile.isEmpty() || FBitmap.size() == FPictureSize) return FBitmap;
+  if (!FSource.isNull()) {
+    const std::optional<ViewerDecode> held = FSource->Full(FFile);
+    if (held && held->picture.size() == FPictureSize) return held->picture;
+  }
+  const QImage full = DecodeViewerPicture(FFile, std::nullopt).picture;
+  return full.size() == FPictureSize ? full : FBitmap;
+}
+
 void TvxImageViewer::SetBitmap(const QImage& bitmap) {
   FBitmap = bitmap;
+  FPictureSize = bitmap.size();
+  FFile.clear();
   ShowBestFit();
+}
+
+void TvxImageViewer::ShowDecoded(const QString& path, const ViewerDecode& decode) {
+  if (decode.picture.isNull()) {
+    SetBitmap(QImage());
+    return;
+  }
+  FBitmap = decode.picture;
+  FPictureSize = decode.fullSize;
+  FFile = path;
+  ShowBestFit();
+}
+
+void TvxImageViewer::SetPictureSource(ViewerPictureLoader* source) {
+  if (!FSource.isNull()) disconnect(FSource, nullptr, this, nullptr);
+  FSource = source;
+  if (source != nullptr) {
+    connect(source, &ViewerPictureLoader::Decoded, this, &TvxImageViewer::TakeSharper);
+  }
+}
+
+QSize TvxImageViewer::DecodeBox() const {
+  const double ratio = DevicePixelRatio();
+  QSize box(static_cast<int>(std::ceil(Width() * ratio)),
+            static_cast<int>(std::ceil(Height() * ratio)));
+  if (scene() != nullptr && !scene()->views().isEmpty()) {
+    if (const QScreen* screen = scene()->views().first()->screen()) {
+      box = box.boundedTo((QSizeF(screen->size()) * screen->devicePixelRatio()).toSize());
+    }
+  }
+  return box.expandedTo(QSize(1, 1));
+}
+
+double TvxImageViewer::DevicePixelRatio() const {
+  if (scene() == nullptr || scene()->views().isEmpty()) return 1.0;
+  return scene()->views().first()->devicePixelRatioF();
+}
+
+void TvxImageViewer::WantSharper() {
+  if (FSource.isNull() || FFile.isEmpty() || FBitmap.size() == FPictureSize) return;
+  const QSizeF drawn = QSizeF(FPictureSize) * Scale() * DevicePixelRatio();
+  // A pixel of rounding in the fit is no reason to decode again.
+  if (drawn.width() <= FBitmap.width() + 1 && drawn.height() <= FBitmap.height() + 1) return;
+  if (FZoomed) {
+    FSource->WantFull(FFile);
+  } else {
+    FSource->Want(FFile, DecodeBox());
+  }
+  // One held already sends no news.
+  TakeSharper(FFile);
+}
+
+void TvxImageViewer::TakeSharper(const QString& path) {
+  if (FSource.isNull() || path != FFile || FBitmap.size() == FPictureSize) return;
+  for (const std::optional<ViewerDecode>& held :
+       {FSource->Full(path), FSource->Fitted(path, DecodeBox())}) {
+    // A file replaced since gives another picture: not this one's.
+    if (held && held->fullSize == FPictureSize && held->picture.width() > FBitmap.width()) {
+      FBitmap = held->picture;
+      update();
+      return;
+    }
+  }
 }
 
 bool TvxImageViewer::LoadFromFile(const QString& path) {
@@ -50,13 +129,12 @@ bool TvxImageViewer::LoadFromFile(const QString& path) {
 
 double TvxImageViewer::BestFitScale() const {
   if (FBitmap.isNull()) return 1.0;
-  return std::min(Width() / FBitmap.width(), Height() / FBitmap.height());
+  return std::min(Width() / FPictureSize.width(), Height() / FPictureSize.height());
 }
 
 double TvxImageViewer::ActualSizeScale() const {
   // Viewer units are the view's logical pixels.
-  if (scene() == nullptr || scene()->views().isEmpty()) return 1.0;
-  return 1.0 / scene()->views().first()->devicePixelRatioF();
+  return 1.0 / DevicePixelRatio();
 }
 
 double TvxImageViewer::Scale() const {
@@ -67,13 +145,14 @@ double TvxImageViewer::Scale() const {
 QRectF TvxImageViewer::PictureRect() const {
   if (FBitmap.isNull()) return QRectF();
   const double scale = Scale();
-  const QPointF centre = FZoomed ? FCentre : QPointF(FBitmap.width() / 2.0, FBitmap.height() / 2.0);
-  return QRectF(boundingRect().center() - centre * scale, QSizeF(FBitmap.size()) * scale);
+  const QPointF centre =
+      FZoomed ? FCentre : QPointF(FPictureSize.width() / 2.0, FPictureSize.height() / 2.0);
+  return QRectF(boundingRect().center() - centre * scale, QSizeF(FPictureSize) * scale);
 }
 
 QPointF TvxImageViewer::ClampedCentre(QPointF centre) const {
-  return QPointF(ClampAxis(centre.x(), FBitmap.width(), FScale, Width()),
-                 ClampAxis(centre.y(), FBitmap.height(), FScale, Height()));
+  return QPointF(ClampAxis(centre.x(), FPictureSize.width(), FScale, Width()),
+                 ClampAxis(centre.y(), FPictureSize.height(), FScale, Height()));
 }
 
 void TvxImageViewer::ZoomAbout(double factor, QPointF anchor) {
@@ -113,11 +192,13 @@ void TvxImageViewer::ApplyScale(double scale, QPointF anchor) {
   FCentre = ClampedCentre(under + (boundingRect().center() - anchor) / bounded);
   UpdateCursor();
   update();
+  WantSharper();
 }
 
 void TvxImageViewer::SizeChanged() {
   // The best fit follows the size by itself; a zoom keeps its scale and centre.
   if (FZoomed) FCentre = ClampedCentre(FCentre);
+  WantSharper();
 }
 
 void TvxImageViewer::UpdateCursor() {
@@ -176,10 +257,17 @@ void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
   const QRectF shown = picture & boundingRect();
   if (shown.isEmpty()) return;
   const double scale = Scale();
-  const QRectF source((shown.topLeft() - picture.topLeft()) / scale, shown.size() / scale);
+  // From the picture's own pixels to those of the decode drawn.
+  const double across = static_cast<double>(FBitmap.width()) / FPictureSize.width();
+  const double down = static_cast<double>(FBitmap.height()) / FPictureSize.height();
+  const QPointF from = (shown.topLeft() - picture.topLeft()) / scale;
+  const QRectF source(from.x() * across, from.y() * down, shown.width() / scale * across,
+                      shown.height() / scale * down);
+  const bool ownPixels = FBitmap.size() == FPictureSize;
   painter->save();
-  // Zoomed in past the picture's own size, its pixels are shown as they are.
-  painter->setRenderHint(QPainter::SmoothPixmapTransform, !FZoomed || scale < 1);
+  // Zoomed in past the picture's own size, its pixels are shown as they are;
+  // a smaller decode's pixels are no picture's own.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, !FZoomed || scale < 1 || !ownPixels);
   painter->drawImage(shown, FBitmap, source);
   painter->restore();
 }

@@ -2,15 +2,26 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
+#include <QSize>
+#include <QString>
 
 #include <optional>
 
 #include "scene/TvxControl.h"
 
+class ViewerPictureLoader;
+struct ViewerDecode;
+
 // Shows one picture scaled to fit the control (up or down, keeping its
 // proportions), centred: the best fit, where every loaded picture starts. It
 // can be zoomed about a point and, zoomed, dragged to pan; a drag is not a
 // click. Clicks and mouse moves come as TvxControl signals.
+//
+// A picture may be shown from a smaller decode of its file: the scale
+// arithmetic stays that of the picture's own size and the decode is drawn
+// scaled. Drawn larger than the decode, a sharper one is asked of the picture
+// source: fitted to the viewer again, or at full resolution once zoomed.
 //
 // The scale stays between the smaller of the best fit and the actual size and
 // the larger of the best fit and 32 units per pixel. A zoomed picture always
@@ -22,10 +33,20 @@ class TvxImageViewer : public TvxControl {
  public:
   explicit TvxImageViewer(QGraphicsItem* parent = nullptr);
 
-  // The picture as loaded, at its own size.
-  QImage Bitmap() const { return FBitmap; }
+  // The picture at its own size. When the viewer holds a smaller decode,
+  // the full one is taken from the picture source or decoded from the file
+  // here, on the calling thread; the smaller decode when the file no longer
+  // gives the same picture.
+  QImage Bitmap() const;
   // Shows the picture at the best fit.
   void SetBitmap(const QImage& bitmap);
+  // Shows `decode`, made from the file `path`, at the best fit.
+  void ShowDecoded(const QString& path, const ViewerDecode& decode);
+  // Where sharper decodes of a picture shown by ShowDecoded come from.
+  void SetPictureSource(ViewerPictureLoader* source);
+  // The box, in device pixels, a picture is decoded to fit to be shown at
+  // the best fit: the viewer's size, no larger than its screen's.
+  QSize DecodeBox() const;
   // Decodes the picture file at full size, turned upright as its orientation
   // tag says, into the viewer; false, with the old picture and its zoom kept,
   // when the file cannot be read as a picture.
@@ -77,8 +98,19 @@ class TvxImageViewer : public TvxControl {
   // that keeps the zoomed picture placed as the class comment says.
   QPointF ClampedCentre(QPointF centre) const;
   void UpdateCursor();
+  // Asks the source for a sharper decode when the picture is drawn larger
+  // than the one held.
+  void WantSharper();
+  // Takes a sharper decode of the file shown from the source, if it has one.
+  void TakeSharper(const QString& path);
+  double DevicePixelRatio() const;
 
+  // The decode drawn, and the picture's own size it stands for.
   QImage FBitmap;
+  QSize FPictureSize;
+  // The file of a picture shown from a decode; empty for one set whole.
+  QString FFile;
+  QPointer<ViewerPictureLoader> FSource;
   bool FZoomed = false;
   // While zoomed: the scale and the picture point (in picture pixels) at the
   // viewer's centre.

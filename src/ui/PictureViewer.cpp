@@ -1,8 +1,14 @@
 // The picture viewer and its thumbnail strip: pictures offered to the strip,
 // the picture shown for the selected thumbnail, and the caption panel.
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <utility>
 
 #include "app/Environment.h"
 #include "scene/TdxGUIObjectLayer.h"
@@ -11,11 +17,16 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxText.h"
+#include "scene/ViewerPictureLoader.h"
 #include "ui/MainFormSystem.h"
 #include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
 
 namespace {
+
+// Longer than any picture takes to decode; a file that hangs the read (a
+// stalled network folder) leaves the viewer out after it, as a broken one.
+constexpr std::chrono::seconds kLongestPictureWait(30);
 
 std::uint32_t Now() {
   return CurrentMainFormSystem().TickCount();
@@ -52,6 +63,7 @@ void TFormMain::HorzImageListBox1Change() {
     ImageText->SetVisible(false);
     ImageText->SetText(QString());
   }
+  DecodeAroundSelection(selected);
   if (!SlideInPicture(file)) return;
   ImageText->SetText(caption);
   if (PanelText->Visible() || ImageText->Text().isEmpty()) return;
@@ -93,11 +105,78 @@ void TFormMain::ShowPicture(const std::string& path, const std::string& caption)
   resize(width(), height() - 1);
 }
 
+ViewerPictureLoader& TFormMain::ViewerPictures() {
+  if (FViewerPictures == nullptr) {
+    FViewerPictures = new ViewerPictureLoader(this);
+    ImageViewer1->SetPictureSource(FViewerPictures);
+  }
+  return *FViewerPictures;
+}
+
+void TFormMain::DecodeAroundSelection(int selected) {
+  QStringList around;
+  // The selected picture first, so it is the first to be decoded.
+  for (const int index : {selected, selected + 1, selected - 1}) {
+    const QString file = HorzImageListBox1->ItemFileName(index);
+    if (!file.isEmpty()) around.append(file);
+  }
+  // A new selection starts at the best fit: no full-resolution decode is needed.
+  ViewerPictures().KeepOnly(around, QString());
+  const QSize box = ImageViewer1->DecodeBox();
+  for (const QString& file : around) ViewerPictures().Want(file, box);
+}
+
 bool TFormMain::SlideInPicture(const QString& path) {
+  const quint64 asked = ++FPicturesAsked;
+  // An older picture still being waited for gives way.
+  if (FPictureWait != nullptr) FPictureWait->quit();
+  const QSize box = ImageViewer1->DecodeBox();
+  // Decoding while the old picture slides out.
+  ViewerPictures().Want(path, box);
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), width(), SpeedFactor);
-  if (!ImageViewer1->LoadFromFile(path)) return false;
+  if (asked != FPicturesAsked) return false;
+  const std::optional<ViewerDecode> decoded = AwaitPicture(path, box, asked);
+  if (!decoded || decoded->picture.isNull()) return false;
+  ImageViewer1->ShowDecoded(path, *decoded);
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
-  return true;
+  return asked == FPicturesAsked;
+}
+
+std::optional<ViewerDecode> TFormMain::AwaitPicture(const QString& path, QSize box, quint64 asked) {
+  ViewerPictureLoader& pictures = ViewerPictures();
+  // Asked again: the slide-out may have let other wants push it out.
+  pictures.Want(path, box);
+  std::optional<ViewerDecode> decoded = pictures.Fitted(path, box);
+  if (decoded) return decoded;
+  // Left as it was when something else has it turning (the strip still loading).
+  const bool spinnerWasOn = AniIndicator1->Visible() && AniIndicator1->Enabled();
+  TurnPictureSpinner(true);
+  QEventLoop wait;
+  QEventLoop* const outer = std::exchange(FPictureWait, &wait);
+  connect(&pictures, &ViewerPictureLoader::Decoded, &wait, [&](const QString& file) {
+    if (file != path) return;
+    // The file may have changed while it was read: then it is decoded again.
+    pictures.Want(path, box);
+    decoded = pictures.Fitted(path, box);
+    if (decoded) wait.quit();
+  });
+  connect(&pictures, &QObject::destroyed, &wait, &QEventLoop::quit);
+  QTimer::singleShot(kLongestPictureWait, &wait, &QEventLoop::quit);
+  const QPointer<TFormMain> alive(this);
+  wait.exec();
+  if (alive.isNull()) return std::nullopt;
+  FPictureWait = outer;
+  if (!spinnerWasOn) TurnPictureSpinner(false);
+  if (asked != FPicturesAsked) return std::nullopt;
+  return decoded;
+}
+
+void TFormMain::TurnPictureSpinner(bool on) {
+  // Showing or hiding it lays the viewer out again, which would undo its slide.
+  const QPointF slid = ImageViewer1->pos();
+  AniIndicator1->SetVisible(on);
+  AniIndicator1->SetEnabled(on);
+  ImageViewer1->SetPosition(slid.x(), slid.y());
 }
 
 void TFormMain::ShowCaptionPanel() {

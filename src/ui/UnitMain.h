@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "ui/StatusRotation.h"
 #include "update/UpdateWindowPort.h"
 
+class QEventLoop;
 class QTimer;
 class IdleHook;
 struct BlockBarLayout;
@@ -43,6 +46,8 @@ class TvxScrollArrowRight;
 class TvxSizeGrip;
 class TvxSpeedButton;
 class TvxText;
+class ViewerPictureLoader;
+struct ViewerDecode;
 
 // Workers and views the window refers to but does not own.
 class GetBtnImgThread;
@@ -160,6 +165,9 @@ class TFormMain : public QWidget,
   void ScrollArrowLeft1MouseLeave();
   void ScrollArrowRight1MouseEnter();
   void ScrollArrowRight1MouseLeave();
+  // Decodes the viewer's pictures off the main thread and holds those around
+  // the selection; made at its first use.
+  ViewerPictureLoader& ViewerPictures();
   // The caption panel's height when shown.
   static constexpr double kCaptionPanelHeight = 90;
 
@@ -306,12 +314,30 @@ class TFormMain : public QWidget,
   void DestroyFlashPlayer();
   void CreateFlashLayer();
   // Slides the viewer out, loads the picture and slides it back in; false,
-  // with the viewer left out, when the file cannot be read.
+  // with the viewer left out, when the file cannot be read. A picture not
+  // decoded yet is waited for with the spinner on while the window goes on;
+  // a newer call during the wait or the slides makes the older one give way
+  // (false).
   bool SlideInPicture(const QString& path);
+  // Runs the event loop until the decode of `path` fitted to `box` has ended
+  // or a newer picture is asked for (nothing then), within a bound.
+  std::optional<ViewerDecode> AwaitPicture(const QString& path, QSize box, quint64 asked);
+  // Decodes the pictures beside the selected one ahead and lets go of those
+  // further off.
+  void DecodeAroundSelection(int selected);
+  // Shows or hides the spinner over the viewer, leaving the viewer where it is.
+  void TurnPictureSpinner(bool on);
   // Shows the caption panel and grows it to its full height, waiting.
   void ShowCaptionPanel();
   // Puts a text in the status bar at once, ahead of the rotating texts.
   void ShowStatusOutOfTurn(const QString& text);
+
+  ViewerPictureLoader* FViewerPictures = nullptr;  // owned by this window (Qt child)
+  // Counts the pictures SlideInPicture was asked for, so an older one can
+  // tell that a newer one came.
+  quint64 FPicturesAsked = 0;
+  // The wait for a picture being decoded, while there is one.
+  QEventLoop* FPictureWait = nullptr;
 
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// What identifies one version of a picture file: a file replaced under the
+// same name has another size or modification time.
+struct ViewerFileStamp {
+  qint64 size = -1;
+  QDateTime modified;
+
+  bool operator==(const ViewerFileStamp&) const = default;
+};
+
+// The file's stamp as it is now; nothing when it cannot be looked at, an
+// empty one when it is no regular file.
+std::optional<ViewerFileStamp> StampOfFile(const QString& path);
+
+// One picture decoded for the viewer, turned upright as its orientation tag
+// says. `fullSize` is the picture's own size (upright) whatever size
+// `picture` was decoded at; a null `picture` means the file could not be
+// read as a picture.
+struct ViewerDecode {
+  QImage picture;
+  QSize fullSize;
+  std::optional<ViewerFileStamp> stamp;  // taken before the file was read
+};
+
+// Decodes `path` fitted inside `box` (never enlarged), or at full size when
+// there is no box. The file is read whole before the image reader sees it.
+ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box);

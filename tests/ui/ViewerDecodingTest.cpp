@@ -1,0 +1,159 @@
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainFormTestSupport.h"
+#include "scene/PictureFiles.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/TvxAniIndicator.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
+#include "scene/ViewerPictureLoader.h"
+
+namespace {
+
+using uitest::RunLoopUntil;
+
+// Pictures larger than the viewer, so every decode for it is a smaller one.
+constexpr QSize kPictureSize(2000, 1500);
+
+// JPEG keeps a flat colour only roughly.
+bool NearColour(const QColor& seen, const QColor& wanted) {
+  return std::abs(seen.red() - wanted.red()) < 40 && std::abs(seen.green() - wanted.green()) < 40 &&
+         std::abs(seen.blue() - wanted.blue()) < 40;
+}
+
+class ViewerDecodingTest : public uitest::ViewerWindowTest {
+ protected:
+  ViewerDecodingTest() {
+    QObject::connect(window->AniIndicator1, &QGraphicsObject::visibleChanged, [this] {
+      if (window->AniIndicator1->Visible()) ++spinnerShown;
+    });
+  }
+
+  // Adds one JPEG per colour to the strip, captioned by its position.
+  void AddColours(const std::vector<QColor>& colours) {
+    for (const QColor& colour : colours) {
+      window->AddStripPicture(std::to_string(Strip().Count()), Jpeg(Strip().Count(), colour));
+    }
+  }
+
+  std::string Jpeg(int index, const QColor& colour, QSize size = kPictureSize) const {
+    const std::string path = folder / ("p" + std::to_string(index) + ".jpg");
+    scenetest::SavePicture(path, colour, size);
+    return path;
+  }
+
+  ViewerPictureLoader& Pictures() const { return window->ViewerPictures(); }
+  QString File(int index) const { return Strip().ItemFileName(index); }
+  QSize Box() const { return window->ImageViewer1->DecodeBox(); }
+  bool Held(int index) const { return Pictures().Fitted(File(index), Box()).has_value(); }
+  bool Kept(int index) const { return Held(index) || Pictures().Decoding(File(index)); }
+
+  bool Shows(const QColor& colour) const {
+    const QImage shown = window->ImageViewer1->Bitmap();
+    return !shown.isNull() && NearColour(shown.pixelColor(shown.rect().center()), colour);
+  }
+
+  int spinnerShown = 0;
+};
+
+TEST_F(ViewerDecodingTest, TheNeighboursAreDecodedAheadWithinTheBudgetAndReleasedWhenLeft) {
+  AddColours({Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan});
+  Strip().SetItemIndex(2);
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(1) && Held(3); }));
+  EXPECT_FALSE(Kept(0));
+  EXPECT_FALSE(Kept(4));
+  const qint64 screenSized = static_cast<qint64>(Box().width()) * Box().height() * 4;
+  EXPECT_LE(Pictures().BytesHeld(), ViewerPictureLoader::kFittedDecodesHeld * screenSized);
+
+  // Decoded ahead: shown at once, without the spinner.
+  spinnerShown = 0;
+  Strip().SetItemIndex(3);
+  EXPECT_TRUE(Shows(Qt::yellow));
+  EXPECT_EQ(window->ImageText->Text(), "3");
+  EXPECT_EQ(spinnerShown, 0);
+  EXPECT_FALSE(Kept(1));
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(2) && Held(4); }));
+  EXPECT_LE(Pictures().BytesHeld(), ViewerPictureLoader::kFittedDecodesHeld * screenSized);
+}
+
+TEST_F(ViewerDecodingTest, APictureReplacedOnDiskIsDecodedAfresh) {
+  AddColours({Qt::red, Qt::green, Qt::blue});
+  Strip().SetItemIndex(1);
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(2); }));
+  Jpeg(2, Qt::magenta, {1600, 1500});
+  Strip().SetItemIndex(2);
+  EXPECT_TRUE(Shows(Qt::magenta));
+  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(1600, 1500));
+}
+
+TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwhile) {
+  AddColours({Qt::red, Qt::green});
+  scenetest::PicturePipe pipe(folder / "slow.png");
+  window->AddStripPicture("slow", pipe.Path().toStdString());
+  // The strip's thumbnail reads the pipe first.
+  ASSERT_TRUE(pipe.WaitForReader());
+  pipe.Feed(Qt::black);
+  ASSERT_TRUE(RunLoopUntil([&] { return !Strip().ItemThumbnail(2).isNull(); }));
+  Strip().SetItemIndex(0);
+
+  bool checkedDuringWait = false;
+  QTimer::singleShot(0, [&] {
+    // The old picture is out of sight and kept; the window goes on.
+    EXPECT_TRUE(uitest::SpinnerRuns(*window));
+    EXPECT_EQ(window->ImageViewer1->X(), window->width());
+    EXPECT_TRUE(Shows(Qt::red));
+    ASSERT_TRUE(pipe.WaitForReader());
+    pipe.Feed(Qt::blue, {320, 240});
+    checkedDuringWait = true;
+  });
+  Strip().SetItemIndex(2);
+  EXPECT_TRUE(checkedDuringWait);
+  EXPECT_TRUE(Shows(Qt::blue));
+  EXPECT_EQ(window->ImageViewer1->X(), 0);
+  EXPECT_EQ(window->ImageText->Text(), "slow");
+  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+}
+
+TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
+  AddColours({Qt::red, Qt::green});
+  scenetest::PicturePipe pipe(folder / "slow.png");
+  window->AddStripPicture("slow", pipe.Path().toStdString());
+  ASSERT_TRUE(pipe.WaitForReader());
+  pipe.Feed(Qt::black);
+  ASSERT_TRUE(RunLoopUntil([&] { return !Strip().ItemThumbnail(2).isNull(); }));
+  Strip().SetItemIndex(0);
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(1); }));
+
+  QTimer::singleShot(0, [&] { Strip().SetItemIndex(1); });
+  Strip().SetItemIndex(2);
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+  EXPECT_TRUE(Shows(Qt::green));
+  EXPECT_EQ(window->ImageText->Text(), "1");
+  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+
+  // The slow picture, still a neighbour, arrives later and changes nothing.
+  ASSERT_TRUE(pipe.WaitForReader());
+  pipe.Feed(Qt::blue, {320, 240});
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(2); }));
+  EXPECT_TRUE(Shows(Qt::green));
+  EXPECT_EQ(window->ImageViewer1->X(), 0);
+  EXPECT_EQ(window->ImageText->Text(), "1");
+}
+
+TEST_F(ViewerDecodingTest, AnUndecodableFileKeepsTheOldPictureAndCaption) {
+  AddColours({Qt::red});
+  testsupport::WriteFileBytes(folder / "broken.jpg", "not a picture");
+  window->AddStripPicture("broken", folder / "broken.jpg");
+  Strip().SetItemIndex(0);
+  Strip().SetItemIndex(1);
+  EXPECT_TRUE(Shows(Qt::red));
+  EXPECT_EQ(window->ImageText->Text(), "0");
+  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+}
+
+}  // namespace
