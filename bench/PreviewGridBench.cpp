@@ -1,8 +1,10 @@
 // Opening a block of 5,000 category cells whose preview images are all in the
-// cache: the time from OpenBlock to every cell showing its picture, the peak
-// memory, and the longest stretch the event loop went without serving a 1 ms
-// timer while the pictures arrived; set against decoding the same files at
-// the cell's size in a tight loop in a process of its own.
+// cache: the time from OpenBlock to every cell in view showing its picture,
+// the time from OpenBlock through scrolling the grid a screen at a time until
+// every cell has shown its picture once, the peak memory, and the longest
+// stretch the event loop went without serving a 1 ms timer meanwhile; set
+// against decoding the same files at the cell's size in a tight loop in a
+// process of its own.
 //
 //   PreviewGridBench [RUNS]     (default 3 runs; the median and the best are printed)
 #include <QCoreApplication>
@@ -12,17 +14,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FigureReport.h"
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
+#include "scene/TvxFramedScrollBox.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/GetBtnImgThread.h"
@@ -108,16 +114,40 @@ Baseline DecodeInAChild(const fs::path& cache) {
 }
 
 struct OpenTimes {
-  Millis openCall;    // OpenBlock itself: the grid of 5,000 cells built
-  Millis allShown;    // OpenBlock to every cell with its picture
-  Millis longestGap;  // the event loop's longest stretch after OpenBlock returned
+  Millis openCall;         // OpenBlock itself: the grid of 5,000 cells built
+  Millis inViewShown;      // OpenBlock to every cell in view with its picture
+  Millis scrolledThrough;  // OpenBlock to every cell having shown its picture once
+  Millis longestGap;       // the event loop's longest stretch after OpenBlock returned
   long peakKib;
   long startKib;
 };
 
-bool EveryCellShown(const TImageDBPreview& grid) {
-  if (grid.FButtons.size() < kCells || grid.FButtons.back().Button->Bitmap().isNull()) return false;
-  return std::all_of(grid.FButtons.begin(), grid.FButtons.end(),
+// The cells [first, end) that show in the box as it is scrolled now. The
+// cells go row by row, so the first below the view's top and the first
+// below its bottom are found by halving.
+struct CellSpan {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+CellSpan CellsInView(const TImageDBPreview& grid, const TvxFramedScrollBox& box) {
+  const auto cells =
+      grid.FButtons.begin() + std::min<std::ptrdiff_t>(kCells, std::ssize(grid.FButtons));
+  const auto inBox = [&box](const TPreviewCell& cell) {
+    return cell.Button->mapRectToItem(&box, cell.Button->boundingRect());
+  };
+  const auto first = std::partition_point(
+      grid.FButtons.begin(), cells, [&](const TPreviewCell& c) { return inBox(c).bottom() <= 0; });
+  const auto end = std::partition_point(
+      first, cells, [&](const TPreviewCell& c) { return inBox(c).top() < box.Height(); });
+  return {static_cast<std::size_t>(first - grid.FButtons.begin()),
+          static_cast<std::size_t>(end - grid.FButtons.begin())};
+}
+
+bool EveryCellShown(const TImageDBPreview& grid, CellSpan span) {
+  if (span.first >= span.end) return false;
+  return std::all_of(grid.FButtons.begin() + static_cast<std::ptrdiff_t>(span.first),
+                     grid.FButtons.begin() + static_cast<std::ptrdiff_t>(span.end),
                      [](const TPreviewCell& cell) { return !cell.Button->Bitmap().isNull(); });
 }
 
@@ -132,11 +162,35 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   const Clock::time_point start = Clock::now();
   window->OpenBlock(window->FBlockButtons.at(0));
   const Clock::time_point opened = Clock::now();
+  const TImageDBPreview& grid = *window->FPreview;
+  TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  if (grid.FButtons.size() < kCells) throw std::runtime_error("the grid has too few cells");
+
   LoopWatch watch;
-  if (!watch.RunUntil([&] { return EveryCellShown(*window->FPreview); }))
-    throw std::runtime_error("the cells did not fill in time");
-  const Clock::time_point shown = Clock::now();
-  return {opened - start, shown - start, watch.LongestGap(), StatusKib("VmHWM"), startKib};
+  std::vector<bool> seen(kCells, false);
+  std::size_t seenCount = 0;
+  // Waits for the screen in view to fill, then notes its cells as seen.
+  const auto showScreen = [&] {
+    const CellSpan span = CellsInView(grid, box);
+    if (!watch.RunUntil([&] { return EveryCellShown(grid, span); }))
+      throw std::runtime_error("the cells in view did not fill in time");
+    for (std::size_t cell = span.first; cell < span.end; ++cell) {
+      if (!seen[cell]) ++seenCount;
+      seen[cell] = true;
+    }
+  };
+  showScreen();
+  const Clock::time_point inView = Clock::now();
+  while (seenCount < kCells) {
+    const double top = box.ScrollPosition().y();
+    box.ScrollTo({0, top + box.ViewSize().height()});
+    if (box.ScrollPosition().y() <= top)
+      throw std::runtime_error("the grid ended before its cells");
+    showScreen();
+  }
+  const Clock::time_point scrolled = Clock::now();
+  return {opened - start,     inView - start,     scrolled - start,
+          watch.LongestGap(), StatusKib("VmHWM"), startKib};
 }
 
 }  // namespace
@@ -162,22 +216,40 @@ int main(int argc, char** argv) {
     openings.push_back(TimeOneOpening(app.Path()));
   }
   const Baseline decode = bench::Median(baselines, [](const Baseline& b) { return b.time; });
-  const OpenTimes open = bench::Median(openings, [](const OpenTimes& o) { return o.allShown; });
+  const OpenTimes open =
+      bench::Median(openings, [](const OpenTimes& o) { return o.scrolledThrough; });
+  const Millis inView =
+      bench::Median(openings, [](const OpenTimes& o) { return o.inViewShown; }).inViewShown;
   const Millis worstGap = std::max_element(openings.begin(), openings.end(),
                                            [](const OpenTimes& a, const OpenTimes& b) {
                                              return a.longestGap < b.longestGap;
                                            })
                               ->longestGap;
+  const long peakKib =
+      std::max_element(openings.begin(), openings.end(),
+                       [](const OpenTimes& a, const OpenTimes& b) { return a.peakKib < b.peakKib; })
+          ->peakKib;
 
   std::printf("%d cached previews shown at %d px, %d runs (medians)\n", kCells, kBitmapSize, runs);
   std::printf(
       "  decoding them in a tight loop:          %8.1f ms, peak %ld MiB (%ld MiB at start)\n",
       decode.time.count(), decode.peakKib / 1024, decode.startKib / 1024);
-  std::printf("  OpenBlock to every cell showing:         %8.1f ms\n", open.allShown.count());
+  std::printf("  OpenBlock to every cell in view showing: %8.1f ms\n", inView.count());
   std::printf("    of which OpenBlock (grid built):       %8.1f ms\n", open.openCall.count());
-  std::printf("  ratio to the tight loop:                 %8.2f\n", open.allShown / decode.time);
+  std::printf("  OpenBlock to all shown, scrolled through:%8.1f ms\n",
+              open.scrolledThrough.count());
+  std::printf("  ratio to the tight loop:                 %8.2f\n",
+              open.scrolledThrough / decode.time);
   std::printf("  longest event-loop stretch (worst run):  %8.1f ms\n", worstGap.count());
-  std::printf("  window process: peak %ld MiB (%ld MiB before the opening)\n", open.peakKib / 1024,
-              open.startKib / 1024);
+  std::printf("  window process: peak %ld MiB (worst run; %ld MiB before the opening)\n",
+              peakKib / 1024, open.startKib / 1024);
+
+  // The cells in view are shown long before the tight loop could have
+  // decoded every file: set against it for scale only.
+  bench::ReportFigure({"grid open, cells in view", inView.count(), "ms", decode.time.count(), "-"});
+  bench::ReportFigure({"grid scrolled through", open.scrolledThrough.count(), "ms",
+                       decode.time.count(), "ratio<=1.3"});
+  bench::ReportFigure(
+      {"grid peak memory", static_cast<double>(peakKib) / 1024, "MiB", std::nullopt, "<=90"});
   return 0;
 }

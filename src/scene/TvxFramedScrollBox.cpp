@@ -37,18 +37,23 @@ QSizeF TvxFramedScrollBox::ContentSize() const {
 void TvxFramedScrollBox::ScrollTo(const QPointF& position) {
   const QSizeF content = ContentSize();
   const QSizeF view = ViewSize();
+  const QPointF before = FScrollPosition;
   FScrollPosition =
       QPointF(std::clamp(position.x(), 0.0, std::max(0.0, content.width() - view.width())),
               std::clamp(position.y(), 0.0, std::max(0.0, content.height() - view.height())));
   FContent->SetPosition(-FScrollPosition.x(), -FScrollPosition.y());
   update();
+  if (FScrollPosition != before) emit ViewChanged();
 }
 
 void TvxFramedScrollBox::SizeChanged() {
   const QSizeF view = ViewSize();
   FClip->SetSize(view.width(), view.height());
   FContent->SetSize(view.width(), view.height());
+  const QPointF before = FScrollPosition;
   ScrollTo(FScrollPosition);
+  // A scroll has told already.
+  if (FScrollPosition == before) emit ViewChanged();
 }
 
 void TvxFramedScrollBox::wheelEvent(QGraphicsSceneWheelEvent* event) {

@@ -20,16 +20,20 @@ class TvxFramedScrollBox : public TvxControl {
   QPointF ScrollPosition() const { return FScrollPosition; }
   // Scrolls as close to `position` as the content allows.
   void ScrollTo(const QPointF& position);
+  // The size of the box's inside, where the content shows.
+  QSizeF ViewSize() const;
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ signals:
+  // Another part of the content is in view: the box scrolled or changed size.
+  void ViewChanged();
 
  protected:
   void wheelEvent(QGraphicsSceneWheelEvent* event) override;
   void SizeChanged() override;
 
  private:
-  QSizeF ViewSize() const;
-
   TvxLayout* FClip;     // owned by this box as its child item
   TvxLayout* FContent;  // owned by FClip
   QPointF FScrollPosition;

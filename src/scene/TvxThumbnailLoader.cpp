@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "scene/ExifThumbnail.h"
 #include "scene/FittedPictureRead.h"
@@ -33,13 +34,26 @@ struct TvxThumbnailLoader::Shared {
     int index = -1;
     QString path;
     QSize box;
+    bool enlarge = false;
+    quint64 serial = 0;
     std::unique_ptr<PendingDecode> pending;
   };
+
+  // Whether the result of request number `serial` for `index` is still wanted.
+  bool Wanted(quint64 serial, int index) const {
+    const auto forgotten = firstWantedOf.find(index);
+    return serial >= firstWanted &&
+           (forgotten == firstWantedOf.end() || serial >= forgotten->second);
+  }
 
   std::mutex mutex;
   // Cleared before the loader goes, so no decode posts to a dead object.
   TvxThumbnailLoader* receiver = nullptr;
-  quint64 generation = 0;
+  // Requests are numbered as they come; those numbered below firstWanted, or
+  // below their index's entry in firstWantedOf, were cancelled.
+  quint64 nextSerial = 0;
+  quint64 firstWanted = 0;
+  std::unordered_map<int, quint64> firstWantedOf;
   std::deque<Request> queue;
   int preferredFirst = 0;
   int preferredLast = -1;
@@ -124,7 +138,7 @@ QImage ExifThumbnailFitted(const QByteArray& head, const QSize& box) {
   return onItsSide ? thumbnail.transformed(QTransform().rotate(90)) : thumbnail;
 }
 
-QImage DecodeThumbnail(const QString& path, const QSize& box) {
+QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
   // The image readers share one lock while they look at a file's first bytes:
   // reading the file beforehand keeps a slow disk from holding up every other
   // decode, the viewer's own among them.
@@ -136,7 +150,7 @@ QImage DecodeThumbnail(const QString& path, const QSize& box) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
-  return ReadFitted(reader, box, /*enlarge=*/false);
+  return ReadFitted(reader, box, enlarge);
 }
 
 }  // namespace
@@ -148,15 +162,15 @@ TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
 
 TvxThumbnailLoader::~TvxThumbnailLoader() {
   const std::lock_guard lock(FShared->mutex);
-  ++FShared->generation;
   FShared->queue.clear();
   FShared->receiver = nullptr;
 }
 
-void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box) {
+void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, bool enlarge) {
   {
     const std::lock_guard lock(FShared->mutex);
-    FShared->queue.push_back({index, path, box, std::make_unique<PendingDecode>()});
+    FShared->queue.push_back(
+        {index, path, box, enlarge, FShared->nextSerial++, std::make_unique<PendingDecode>()});
   }
   // Each run decodes whichever request comes first by then, not this one.
   DecodePool().start([shared = FShared] { DecodeNext(shared); });
@@ -164,7 +178,6 @@ void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box) 
 
 void TvxThumbnailLoader::DecodeNext(const std::shared_ptr<Shared>& shared) {
   Shared::Request request;
-  quint64 generation = 0;
   {
     const std::lock_guard lock(shared->mutex);
     // Emptied by a cancel: its runs have nothing left to do.
@@ -175,24 +188,30 @@ void TvxThumbnailLoader::DecodeNext(const std::shared_ptr<Shared>& shared) {
     if (next == shared->queue.end()) next = shared->queue.begin();
     request = std::move(*next);
     shared->queue.erase(next);
-    generation = shared->generation;
   }
-  const QImage thumbnail = DecodeThumbnail(request.path, request.box);
+  const QImage thumbnail = DecodeThumbnail(request.path, request.box, request.enlarge);
   const std::lock_guard lock(shared->mutex);
   if (shared->receiver == nullptr) return;
   TvxThumbnailLoader* receiver = shared->receiver;
   QMetaObject::invokeMethod(
       receiver,
-      [receiver, generation, index = request.index, thumbnail] {
-        receiver->Deliver(generation, index, thumbnail);
+      [receiver, serial = request.serial, index = request.index, thumbnail] {
+        receiver->Deliver(serial, index, thumbnail);
       },
       Qt::QueuedConnection);
 }
 
 void TvxThumbnailLoader::CancelAll() {
   const std::lock_guard lock(FShared->mutex);
-  ++FShared->generation;
+  FShared->firstWanted = FShared->nextSerial;
+  FShared->firstWantedOf.clear();
   FShared->queue.clear();
+}
+
+void TvxThumbnailLoader::Forget(int index) {
+  const std::lock_guard lock(FShared->mutex);
+  FShared->firstWantedOf[index] = FShared->nextSerial;
+  std::erase_if(FShared->queue, [index](const auto& queued) { return queued.index == index; });
 }
 
 void TvxThumbnailLoader::Prefer(int first, int last) {
@@ -201,11 +220,11 @@ void TvxThumbnailLoader::Prefer(int first, int last) {
   FShared->preferredLast = last;
 }
 
-void TvxThumbnailLoader::Deliver(quint64 generation, int index, const QImage& thumbnail) {
+void TvxThumbnailLoader::Deliver(quint64 serial, int index, const QImage& thumbnail) {
   {
     const std::lock_guard lock(FShared->mutex);
-    // Decoded for a strip that has been cleared since.
-    if (generation != FShared->generation) return;
+    // Decoded for a strip that has been cleared since, or an item forgotten.
+    if (!FShared->Wanted(serial, index)) return;
   }
   emit Loaded(index, thumbnail);
 }

@@ -20,12 +20,15 @@ class TvxThumbnailLoader : public QObject {
   // Requests still queued are skipped and running ones deliver nothing.
   ~TvxThumbnailLoader() override;
 
-  // Decodes `path` scaled down to fit `box` (never up). Loaded(index, ...)
-  // follows unless CancelAll comes first; an unreadable file gives a null image.
-  void Load(int index, const QString& path, const QSize& box);
+  // Decodes `path` scaled down to fit `box`, and with `enlarge` scaled up to
+  // it too. Loaded(index, ...) follows unless CancelAll or Forget(index) comes
+  // first; an unreadable file gives a null image.
+  void Load(int index, const QString& path, const QSize& box, bool enlarge = false);
   // Forgets every request made so far: queued ones are skipped, results of
   // those already running are dropped.
   void CancelAll();
+  // The same for the requests made so far with `index` only.
+  void Forget(int index);
   // Requests still queued with an index in [first, last] go ahead of the
   // others, from now on; an empty range prefers none.
   void Prefer(int first, int last);
@@ -40,7 +43,7 @@ class TvxThumbnailLoader : public QObject {
  private:
   struct Shared;
   static void DecodeNext(const std::shared_ptr<Shared>& shared);
-  void Deliver(quint64 generation, int index, const QImage& thumbnail);
+  void Deliver(quint64 serial, int index, const QImage& thumbnail);
 
   std::shared_ptr<Shared> FShared;
 };

@@ -8,6 +8,7 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
+#include "scene/TvxFramedScrollBox.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
@@ -30,6 +31,9 @@ void TFormMain::ConnectHandlers() {
   connect(tmr1, &QTimer::timeout, this, &TFormMain::tmr1Timer);
   connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this,
           &TFormMain::HorzImageListBox1Change);
+  connect(PreviewScrollBox, &TvxFramedScrollBox::ViewChanged, this, [this] {
+    if (FPreview) FPreview->KeepPicturesInView(PreviewScrollBox);
+  });
   connect(ImageViewer1, &TvxControl::Clicked, this, &TFormMain::ImageViewer1Click);
   connect(ImageViewer1, &TvxControl::MouseDown, this, &TFormMain::ImageViewer1MouseDown);
   connect(ImageViewer1, &TvxControl::MouseMoved, this, &TFormMain::ImageViewer1MouseMove);

@@ -1,13 +1,11 @@
 #include "ui/TImageDBPreview.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
 
 #include "catalogue/CatalogueStatements.h"
-#include "scene/FittedPictureRead.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxButton.h"
@@ -28,7 +26,10 @@ constexpr double kMostColumns = 100000;
 }  // namespace
 
 TImageDBPreview::TImageDBPreview(TFormMain& window, TdxGUIObjectLayer* layer)
-    : FLayer(layer), FWindow(window) {}
+    : FLayer(layer), FWindow(window) {
+  QObject::connect(&FLoader, &TvxThumbnailLoader::Loaded, &FLoader,
+                   [this](int index, const QImage& picture) { PictureDecoded(index, picture); });
+}
 
 PreviewGridGeometry TImageDBPreview::Geometry(double boxWidth, std::int32_t cells) const {
   PreviewGridGeometry grid;
@@ -44,6 +45,26 @@ PreviewGridGeometry TImageDBPreview::Geometry(double boxWidth, std::int32_t cell
   grid.layoutWidth = grid.stepWidth * grid.columns;
   grid.layoutHeight = grid.stepHeight * grid.rows;
   return grid;
+}
+
+TPreviewCellRange TImageDBPreview::CellsBetween(double top, double bottom, double boxWidth) const {
+  if (FCount < 1 || bottom < top) return {};
+  const PreviewGridGeometry grid = Geometry(boxWidth, FCount);
+  // Without a step every cell sits in the first row.
+  if (grid.stepHeight <= 0) return {0, FCount - 1};
+  // Row r takes the heights from FMarginTop + r * stepHeight up to the next
+  // row. Counted in doubles and bounded by the rows there are, so no scroll
+  // position overflows the cell numbers.
+  const auto row = [&](double height) {
+    return std::clamp(std::floor((height - FMarginTop) / grid.stepHeight), -1.0,
+                      static_cast<double>(grid.rows));
+  };
+  const double firstRow = std::max(0.0, row(top));
+  const double lastRow = std::min(row(bottom), grid.rows - 1.0);
+  if (lastRow < firstRow) return {};
+  const auto first = static_cast<std::int32_t>(firstRow) * grid.columns;
+  const auto last = (static_cast<std::int32_t>(lastRow) + 1) * grid.columns - 1;
+  return {first, std::min(last, FCount - 1)};
 }
 
 void TImageDBPreview::Place(const PreviewGridGeometry& grid, std::size_t count, TvxLayout* layout) {
@@ -62,16 +83,23 @@ TPreviewCell& TImageDBPreview::CellAt(std::size_t index, TvxLayout* layout) {
   QObject::connect(button, &TvxControl::Clicked, button, [this, button] { CellClick(button); });
   button->SetSize(FCellWidth, FCellHeight);
   button->SetBitmapSize(FBitmapSize);
-  FButtons.push_back({button, 0});
-  return FButtons.back();
+  TPreviewCell& cell = FButtons.emplace_back();
+  cell.Button = button;
+  return cell;
 }
 
 void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
                             TvxFramedScrollBox* scrollBox) {
+  // Nothing decoded for the block before may land on a reused cell.
+  FLoader.CancelAll();
   for (TPreviewCell& cell : FButtons) {
     cell.Button->SetVisible(false);
     cell.Button->ClearBitmap();
+    cell.File.clear();
+    cell.Picture = TPreviewPicture::Missing;
   }
+  FCount = 0;
+  FKept = {};
   FDbPath = catalogFile;
   // Whatever happens below, the catalogue is not held open between builds.
   struct CloseCatalogue {
@@ -84,6 +112,7 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
   if (!FDatabase.Open(catalogFile) || !FRecordset.Query(GridCellsStatement())) return;
   const std::int32_t count = FRecordset.RecordCount;
   if (count < 1) return;
+  FCount = count;
 
   const PreviewGridGeometry grid = Geometry(scrollBox->Width(), count);
   for (std::int32_t i = 0; i < count; ++i) {
@@ -94,6 +123,7 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
     FRecordset.Next();
   }
   Place(grid, static_cast<std::size_t>(count), layout);
+  KeepPicturesInView(scrollBox);
 }
 
 void TImageDBPreview::Arrange(TvxLayout* layout, TvxFramedScrollBox* scrollBox) {
@@ -102,19 +132,66 @@ void TImageDBPreview::Arrange(TvxLayout* layout, TvxFramedScrollBox* scrollBox) 
   const auto count = static_cast<std::int32_t>(FButtons.size());
   if (count < 1) return;
   Place(Geometry(scrollBox->Width(), count), FButtons.size(), layout);
+  KeepPicturesInView(scrollBox);
 }
 
 void TImageDBPreview::SetImage(std::int32_t id, const std::string& file) {
-  const auto cell = std::find_if(FButtons.begin(), FButtons.end(),
-                                 [id](const TPreviewCell& c) { return c.Tag == id; });
-  if (cell == FButtons.end()) return;
-  // The path holds the file system's own bytes.
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(file)));
-  // Decoded at the size the cell draws it: a block of thousands of cells
-  // must not hold thousands of full-size pictures. A file that is no
-  // readable picture reads as none.
-  const QSize shown = cell->Button->BitmapRect().size().toSize().expandedTo(QSize(1, 1));
-  cell->Button->SetBitmap(ReadFitted(reader, shown, /*enlarge=*/true));
+  // Hidden cells keep the IDs of an earlier block: only the open block's count.
+  const auto cells = FButtons.begin() + FCount;
+  const auto cell =
+      std::find_if(FButtons.begin(), cells, [id](const TPreviewCell& c) { return c.Tag == id; });
+  if (cell == cells) return;
+  const auto index = static_cast<std::int32_t>(cell - FButtons.begin());
+  // The file may have been replaced under the same name: decoded anew. The
+  // old picture shows until then.
+  if (cell->Picture == TPreviewPicture::Decoding) FLoader.Forget(index);
+  cell->Picture = TPreviewPicture::Missing;
+  cell->File = file;
+  if (FKept.Contains(index)) RequestPicture(index);
+}
+
+void TImageDBPreview::KeepPicturesInView(TvxFramedScrollBox* scrollBox) {
+  const double top = scrollBox->ScrollPosition().y();
+  const double height = scrollBox->ViewSize().height();
+  const double margin = kScreensKeptAroundView * height;
+  const double width = scrollBox->Width();
+  const TPreviewCellRange inView = CellsBetween(top, top + height, width);
+  const TPreviewCellRange kept = CellsBetween(top - margin, top + height + margin, width);
+  for (std::int32_t index = FKept.first; index <= FKept.last; ++index) {
+    if (!kept.Contains(index)) ReleasePicture(index);
+  }
+  FKept = kept;
+  FLoader.Prefer(inView.first, inView.last);
+  for (std::int32_t index = inView.first; index <= inView.last; ++index) RequestPicture(index);
+  for (std::int32_t index = kept.first; index <= kept.last; ++index) RequestPicture(index);
+}
+
+void TImageDBPreview::RequestPicture(std::int32_t index) {
+  TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
+  if (cell.File.empty() || cell.Picture != TPreviewPicture::Missing) return;
+  // Decoded at the size the cell draws it, up or down: a block of thousands
+  // of cells must not hold full-size pictures. The path holds the file
+  // system's own bytes.
+  const QSize shown = cell.Button->BitmapRect().size().toSize().expandedTo(QSize(1, 1));
+  FLoader.Load(index, QFile::decodeName(QByteArray::fromStdString(cell.File)), shown,
+               /*enlarge=*/true);
+  cell.Picture = TPreviewPicture::Decoding;
+}
+
+void TImageDBPreview::ReleasePicture(std::int32_t index) {
+  TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
+  if (cell.Picture == TPreviewPicture::Decoding) FLoader.Forget(index);
+  cell.Picture = TPreviewPicture::Missing;
+  cell.Button->ClearBitmap();
+}
+
+void TImageDBPreview::PictureDecoded(int index, const QImage& picture) {
+  if (index < 0 || index >= FCount) return;
+  TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
+  if (cell.Picture != TPreviewPicture::Decoding) return;
+  // A file that is no readable picture leaves the cell without one.
+  cell.Button->SetBitmap(picture);
+  cell.Picture = TPreviewPicture::Shown;
 }
 
 void TImageDBPreview::CellClick(TvxBitmapButton* cell) {

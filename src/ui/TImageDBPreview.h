@@ -7,6 +7,7 @@
 
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "scene/TvxThumbnailLoader.h"
 
 class TdxGUIObjectLayer;
 class TFormMain;
@@ -25,32 +26,56 @@ struct PreviewGridGeometry {
   std::int32_t layoutHeight = 0;
 };
 
-// One cell of the grid: a bitmap button owned by the grid's layout, and the
-// picture ID of the catalogue row it shows.
+// Where a cell's picture is: not held (none given yet, released, or its file
+// replaced), being decoded, or shown as decoded from the cell's file (no
+// picture when the file is unreadable).
+enum class TPreviewPicture { Missing, Decoding, Shown };
+
+// One cell of the grid: a bitmap button owned by the grid's layout, the
+// picture ID of the catalogue row it shows, and its preview image file.
 struct TPreviewCell {
   TvxBitmapButton* Button = nullptr;
   std::int32_t Tag = 0;
+  std::string File;
+  TPreviewPicture Picture = TPreviewPicture::Missing;
+};
+
+// Cell numbers first to last; empty when last < first.
+struct TPreviewCellRange {
+  std::int32_t first = 0;
+  std::int32_t last = -1;
+  bool Contains(std::int32_t cell) const { return cell >= first && cell <= last; }
 };
 
 // The category grid of an open block: one captioned cell per catalogue row
 // that has a preview image, newest first. The cells are made when a block
 // first needs them and afterwards only hidden and reused, so opening blocks
-// over and over costs no new controls.
+// over and over costs no new controls. Pictures are decoded off the window's
+// thread, the cells in view first, and only the cells in view or near it
+// hold theirs: a block of thousands of cells keeps a few screens of pictures.
 class TImageDBPreview {
  public:
+  // How far from the view, in heights of the view above and below it, cells
+  // keep their pictures: a scroll back and forth within it decodes nothing.
+  static constexpr double kScreensKeptAroundView = 1;
+
   TImageDBPreview(TFormMain& window, TdxGUIObjectLayer* layer);
   TImageDBPreview(const TImageDBPreview&) = delete;
   TImageDBPreview& operator=(const TImageDBPreview&) = delete;
 
   // Shows one cell per row of the catalogue at `catalogFile`; a catalogue
-  // that cannot be read leaves every cell hidden.
+  // that cannot be read leaves every cell hidden. Decodes for the block
+  // before are dropped.
   void Build(const std::string& catalogFile, TvxLayout* layout, TvxFramedScrollBox* scrollBox);
   // Places every cell made so far (hidden ones too) for the box's width.
   void Arrange(TvxLayout* layout, TvxFramedScrollBox* scrollBox);
   // Gives the first cell showing picture `id` the image in `file`, decoded at
-  // the size the cell draws it; a file that is no readable image leaves the
-  // cell without a picture.
+  // the size the cell draws it once the cell is in view or near it; a file
+  // that is no readable image leaves the cell without a picture.
   void SetImage(std::int32_t id, const std::string& file);
+  // Brings the pictures in line with what `scrollBox` shows: decodes those of
+  // the cells in view and near it, and releases those of cells farther away.
+  void KeepPicturesInView(TvxFramedScrollBox* scrollBox);
   // A click on a cell: the category's pictures, or its movie.
   void CellClick(TvxBitmapButton* cell);
 
@@ -77,9 +102,23 @@ class TImageDBPreview {
   TPreviewCell& CellAt(std::size_t index, TvxLayout* layout);
   // Sets the layout's bounds and puts the first `count` cells in their places.
   void Place(const PreviewGridGeometry& grid, std::size_t count, TvxLayout* layout);
+  // The cells of the open block in rows that reach between content heights
+  // `top` and `bottom` of a box `boxWidth` wide.
+  TPreviewCellRange CellsBetween(double top, double bottom, double boxWidth) const;
   // Plays the category's movie; false when the catalogue names none.
   bool PlayCategoryMovie();
   void ShowCategoryPictures();
+  // Starts decoding the file of cell `index` unless it has none or its
+  // picture is shown or under way.
+  void RequestPicture(std::int32_t index);
+  // Lets go of the picture of cell `index` and of any decode for it.
+  void ReleasePicture(std::int32_t index);
+  void PictureDecoded(int index, const QImage& picture);
 
   TFormMain& FWindow;
+  // Cells of the open block: the first FCount of FButtons.
+  std::int32_t FCount = 0;
+  // The cells that may hold pictures now.
+  TPreviewCellRange FKept;
+  TvxThumbnailLoader FLoader;
 };

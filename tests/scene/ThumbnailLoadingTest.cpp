@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PictureFiles.h"
@@ -126,6 +127,29 @@ TEST_F(ThumbnailLoading, AStripDestroyedWithDecodesRunningOrQueuedIsLeftAlone) {
 
   pipe.Feed(Qt::red);
   SettleDecodes();
+}
+
+// A file given again under the same index while its first decode runs (it
+// may have been replaced): only the decode asked for afterwards delivers.
+TEST_F(ThumbnailLoading, AForgottenIndexGetsOnlyWhatIsAskedForAfterwards) {
+  TvxThumbnailLoader loader;
+  std::vector<std::pair<int, QColor>> arrived;
+  QObject::connect(&loader, &TvxThumbnailLoader::Loaded, [&](int index, const QImage& thumbnail) {
+    arrived.emplace_back(index, thumbnail.pixelColor(0, 0));
+  });
+  PicturePipe held(folder / "held.png");
+  loader.Load(0, held.Path(), {50, 50});
+  ASSERT_TRUE(held.WaitForReader());
+
+  loader.Forget(0);
+  loader.Load(0, SavePicture(folder / "again.png", Qt::green), {50, 50});
+  loader.Load(1, SavePicture(folder / "other.png", Qt::blue), {50, 50});
+  held.Feed(Qt::red);
+  SettleDecodes();
+
+  std::sort(arrived.begin(), arrived.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  EXPECT_EQ(arrived, (std::vector<std::pair<int, QColor>>{{0, Qt::green}, {1, Qt::blue}}));
 }
 
 // Every item is a pipe, so the order the decodes open them in is seen: the

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QThread>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -22,11 +25,14 @@
 #include "scene/TvxLayout.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
+#include "scene/TvxThumbnailLoader.h"
 #include "ui/TImageDBPreview.h"
 
 namespace {
 
+using scenetest::PicturePipe;
 using testsupport::WriteFileBytes;
+using uitest::RunLoopUntil;
 
 struct Row {
   int id;
@@ -93,6 +99,20 @@ QPointF PositionOf(const TPreviewCell& cell) {
   return {cell.Button->X(), cell.Button->Y()};
 }
 
+QColor CentreOf(const QImage& picture) {
+  return picture.pixelColor(picture.rect().center());
+}
+
+// Where a cell is in the box's own coordinates, as scrolled.
+QRectF InBox(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
+  return cell.Button->mapRectToItem(&box, cell.Button->boundingRect());
+}
+
+bool InView(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
+  const QRectF shown = InBox(cell, box);
+  return shown.bottom() > 0 && shown.top() < box.Height();
+}
+
 // The window at its designed size with nothing started; the grid is the
 // window's own.
 class PreviewGridTest : public uitest::MainFormTest {
@@ -113,7 +133,10 @@ class PreviewGridTest : public uitest::MainFormTest {
     return path;
   }
 
+  // Built on screen, as opening a block builds it: the cells in view decode
+  // their pictures.
   void BuildGrid(const std::string& catalogue) const {
+    window->ShowPreviewGrid();
     Grid().Build(catalogue, window->LayoutPreview, window->PreviewScrollBox);
   }
 
@@ -128,12 +151,19 @@ class PreviewGridTest : public uitest::MainFormTest {
     window->OpenBlock(window->FBlockButtons[0]);
   }
 
-  std::string Picture(const std::string& name, QSize size) const {
+  std::string Picture(const std::string& name, QSize size,
+                      const QColor& colour = QColor(200, 30, 30)) const {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(200, 30, 30));
+    image.fill(colour);
     const std::string path = folder / name;
     EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
     return path;
+  }
+
+  // Waits until cell `index` shows what was decoded from its file.
+  bool Shown(std::size_t index) const {
+    return RunLoopUntil(
+        [&] { return Grid().FButtons.at(index).Picture == TPreviewPicture::Shown; });
   }
 
   std::unique_ptr<TFormMain> window;
@@ -313,6 +343,7 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
   }
 }
 
+// Larger pictures are fitted down and smaller ones up to the cell's square.
 TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) {
   BuildGrid(Catalogue("cat.db", {{7, "Scenery", "Lakes", "http://h/7a"},
                                  {7, "Scenery", "Lakes again", "http://h/7b"},
@@ -320,30 +351,58 @@ TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) 
   const TImageDBPreview& grid = Grid();
   ASSERT_EQ(grid.FButtons.size(), 3u);
 
-  Grid().SetImage(7, Picture("big.png", {1600, 1200}));
+  for (const QSize size : {QSize(1600, 1200), QSize(20, 15)}) {
+    SCOPED_TRACE(size.width());
+    Grid().SetImage(7, Picture("p" + std::to_string(size.width()) + ".png", size));
+    ASSERT_TRUE(Shown(0));
 
-  const QImage shown = grid.FButtons[0].Button->Bitmap();
-  ASSERT_FALSE(shown.isNull());
-  const QSizeF square = grid.FButtons[0].Button->BitmapRect().size();
-  EXPECT_LE(shown.width(), square.width());
-  EXPECT_LE(shown.height(), square.height());
-  EXPECT_GE(shown.width(), square.width() - 1);
-  EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 30, 30));
-  EXPECT_TRUE(grid.FButtons[1].Button->Bitmap().isNull());
-  EXPECT_TRUE(grid.FButtons[2].Button->Bitmap().isNull());
+    const QImage shown = grid.FButtons[0].Button->Bitmap();
+    ASSERT_FALSE(shown.isNull());
+    const QSizeF square = grid.FButtons[0].Button->BitmapRect().size();
+    EXPECT_LE(shown.width(), square.width());
+    EXPECT_LE(shown.height(), square.height());
+    EXPECT_GE(shown.width(), square.width() - 1);
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 30, 30));
+    EXPECT_TRUE(grid.FButtons[1].File.empty());
+    EXPECT_TRUE(grid.FButtons[1].Button->Bitmap().isNull());
+  }
 
   // No cell shows picture 99.
   Grid().SetImage(99, Picture("other.png", {20, 20}));
-  EXPECT_TRUE(grid.FButtons[2].Button->Bitmap().isNull());
+  EXPECT_TRUE(grid.FButtons[2].File.empty());
 }
 
-TEST_F(PreviewGridTest, AFileThatIsNoPictureLeavesTheCellEmpty) {
+// The worker gives a cell its file again when the file was fetched anew
+// under the same name: the cell shows what the file holds now, or nothing
+// once it holds no picture.
+TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeavesTheCellEmpty) {
   BuildGrid(Catalogue("cat.db", Cells(2)));
   WriteFileBytes(folder / "fake.jpg", "<html>not found</html>");
-  for (const std::string& path : {folder / "fake.jpg", folder / "missing.png"}) {
-    SCOPED_TRACE(path);
-    Grid().SetImage(2, path);
-    EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
+  const std::string preview = folder / "preview.png";
+  struct Step {
+    const char* name;
+    std::string file;
+    std::optional<QColor> shown;
+  };
+  const Step steps[] = {
+      {"a picture", preview, QColor(Qt::red)},
+      {"the same file replaced", preview, QColor(Qt::green)},
+      {"no picture", folder / "fake.jpg", std::nullopt},
+      {"a picture again", preview, QColor(Qt::blue)},
+      {"a missing file", folder / "missing.png", std::nullopt},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.shown) Picture("preview.png", {40, 30}, *step.shown);
+    Grid().SetImage(2, step.file);
+    ASSERT_TRUE(Shown(0));
+    const QImage shown = Grid().FButtons[0].Button->Bitmap();
+    if (step.shown) {
+      ASSERT_FALSE(shown.isNull());
+      EXPECT_EQ(CentreOf(shown), *step.shown);
+    } else {
+      EXPECT_TRUE(shown.isNull());
+    }
   }
 }
 
@@ -353,11 +412,127 @@ TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoe
   const std::string picture = Picture("p.png", {40, 40});
 
   EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
-  EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().FButtons[0].File.empty());
 
   EXPECT_TRUE(window->SetPreviewImage(1, 2, picture));
+  ASSERT_TRUE(Shown(0));
   EXPECT_FALSE(Grid().FButtons[0].Button->Bitmap().isNull());
   EXPECT_TRUE(Grid().FButtons[1].Button->Bitmap().isNull());
+}
+
+// A grid many screens tall, scrolled a screen at a time as the wheel or the
+// keys would: each screen shows its cells' pictures, and cells left more
+// than the kept margin behind hold none.
+TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndReleasesTheRest) {
+  constexpr int kCells = 300;
+  BuildGrid(Catalogue("cat.db", Cells(kCells)));
+  const std::string picture = Picture("p.png", {60, 40});
+  for (int id = 1; id <= kCells; ++id) Grid().SetImage(id, picture);
+
+  const TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  const double screen = box.ViewSize().height();
+  ASSERT_GT(screen, 0);
+  // A cell whose row reaches into the margin may keep its picture.
+  const double kept = TImageDBPreview::kScreensKeptAroundView * screen +
+                      Grid().Geometry(box.Width(), kCells).stepHeight;
+  ASSERT_GT(box.ContentSize().height(), 2 * (screen + kept)) << "too few cells to scroll far";
+  const auto everyCellInViewShown = [&] {
+    for (std::size_t i = 0; i < kCells; ++i) {
+      const TPreviewCell& cell = Grid().FButtons[i];
+      if (InView(cell, box) && cell.Button->Bitmap().isNull()) return false;
+    }
+    return true;
+  };
+
+  std::vector<bool> seen(kCells, false);
+  for (double top = 0;; top += screen) {
+    SCOPED_TRACE(top);
+    window->PreviewScrollBox->ScrollTo({0, top});
+    ASSERT_TRUE(RunLoopUntil(everyCellInViewShown));
+    for (std::size_t i = 0; i < kCells; ++i) {
+      const TPreviewCell& cell = Grid().FButtons[i];
+      const QRectF shown = InBox(cell, box);
+      if (InView(cell, box)) seen[i] = true;
+      if (shown.bottom() < -kept || shown.top() > box.Height() + kept) {
+        EXPECT_TRUE(cell.Button->Bitmap().isNull()) << "cell " << i;
+      }
+    }
+    // Scrolled no further: the last screen.
+    if (box.ScrollPosition().y() < top) break;
+  }
+  EXPECT_EQ(seen, std::vector<bool>(kCells, true));
+
+  // The first cells, released on the way down, are decoded again.
+  window->PreviewScrollBox->ScrollTo({0, 0});
+  EXPECT_TRUE(RunLoopUntil(everyCellInViewShown));
+  EXPECT_TRUE(Grid().FButtons.back().Button->Bitmap().isNull());
+}
+
+// Every cell's file is a pipe, so the order the decodes open them in is seen:
+// the cells in view go ahead of those above and below it, but for the
+// decodes the pool's threads took up before the rest were asked for.
+TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
+  constexpr int kCells = 300;
+  BuildGrid(Catalogue("cat.db", Cells(kCells)));
+  TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  box.ScrollTo({0, 3 * box.ViewSize().height()});
+  std::vector<std::unique_ptr<PicturePipe>> pipes;
+  for (int i = 0; i < kCells; ++i) {
+    pipes.push_back(std::make_unique<PicturePipe>(folder / ("cell" + std::to_string(i) + ".png")));
+    // Cell i shows ID kCells - i.
+    Grid().SetImage(kCells - i, pipes.back()->Path().toStdString());
+  }
+  const auto isDecoding = [&](int i) {
+    return Grid().FButtons[i].Picture == TPreviewPicture::Decoding;
+  };
+  std::vector<int> requested;
+  for (int i = 0; i < kCells; ++i)
+    if (isDecoding(i)) requested.push_back(i);
+  const auto isInView = [&](int i) { return InView(Grid().FButtons[i], box); };
+  ASSERT_TRUE(std::any_of(requested.begin(), requested.end(), isInView));
+  ASSERT_FALSE(std::all_of(requested.begin(), requested.end(), isInView));
+  ASSERT_LT(requested.size(), static_cast<std::size_t>(kCells)) << "every cell kept its picture";
+
+  // Decodes run on idle processor time only: a busy machine may hold them long.
+  std::vector<int> opened;
+  std::vector<bool> fed(kCells, false);
+  ASSERT_TRUE(RunLoopUntil(
+      [&] {
+        for (const int i : requested) {
+          if (fed[i] || !pipes[i]->HasReader()) continue;
+          opened.push_back(i);
+          pipes[i]->Feed(Qt::green);
+          fed[i] = true;
+        }
+        return std::none_of(requested.begin(), requested.end(), isDecoding);
+      },
+      60000));
+  EXPECT_EQ(opened.size(), requested.size());
+
+  const auto lastOfView = std::find_if(opened.rbegin(), opened.rend(), isInView).base();
+  const auto othersBefore =
+      std::count_if(opened.begin(), lastOfView, [&](int i) { return !isInView(i); });
+  EXPECT_LE(othersBefore, std::max(2, QThread::idealThreadCount()));
+}
+
+// The cells are reused by the next block: a decode still running for the
+// block before must not put its picture on the cell now showing another.
+TEST_F(PreviewGridTest, ANewBlockDropsTheDecodesOfTheBlockBefore) {
+  BuildGrid(Catalogue("old.db", Cells(3)));
+  PicturePipe held(folder / "held.png");
+  Grid().SetImage(3, held.Path().toStdString());
+  ASSERT_TRUE(held.WaitForReader());
+
+  BuildGrid(Catalogue("new.db", Cells(2)));
+  Grid().SetImage(1, Picture("new.png", {40, 30}, Qt::green));
+  ASSERT_TRUE(Shown(1));
+  held.Feed(Qt::red);
+  ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(10000));
+  EXPECT_TRUE(uitest::RunIdles());
+
+  EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
+  EXPECT_EQ(Grid().FButtons[0].Picture, TPreviewPicture::Missing);
+  EXPECT_EQ(CentreOf(Grid().FButtons[1].Button->Bitmap()), QColor(Qt::green));
 }
 
 using ScheduleTask = std::tuple<std::string, std::string, std::string, std::string, std::string>;
