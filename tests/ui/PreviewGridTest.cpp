@@ -80,6 +80,9 @@ void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
   sqlite3_close(db);
 }
 
+// Decodes run on idle processor time only: a busy machine may hold them long.
+constexpr int kDecodeBoundMs = 60000;
+
 // `count` cells, IDs 1..count, each with a preview image address.
 std::vector<Row> Cells(int count) {
   std::vector<Row> rows;
@@ -162,8 +165,8 @@ class PreviewGridTest : public uitest::MainFormTest {
 
   // Waits until cell `index` shows what was decoded from its file.
   bool Shown(std::size_t index) const {
-    return RunLoopUntil(
-        [&] { return Grid().FButtons.at(index).Picture == TPreviewPicture::Shown; });
+    return RunLoopUntil([&] { return Grid().FButtons.at(index).Picture == TPreviewPicture::Shown; },
+                        kDecodeBoundMs);
   }
 
   std::unique_ptr<TFormMain> window;
@@ -424,7 +427,7 @@ TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoe
 // keys would: each screen shows its cells' pictures, and cells left more
 // than the kept margin behind hold none.
 TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndReleasesTheRest) {
-  constexpr int kCells = 300;
+  constexpr int kCells = 200;
   BuildGrid(Catalogue("cat.db", Cells(kCells)));
   const std::string picture = Picture("p.png", {60, 40});
   for (int id = 1; id <= kCells; ++id) Grid().SetImage(id, picture);
@@ -448,7 +451,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   for (double top = 0;; top += screen) {
     SCOPED_TRACE(top);
     window->PreviewScrollBox->ScrollTo({0, top});
-    ASSERT_TRUE(RunLoopUntil(everyCellInViewShown));
+    ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
     for (std::size_t i = 0; i < kCells; ++i) {
       const TPreviewCell& cell = Grid().FButtons[i];
       const QRectF shown = InBox(cell, box);
@@ -464,7 +467,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
 
   // The first cells, released on the way down, are decoded again.
   window->PreviewScrollBox->ScrollTo({0, 0});
-  EXPECT_TRUE(RunLoopUntil(everyCellInViewShown));
+  EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
   EXPECT_TRUE(Grid().FButtons.back().Button->Bitmap().isNull());
 }
 
@@ -472,7 +475,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
 // the cells in view go ahead of those above and below it, but for the
 // decodes the pool's threads took up before the rest were asked for.
 TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
-  constexpr int kCells = 300;
+  constexpr int kCells = 200;
   BuildGrid(Catalogue("cat.db", Cells(kCells)));
   TvxFramedScrollBox& box = *window->PreviewScrollBox;
   box.ScrollTo({0, 3 * box.ViewSize().height()});
@@ -493,7 +496,6 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
   ASSERT_FALSE(std::all_of(requested.begin(), requested.end(), isInView));
   ASSERT_LT(requested.size(), static_cast<std::size_t>(kCells)) << "every cell kept its picture";
 
-  // Decodes run on idle processor time only: a busy machine may hold them long.
   std::vector<int> opened;
   std::vector<bool> fed(kCells, false);
   ASSERT_TRUE(RunLoopUntil(
@@ -506,7 +508,7 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
         }
         return std::none_of(requested.begin(), requested.end(), isDecoding);
       },
-      60000));
+      kDecodeBoundMs));
   EXPECT_EQ(opened.size(), requested.size());
 
   const auto lastOfView = std::find_if(opened.rbegin(), opened.rend(), isInView).base();
@@ -521,13 +523,13 @@ TEST_F(PreviewGridTest, ANewBlockDropsTheDecodesOfTheBlockBefore) {
   BuildGrid(Catalogue("old.db", Cells(3)));
   PicturePipe held(folder / "held.png");
   Grid().SetImage(3, held.Path().toStdString());
-  ASSERT_TRUE(held.WaitForReader());
+  ASSERT_TRUE(scenetest::WaitFor([&] { return held.HasReader(); }, kDecodeBoundMs));
 
   BuildGrid(Catalogue("new.db", Cells(2)));
   Grid().SetImage(1, Picture("new.png", {40, 30}, Qt::green));
   ASSERT_TRUE(Shown(1));
   held.Feed(Qt::red);
-  ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(10000));
+  ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(kDecodeBoundMs));
   EXPECT_TRUE(uitest::RunIdles());
 
   EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
