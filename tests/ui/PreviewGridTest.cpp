@@ -169,6 +169,22 @@ class PreviewGridTest : public uitest::MainFormTest {
                         kDecodeBoundMs);
   }
 
+  // Every cell of the first `cells` that shows in the box has a picture.
+  bool EveryCellInViewShown(std::size_t cells) const {
+    for (std::size_t i = 0; i < cells; ++i) {
+      const TPreviewCell& cell = Grid().FButtons[i];
+      if (InView(cell, *window->PreviewScrollBox) && cell.Button->Bitmap().isNull()) return false;
+    }
+    return true;
+  }
+
+  // `cells` cells, all given the same picture.
+  void BuildGridWithPictures(int cells) const {
+    BuildGrid(Catalogue("cat.db", Cells(cells)));
+    const std::string picture = Picture("p.png", {60, 40});
+    for (int id = 1; id <= cells; ++id) Grid().SetImage(id, picture);
+  }
+
   std::unique_ptr<TFormMain> window;
 };
 
@@ -428,9 +444,7 @@ TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoe
 // than the kept margin behind hold none.
 TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndReleasesTheRest) {
   constexpr int kCells = 200;
-  BuildGrid(Catalogue("cat.db", Cells(kCells)));
-  const std::string picture = Picture("p.png", {60, 40});
-  for (int id = 1; id <= kCells; ++id) Grid().SetImage(id, picture);
+  BuildGridWithPictures(kCells);
 
   const TvxFramedScrollBox& box = *window->PreviewScrollBox;
   const double screen = box.ViewSize().height();
@@ -439,13 +453,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   const double kept = TImageDBPreview::kScreensKeptAroundView * screen +
                       Grid().Geometry(box.Width(), kCells).stepHeight;
   ASSERT_GT(box.ContentSize().height(), 2 * (screen + kept)) << "too few cells to scroll far";
-  const auto everyCellInViewShown = [&] {
-    for (std::size_t i = 0; i < kCells; ++i) {
-      const TPreviewCell& cell = Grid().FButtons[i];
-      if (InView(cell, box) && cell.Button->Bitmap().isNull()) return false;
-    }
-    return true;
-  };
+  const auto everyCellInViewShown = [&] { return EveryCellInViewShown(kCells); };
 
   std::vector<bool> seen(kCells, false);
   for (double top = 0;; top += screen) {
@@ -469,6 +477,28 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   window->PreviewScrollBox->ScrollTo({0, 0});
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
   EXPECT_TRUE(Grid().FButtons.back().Button->Bitmap().isNull());
+}
+
+// A taller window shows more rows: their cells are decoded too.
+TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoView) {
+  constexpr int kCells = 200;
+  BuildGridWithPictures(kCells);
+  const auto everyCellInViewShown = [&] { return EveryCellInViewShown(kCells); };
+  ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
+  const TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  const double screen = box.ViewSize().height();
+  // The first cell below the view and the kept margin under it.
+  const double kept = (1 + TImageDBPreview::kScreensKeptAroundView) * screen +
+                      Grid().Geometry(box.Width(), kCells).stepHeight;
+  const auto farBelow =
+      std::find_if(Grid().FButtons.begin(), Grid().FButtons.end(),
+                   [&](const TPreviewCell& c) { return InBox(c, box).top() > kept; });
+  ASSERT_NE(farBelow, Grid().FButtons.end());
+  EXPECT_TRUE(farBelow->Button->Bitmap().isNull());
+
+  window->resize(window->width(), window->height() + static_cast<int>(2 * kept));
+  ASSERT_TRUE(InView(*farBelow, box));
+  EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
 }
 
 // Every cell's file is a pipe, so the order the decodes open them in is seen:
