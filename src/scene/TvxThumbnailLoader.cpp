@@ -150,7 +150,12 @@ QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
-  return ReadFitted(reader, box, enlarge);
+  if (QImage fitted = ReadFitted(reader, box, enlarge); !fitted.isNull()) return fitted;
+  // A file whose name says another format (a preview served as PNG under a
+  // .jpg address, say) is read for what its bytes are.
+  buffer.seek(0);
+  QImageReader byContent(&buffer);
+  return ReadFitted(byContent, box, enlarge);
 }
 
 }  // namespace

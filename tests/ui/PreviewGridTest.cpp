@@ -393,27 +393,28 @@ TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) 
 
 // The worker gives a cell its file again when the file was fetched anew
 // under the same name: the cell shows what the file holds now, or nothing
-// once it holds no picture.
+// once it holds no picture. A file is read for what its bytes are, whatever
+// its name says.
 TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeavesTheCellEmpty) {
   BuildGrid(Catalogue("cat.db", Cells(2)));
   WriteFileBytes(folder / "fake.jpg", "<html>not found</html>");
-  const std::string preview = folder / "preview.png";
   struct Step {
     const char* name;
     std::string file;
     std::optional<QColor> shown;
   };
   const Step steps[] = {
-      {"a picture", preview, QColor(Qt::red)},
-      {"the same file replaced", preview, QColor(Qt::green)},
-      {"no picture", folder / "fake.jpg", std::nullopt},
-      {"a picture again", preview, QColor(Qt::blue)},
-      {"a missing file", folder / "missing.png", std::nullopt},
+      {"a picture", "preview.png", QColor(Qt::red)},
+      {"the same file replaced", "preview.png", QColor(Qt::green)},
+      {"no picture", "fake.jpg", std::nullopt},
+      {"a picture again", "preview.png", QColor(Qt::blue)},
+      {"a PNG under a JPEG name", "misnamed.jpg", QColor(Qt::yellow)},
+      {"a missing file", "missing.png", std::nullopt},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    if (step.shown) Picture("preview.png", {40, 30}, *step.shown);
-    Grid().SetImage(2, step.file);
+    if (step.shown) Picture(step.file, {40, 30}, *step.shown);
+    Grid().SetImage(2, folder / step.file);
     ASSERT_TRUE(Shown(0));
     const QImage shown = Grid().FButtons[0].Button->Bitmap();
     if (step.shown) {
