@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
+#include "sync/Validators.h"
 #include "update/UpdateSignature.h"
 
 namespace {
@@ -87,7 +88,9 @@ void UpdateAppThread::HandOverStatusTexts() {
 }
 
 // The picture arrives beside the shown one and replaces it only when whole,
-// so a broken download never becomes the next start's first picture.
+// so a broken download never becomes the next start's first picture. An
+// unchanged one is not sent again and is shown as after a download; the old
+// validators go before the swap and the new ones follow it.
 void UpdateAppThread::FetchFirstPicture() {
   const FirstPictureSection first = FDirectory.FirstPicture();
   FFirstPicCaption = first.text;
@@ -97,10 +100,14 @@ void UpdateAppThread::FetchFirstPicture() {
     return;
   FFirstPicFile = AppFolder + first.downloadName;
   const std::string downloaded = FFirstPicFile + "~";
-  if (!FHttp.Download(first.url, downloaded) || !ReplaceAtomically(downloaded, FFirstPicFile)) {
-    DeleteUntilGone(downloaded);
-    return;
-  }
+  const RevalidatedDownload fetched =
+      FHttp.DownloadIfChanged(first.url, downloaded, ValidatorsOfWholePicture(FFirstPicFile));
+  const bool installed = fetched.result == Revalidation::Downloaded &&
+                         ForgetValidators(FFirstPicFile) &&
+                         ReplaceAtomically(downloaded, FFirstPicFile);
+  if (installed) KeepValidators(FFirstPicFile, fetched.validators);
+  DeleteUntilGone(downloaded);
+  if (!installed && fetched.result != Revalidation::NotModified) return;
   platform::Synchronize([this] { FWindow.ShowPicture(FFirstPicFile, FFirstPicCaption); });
 }
 

@@ -144,12 +144,14 @@ TEST_F(GetBtnImgThreadTest, DownloadsMissingImagesAndOffersThemHighestIdFirst) {
                                  {"SetPreviewImage", 1, Cached("160b.jpg"), true, "image b", 60},
                                  {"SetPreviewImage", 1, Cached("157a.jpg"), true, "image a", 57},
                              }));
-  // The cached image costs no request; the name that is not plain is never fetched.
+  // The cached image, which keeps no validators, costs no request; the name
+  // that is not plain is never fetched. The downloads keep the server's validators.
   const std::vector<std::string> requested = server_->RequestedPaths();
   EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
             (std::set<std::string>{"/img/a.jpg", "/img/b.jpg"}));
   EXPECT_EQ(testsupport::FolderEntries(CacheFolder),
-            (std::set<std::string>{"157a.jpg", "160b.jpg", "161c.jpg"}));
+            (std::set<std::string>{"157a.jpg", "157a.jpg:validators", "160b.jpg",
+                                   "160b.jpg:validators", "161c.jpg"}));
 }
 
 // Two requests before the worker gets round to them make one restarted pass.

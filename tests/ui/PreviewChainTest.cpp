@@ -15,6 +15,7 @@
 #include "scene/TvxFramedScrollBox.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/PackedFile.h"
+#include "sync/Validators.h"
 #include "ui/TImageDBPreview.h"
 
 namespace {
@@ -55,7 +56,8 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   }
   // Each preview fetched once (both blocks' workers make their first pass at
   // start; the other block's may still be under way), kept in the cache under
-  // block index, ID and its own name.
+  // block index, ID and its own name, with the validators the server gave
+  // beside it.
   ASSERT_TRUE(RunLoopUntil([&] { return RequestedPaths("/previews/").size() == 4u; }));
   const std::set<std::string> fetched = RequestedPaths("/previews/");
   EXPECT_EQ(server->Requests().size(), RequestedPaths().size());
@@ -65,9 +67,12 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
       possibleNames.insert(PreviewImageFileName(0, cell.Tag, path));
   std::set<std::string> blockZeroNames;
   for (const std::string& name : testsupport::FolderEntries(cache.Path()))
-    if (name.starts_with("0")) blockZeroNames.insert(name);
+    if (name.starts_with("0") && !name.ends_with(":validators")) blockZeroNames.insert(name);
   EXPECT_EQ(blockZeroNames.size(), 2u);
-  for (const std::string& name : blockZeroNames) EXPECT_TRUE(possibleNames.contains(name)) << name;
+  for (const std::string& name : blockZeroNames) {
+    EXPECT_TRUE(possibleNames.contains(name)) << name;
+    EXPECT_TRUE(fs::exists(cache.Path() / ValidatorsFileOf(name))) << name;
+  }
 
   // Another block, then this one again: its cells fill from the cache.
   ClickBlock(window, 1);

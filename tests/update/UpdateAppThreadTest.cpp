@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -104,7 +105,38 @@ TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPic
             (std::vector<std::vector<std::string>>{{"one", "two", "three"}}));
   EXPECT_EQ(window_.Pictures(), (std::vector<RecordingUpdateWindow::Shown>{
                                     {App("first.jpg"), "Hello", "the first picture"}}));
-  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg"}));
+  EXPECT_EQ(AppEntries(),
+            (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
+}
+
+// A first picture that looks whole is revalidated: unchanged, it is not sent
+// again and is shown as after a download; changed, it replaces the copy. One
+// that does not look whole is fetched whole, whatever validators it keeps.
+TEST_F(UpdateAppThreadTest, TheFirstPictureIsFetchedOnlyWhenItChanged) {
+  const std::string picture = "\xFF\xD8\xFF\xE0 the first picture \xFF\xD9";
+  server_.AddFile("pics/first.jpg", picture);
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+                 "\n");
+  Run();
+  const std::uint64_t firstBytes = server_.BodyBytesSent();
+
+  Run();
+  EXPECT_EQ(server_.BodyBytesSent(), firstBytes);
+  EXPECT_FALSE(server_.Requests().back().ifNoneMatch.empty());
+
+  const std::string changed = "\xFF\xD8\xFF\xE0 a newer, longer first picture \xFF\xD9";
+  server_.AddFile("pics/first.jpg", changed);
+  Run();
+  WriteFileBytes(App("first.jpg"), picture.substr(0, 10));
+  Run();
+  EXPECT_TRUE(server_.Requests().back().ifNoneMatch.empty());
+
+  const RecordingUpdateWindow::Shown shown{App("first.jpg"), "Hello", picture};
+  const RecordingUpdateWindow::Shown shownChanged{App("first.jpg"), "Hello", changed};
+  EXPECT_EQ(window_.Pictures(),
+            (std::vector<RecordingUpdateWindow::Shown>{shown, shown, shownChanged, shownChanged}));
+  EXPECT_EQ(AppEntries(),
+            (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
 }
 
 TEST_F(UpdateAppThreadTest, StatusTextsStopAtTheFirstGapAndAtTen) {
@@ -180,7 +212,8 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutNameIsFetchedAsSpJpgAndAFailedOne
   Run();
   EXPECT_EQ(window_.Pictures().size(), 1u);
   EXPECT_EQ(ReadFileBytes(App("sp.jpg")), "fresh picture");
-  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "sp.jpg"}));
+  EXPECT_EQ(AppEntries(),
+            (std::set<std::string>{"df.rar", "korrin.xn", "sp.jpg", "sp.jpg:validators"}));
 }
 
 TEST_F(UpdateAppThreadTest, NoDirectoryFileChangesNothing) {
