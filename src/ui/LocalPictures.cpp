@@ -83,7 +83,6 @@ void TFormMain::BrowseLocalFolder(const QString& file) {
   for (const QString& path : FilesInFolderByName(folder)) HorzImageListBox1->AddFile(path);
   if (HorzImageListBox1->Count() == 0) return;
   HorzImageListBox1->SetItemIndex(0);
-  ImageViewer1->LoadFromFile(HorzImageListBox1->ItemFileName(HorzImageListBox1->ItemIndex()));
 }
 
 void TFormMain::BtnSaveAsClick() {
