@@ -98,7 +98,7 @@ void GetBlocksThread::FetchBlockImages() {
 bool GetBlocksThread::DownloadBlockImage(const std::string& url) {
   const std::string downloaded = FImagePath + "~~";
   const RevalidatedDownload fetched =
-      FHttp.DownloadIfChanged(url, downloaded, ValidatorsOfNonEmptyCopy(FImagePath));
+      FHttp.DownloadIfChanged(url, downloaded, ValidatorsOfWholePicture(FImagePath));
   if (fetched.result == Revalidation::NotModified) return true;
   const bool moved = fetched.result == Revalidation::Downloaded && ForgetValidators(FImagePath) &&
                      DeleteUntilGone(FImagePath) && RenameUntilMoved(downloaded, FImagePath);

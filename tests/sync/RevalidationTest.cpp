@@ -28,10 +28,11 @@ using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
-std::string ImageBytes(char seed) {
+// A PNG's signature and end chunk around `length` bytes of its own.
+std::string ImageBytes(char seed, int length = 3000) {
   std::string bytes = "\x89PNG\r\n\x1a\n";
-  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(seed * 31 + i * 7);
-  return bytes;
+  for (int i = 0; i < length; ++i) bytes += static_cast<char>(seed * 31 + i * 7);
+  return bytes + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
 }
 
 // A real catalogue with one picture row, as the bytes the server packs.
@@ -138,9 +139,9 @@ TEST_F(RevalidationTest, AChangedFileIsFetchedAndItsNewValidatorsKept) {
   StartBlocksWorker();
   const Validators before = ReadValidators(Cached("img1.png"));
   ASSERT_FALSE(before.etag.empty());
-  server_->AddFile("img/1.png", ImageBytes('2') + "longer");
+  server_->AddFile("img/1.png", ImageBytes('2', 3100));
 
-  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('2') + "longer"));
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('2', 3100)));
 
   const Validators after = ReadValidators(Cached("img1.png"));
   EXPECT_FALSE(after.etag.empty());
@@ -167,7 +168,8 @@ TEST_F(RevalidationTest, ADamagedCopyIsFetchedWhole) {
   PublishBlocks('1');
   StartBlocksWorker();
   WriteFileBytes(DirectoryFile(), "");
-  WriteFileBytes(Cached("img1.png"), "");
+  // A picture cut short keeps its validators file but is no whole picture.
+  WriteFileBytes(Cached("img1.png"), ImageBytes('1').substr(0, 1000));
   const std::size_t firstRequests = server_->Requests().size();
 
   EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
