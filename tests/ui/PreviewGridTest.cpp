@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -527,15 +528,26 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
   ASSERT_FALSE(std::all_of(requested.begin(), requested.end(), isInView));
   ASSERT_LT(requested.size(), static_cast<std::size_t>(kCells)) << "every cell kept its picture";
 
+  // One decode is let go at a time, and the next only once the one let go
+  // has opened its next file: two opened between two looks would be seen in
+  // no particular order.
   std::vector<int> opened;
-  std::vector<bool> fed(kCells, false);
+  std::deque<int> held;
+  std::vector<bool> seen(kCells, false);
+  bool awaitingNext = false;
   ASSERT_TRUE(RunLoopUntil(
       [&] {
         for (const int i : requested) {
-          if (fed[i] || !pipes[i]->HasReader()) continue;
+          if (seen[i] || !pipes[i]->HasReader()) continue;
+          seen[i] = true;
           opened.push_back(i);
-          pipes[i]->Feed(Qt::green);
-          fed[i] = true;
+          held.push_back(i);
+          awaitingNext = false;
+        }
+        if (!held.empty() && (!awaitingNext || opened.size() == requested.size())) {
+          pipes[held.front()]->Feed(Qt::green);
+          held.pop_front();
+          awaitingNext = true;
         }
         return std::none_of(requested.begin(), requested.end(), isDecoding);
       },
