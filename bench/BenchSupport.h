@@ -4,8 +4,12 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -52,6 +56,23 @@ class WindowBenchApplication {
   QApplication application_;
   QtMainThreadDispatcher dispatcher_;
 };
+
+// Picture `n` of a set: 12 megapixels with grain enough to weigh what a
+// photo weighs as a JPEG, and a disc that tells it from the others.
+inline QImage GrainyPhoto(int n, QRandomGenerator& grain) {
+  QImage picture(4000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      line[x] =
+          qRgb((x / 16 + n * 60) % 200 + grain.bounded(56), (y / 12) % 200 + grain.bounded(56),
+               ((x ^ y) / 8 + n * 40) % 200 + grain.bounded(56));
+  }
+  QPainter painter(&picture);
+  painter.setBrush(QColor::fromHsv(n * 80 % 360, 200, 230));
+  painter.drawEllipse(400 + n * 500, 500, 1500, 1500);
+  return picture;
+}
 
 // The first argument as a count (at least 1), or `fallback` without one.
 inline int CountArgument(int argc, char** argv, int fallback) {

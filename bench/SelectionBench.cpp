@@ -47,17 +47,7 @@ constexpr auto kBound = std::chrono::seconds(60);
 std::vector<std::string> PutPictures(const fs::path& cache) {
   QRandomGenerator grain(7);
   for (int n = 0; n < kDistinctPictures; ++n) {
-    QImage picture(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = 0; x < picture.width(); ++x)
-        line[x] = qRgb((x / 16 + n * 60) % 200 + grain.bounded(56),
-                       (y / 12) % 200 + grain.bounded(56), ((x ^ y) / 8) % 200 + grain.bounded(56));
-    }
-    QPainter painter(&picture);
-    painter.setBrush(QColor::fromHsv(n * 100, 200, 230));
-    painter.drawEllipse(400 + n * 700, 500, 1500, 1500);
-    painter.end();
+    const QImage picture = bench::GrainyPhoto(n, grain);
     if (!picture.save(
             QString::fromStdString((cache / ("big" + std::to_string(n) + ".jpg")).string()), "JPEG",
             90))

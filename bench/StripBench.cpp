@@ -58,24 +58,12 @@ fs::path CachedPicture(const fs::path& cache, int id) {
   return cache / ("cached" + std::to_string(id) + ".jpg");
 }
 
-// A few distinct 12-megapixel JPEGs with grain enough to weigh what a photo
-// weighs, each linked under many names in the cache: every name is read and
-// decoded on its own.
+// A few distinct 12-megapixel JPEGs, each linked under many names in the cache: every name is read
+// and decoded on its own.
 void PutPictures(const fs::path& cache, int pictures, bool withExifThumbnails) {
   QRandomGenerator grain(11);
   for (int n = 0; n < kDistinctPictures; ++n) {
-    QImage picture(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = 0; x < picture.width(); ++x)
-        line[x] =
-            qRgb((x / 16 + n * 60) % 200 + grain.bounded(56), (y / 12) % 200 + grain.bounded(56),
-                 ((x ^ y) / 8 + n * 40) % 200 + grain.bounded(56));
-    }
-    QPainter painter(&picture);
-    painter.setBrush(QColor::fromHsv(n * 80, 200, 230));
-    painter.drawEllipse(400 + n * 500, 500, 1500, 1500);
-    painter.end();
+    const QImage picture = bench::GrainyPhoto(n, grain);
     const QByteArray exif =
         exifjpeg::ExifBlock(1, exifjpeg::JpegBytes(picture.scaled(160, 120, Qt::IgnoreAspectRatio,
                                                                   Qt::SmoothTransformation)));

@@ -172,6 +172,16 @@ std::vector<ContentServer::Request> ContentServer::Requests() const {
   return requests_;
 }
 
+std::vector<std::pair<std::string, bool>> ContentServer::ConditionalRequestsSince(
+    std::size_t first) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, bool>> seen;
+  for (std::size_t n = first; n < requests_.size(); ++n)
+    seen.emplace_back(requests_[n].path,
+                      !requests_[n].ifNoneMatch.empty() || !requests_[n].ifModifiedSince.empty());
+  return seen;
+}
+
 std::vector<std::string> ContentServer::RequestedPaths() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> paths;

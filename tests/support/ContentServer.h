@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -80,6 +81,9 @@ class ContentServer {
   std::vector<Request> Requests() const;
   // The paths of those requests, oldest first.
   std::vector<std::string> RequestedPaths() const;
+  // From request number `first` on: each path and whether it came with
+  // validators.
+  std::vector<std::pair<std::string, bool>> ConditionalRequestsSince(std::size_t first) const;
   // Requests being answered now, and the most there were at one time.
   int Running() const;
   int MostRunning() const;

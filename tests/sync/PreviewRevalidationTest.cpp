@@ -105,16 +105,6 @@ class PreviewRevalidationTest : public ::testing::Test {
     return std::vector<WindowCall>(passes, {"SetPreviewImage", 0, Cached(), true, content, 57});
   }
 
-  // Whether each request since the `first` carried validators, by path.
-  std::vector<std::pair<std::string, bool>> RequestsSince(std::size_t first) const {
-    std::vector<std::pair<std::string, bool>> seen;
-    const auto requests = server_->Requests();
-    for (std::size_t n = first; n < requests.size(); ++n)
-      seen.emplace_back(requests[n].path,
-                        !requests[n].ifNoneMatch.empty() || !requests[n].ifModifiedSince.empty());
-    return seen;
-  }
-
   std::vector<std::pair<std::string, bool>> OneRequest(bool conditional) const {
     return {{std::string("/") + kPreviewPath, conditional}};
   }
@@ -129,7 +119,7 @@ TEST_F(PreviewRevalidationTest, AnUnchangedPreviewIsAskedAboutOnceARunAndOffered
   const std::string preview = Jpeg(Filler('a'));
   Publish(preview);
   EXPECT_EQ(Run(2), Offers(preview, 2));
-  EXPECT_EQ(RequestsSince(0), OneRequest(false));
+  EXPECT_EQ(server_->ConditionalRequestsSince(0), OneRequest(false));
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
   const Validators kept = ReadValidators(Cached());
   const std::uint64_t firstBytes = server_->BodyBytesSent();
@@ -137,7 +127,7 @@ TEST_F(PreviewRevalidationTest, AnUnchangedPreviewIsAskedAboutOnceARunAndOffered
   // Three passes, as three grid builds make: only the first asks, and gets a 304.
   EXPECT_EQ(Run(3), Offers(preview, 3));
 
-  EXPECT_EQ(RequestsSince(1), OneRequest(true));
+  EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
   EXPECT_EQ(server_->BodyBytesSent(), firstBytes);
   EXPECT_EQ(ReadValidators(Cached()), kept);
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
@@ -153,7 +143,7 @@ TEST_F(PreviewRevalidationTest, AChangedPreviewReplacesTheCopyWithItsNewValidato
 
   EXPECT_EQ(Run(2), Offers(changed, 2));
 
-  EXPECT_EQ(RequestsSince(1), OneRequest(true));
+  EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
   const Validators after = ReadValidators(Cached());
   EXPECT_FALSE(after.etag.empty());
   EXPECT_NE(after.etag, before.etag);
@@ -171,7 +161,7 @@ TEST_F(PreviewRevalidationTest, AServerIgnoringValidatorsStillServesAndThenIsNot
   Publish(changed);
 
   EXPECT_EQ(Run(), Offers(changed));
-  EXPECT_EQ(RequestsSince(1), OneRequest(true));
+  EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
   EXPECT_EQ(FolderEntries(Cache()), std::set<std::string>{"057a.jpg"});
 
   EXPECT_EQ(Run(), Offers(changed));
@@ -222,7 +212,7 @@ TEST_P(FailedPreviewRevalidation, OffersTheCopyOnDiskUntouched) {
   EXPECT_EQ(ReadValidators(Cached()), kept);
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
   if (server_) {
-    EXPECT_EQ(RequestsSince(1), OneRequest(true));
+    EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
   }
 }
 
@@ -270,7 +260,7 @@ TEST_F(PreviewRevalidationTest, OnlyACopyThatLooksLikeAWholePictureIsRevalidated
 
     EXPECT_EQ(Run(), Offers(c.served));
 
-    EXPECT_EQ(RequestsSince(before), OneRequest(c.revalidated));
+    EXPECT_EQ(server_->ConditionalRequestsSince(before), OneRequest(c.revalidated));
     EXPECT_FALSE(ReadValidators(Cached()).Empty());
   }
 }

@@ -96,16 +96,6 @@ class RevalidationTest : public ::testing::Test {
             {"LoadBlockImage", 0, Cached("img1.png"), true, image}};
   }
 
-  // The conditions each request of the last start carried, by path.
-  std::vector<std::pair<std::string, bool>> ConditionalRequestsSince(std::size_t first) const {
-    std::vector<std::pair<std::string, bool>> seen;
-    const auto requests = server_->Requests();
-    for (std::size_t n = first; n < requests.size(); ++n)
-      seen.emplace_back(requests[n].path,
-                        !requests[n].ifNoneMatch.empty() || !requests[n].ifModifiedSince.empty());
-    return seen;
-  }
-
   const apptest::SavedEnvironment savedEnvironment_;
   TempFolder folder_;
   std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
@@ -124,7 +114,7 @@ TEST_F(RevalidationTest, UnchangedBlocksAreKeptAndUsedAsAfterADownload) {
 
   // The update starts, the bar is built and the image loaded just as before.
   EXPECT_EQ(second, first);
-  EXPECT_EQ(ConditionalRequestsSince(firstRequests),
+  EXPECT_EQ(server_->ConditionalRequestsSince(firstRequests),
             (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", true}, {"/img/1.png", true}}));
   EXPECT_EQ(server_->BodyBytesSent(), firstBytes);
   EXPECT_EQ(ReadFileBytes(DirectoryFile()), directory_);
@@ -174,7 +164,7 @@ TEST_F(RevalidationTest, ADamagedCopyIsFetchedWhole) {
 
   EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
   EXPECT_EQ(
-      ConditionalRequestsSince(firstRequests),
+      server_->ConditionalRequestsSince(firstRequests),
       (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", false}, {"/img/1.png", false}}));
 }
 
@@ -187,7 +177,7 @@ TEST_F(RevalidationTest, AnUnchangedCatalogueIsKeptAndMakesTheBlockReady) {
 
   EXPECT_EQ(StartCatalogueWorker(), ready);
 
-  EXPECT_EQ(ConditionalRequestsSince(firstRequests),
+  EXPECT_EQ(server_->ConditionalRequestsSince(firstRequests),
             (std::vector<std::pair<std::string, bool>>{{"/db/b1.pak", true}}));
   // The validators describe the packed download and sit beside the unpacked catalogue.
   EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "app"),
@@ -213,7 +203,7 @@ TEST_F(RevalidationTest, ACatalogueThatDoesNotOpenIsFetchedWhole) {
 
     EXPECT_EQ(StartCatalogueWorker(),
               (std::vector<WindowCall>{{"CatalogueArrived", 0, Catalogue(), true, catalogue}}));
-    EXPECT_EQ(ConditionalRequestsSince(before),
+    EXPECT_EQ(server_->ConditionalRequestsSince(before),
               (std::vector<std::pair<std::string, bool>>{{"/db/b1.pak", false}}));
   }
 }
