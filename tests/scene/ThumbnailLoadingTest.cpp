@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -169,17 +170,28 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
   ASSERT_EQ(lastInView, 43);
 
   // Decodes run on idle processor time only: a busy machine may hold them long.
+  // One decode is let go at a time, and the next only once the one let go
+  // has opened its next file: two opened between two looks would be seen in
+  // no particular order.
   std::vector<int> opened;
-  std::vector<bool> fed(kItems, false);
+  std::deque<int> held;
+  std::vector<bool> seen(kItems, false);
+  bool awaitingNext = false;
   ASSERT_TRUE(WaitFor(
       [&] {
         for (int n = 0; n < kItems; ++n) {
-          if (fed[n] || !pipes[n]->HasReader()) continue;
+          if (seen[n] || !pipes[n]->HasReader()) continue;
+          seen[n] = true;
           opened.push_back(n);
-          pipes[n]->Feed(Qt::green);
-          fed[n] = true;
+          held.push_back(n);
+          awaitingNext = false;
         }
-        return static_cast<int>(opened.size()) == kItems;
+        if (!held.empty() && (!awaitingNext || static_cast<int>(opened.size()) == kItems)) {
+          pipes[held.front()]->Feed(Qt::green);
+          held.pop_front();
+          awaitingNext = true;
+        }
+        return held.empty() && static_cast<int>(opened.size()) == kItems;
       },
       60000));
   ASSERT_TRUE(WaitFor([&] { return Arrived(0) && Arrived(kItems - 1); }));
