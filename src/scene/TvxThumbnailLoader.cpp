@@ -57,6 +57,8 @@ struct TvxThumbnailLoader::Shared {
   std::deque<Request> queue;
   int preferredFirst = 0;
   int preferredLast = -1;
+
+  bool Preferred(int index) const { return index >= preferredFirst && index <= preferredLast; }
 };
 
 namespace {
@@ -75,6 +77,19 @@ QThreadPool& DecodePool() {
     auto* made = new QThreadPool;
     made->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     made->setThreadPriority(QThread::IdlePriority);
+    return made;
+  }();
+  return *pool;
+}
+
+// The decodes of what is in view run here, at normal priority: on a busy
+// machine the idle threads could leave the items in view empty for as long
+// as it stays busy. Only a screenful goes this way at a time.
+QThreadPool& InViewPool() {
+  // Never destroyed, for the same reason as the pool above.
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(2);
     return made;
   }();
   return *pool;
@@ -172,25 +187,29 @@ TvxThumbnailLoader::~TvxThumbnailLoader() {
 }
 
 void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, bool enlarge) {
+  bool inView = false;
   {
     const std::lock_guard lock(FShared->mutex);
     FShared->queue.push_back(
         {index, path, box, enlarge, FShared->nextSerial++, std::make_unique<PendingDecode>()});
+    inView = FShared->Preferred(index);
   }
-  // Each run decodes whichever request comes first by then, not this one.
-  DecodePool().start([shared = FShared] { DecodeNext(shared); });
+  // Each run decodes whichever request comes first by then, not this one:
+  // there is an idle run for every request, and one more in view for one in
+  // view (the idle run it leaves with nothing to do just ends).
+  DecodePool().start([shared = FShared] { DecodeNext(shared, /*inViewOnly=*/false); });
+  if (inView) InViewPool().start([shared = FShared] { DecodeNext(shared, /*inViewOnly=*/true); });
 }
 
-void TvxThumbnailLoader::DecodeNext(const std::shared_ptr<Shared>& shared) {
+void TvxThumbnailLoader::DecodeNext(const std::shared_ptr<Shared>& shared, bool inViewOnly) {
   Shared::Request request;
   {
     const std::lock_guard lock(shared->mutex);
-    // Emptied by a cancel: its runs have nothing left to do.
-    if (shared->queue.empty()) return;
-    auto next = std::find_if(shared->queue.begin(), shared->queue.end(), [&](const auto& queued) {
-      return queued.index >= shared->preferredFirst && queued.index <= shared->preferredLast;
-    });
-    if (next == shared->queue.end()) next = shared->queue.begin();
+    auto next = std::find_if(shared->queue.begin(), shared->queue.end(),
+                             [&](const auto& queued) { return shared->Preferred(queued.index); });
+    if (next == shared->queue.end() && !inViewOnly) next = shared->queue.begin();
+    // Emptied by a cancel or taken by another run: nothing left to do here.
+    if (next == shared->queue.end()) return;
     request = std::move(*next);
     shared->queue.erase(next);
   }
@@ -220,9 +239,16 @@ void TvxThumbnailLoader::Forget(int index) {
 }
 
 void TvxThumbnailLoader::Prefer(int first, int last) {
-  const std::lock_guard lock(FShared->mutex);
-  FShared->preferredFirst = first;
-  FShared->preferredLast = last;
+  std::ptrdiff_t nowInView = 0;
+  {
+    const std::lock_guard lock(FShared->mutex);
+    FShared->preferredFirst = first;
+    FShared->preferredLast = last;
+    nowInView = std::count_if(FShared->queue.begin(), FShared->queue.end(),
+                              [&](const auto& queued) { return FShared->Preferred(queued.index); });
+  }
+  for (std::ptrdiff_t n = 0; n < nowInView; ++n)
+    InViewPool().start([shared = FShared] { DecodeNext(shared, /*inViewOnly=*/true); });
 }
 
 void TvxThumbnailLoader::Deliver(quint64 serial, int index, const QImage& thumbnail) {

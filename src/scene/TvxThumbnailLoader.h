@@ -9,9 +9,10 @@
 
 // Decodes pictures at thumbnail size on worker threads and hands each result
 // back on the thread the loader lives in, so a long row of large pictures
-// never stalls the window. Only the small decoded picture is kept. Requests
-// whose index is in the preferred range are decoded first, the rest in the
-// order they came.
+// never stalls the window. Only the small decoded picture is kept. The
+// decodes run on processor time nobody else wants; requests whose index is
+// in the preferred range (the items in view) go first, and have threads of
+// normal priority of their own besides, so a busy machine cannot hold them.
 class TvxThumbnailLoader : public QObject {
   Q_OBJECT
 
@@ -42,7 +43,9 @@ class TvxThumbnailLoader : public QObject {
 
  private:
   struct Shared;
-  static void DecodeNext(const std::shared_ptr<Shared>& shared);
+  // Decodes the first request in view, or with `inViewOnly` false the first
+  // of all when none is in view.
+  static void DecodeNext(const std::shared_ptr<Shared>& shared, bool inViewOnly);
   void Deliver(quint64 serial, int index, const QImage& thumbnail);
 
   std::shared_ptr<Shared> FShared;

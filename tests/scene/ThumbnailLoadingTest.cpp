@@ -24,6 +24,9 @@ using scenetest::PicturePipe;
 using scenetest::SavePicture;
 using scenetest::WaitFor;
 
+// The threads that decode the items in view, besides the idle ones.
+constexpr int kInViewThreads = 2;
+
 // Items of 110 on a strip 118 high: thumbnails fit 102 x 110.
 class ThumbnailLoading : public ::testing::Test {
  protected:
@@ -153,6 +156,28 @@ TEST_F(ThumbnailLoading, AForgottenIndexGetsOnlyWhatIsAskedForAfterwards) {
   EXPECT_EQ(arrived, (std::vector<std::pair<int, QColor>>{{0, Qt::green}, {1, Qt::blue}}));
 }
 
+// Decodes out of view get only the processor time nobody else wants: an
+// item in view must not wait behind them, however long they take.
+TEST_F(ThumbnailLoading, AnItemInViewIsDecodedWhileDecodesOutOfViewHoldEveryIdleThread) {
+  TvxThumbnailLoader loader;
+  std::vector<int> arrived;
+  QObject::connect(&loader, &TvxThumbnailLoader::Loaded,
+                   [&](int index, const QImage&) { arrived.push_back(index); });
+  loader.Prefer(100, 103);
+  std::vector<std::unique_ptr<PicturePipe>> held;
+  for (int n = 0; n < std::max(2, QThread::idealThreadCount()); ++n) {
+    held.push_back(std::make_unique<PicturePipe>(folder / ("held" + std::to_string(n) + ".png")));
+    loader.Load(n, held.back()->Path(), {50, 50});
+  }
+  for (const auto& pipe : held) ASSERT_TRUE(pipe->WaitForReader());
+
+  loader.Load(101, SavePicture(folder / "inview.png", Qt::green), {50, 50});
+  EXPECT_TRUE(WaitFor([&] { return arrived == std::vector<int>{101}; }, 60000));
+
+  for (const auto& pipe : held) pipe->Feed(Qt::red);
+  SettleDecodes();
+}
+
 // Every item is a pipe, so the order the decodes open them in is seen: the
 // strip is scrolled to the middle while the first decodes are held, and the
 // items then in view go ahead of the forty before them.
@@ -172,7 +197,9 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
   // Decodes run on idle processor time only: a busy machine may hold them long.
   // One decode is let go at a time, and the next only once the one let go
   // has opened its next file: two opened between two looks would be seen in
-  // no particular order.
+  // no particular order. Once every item in view has been opened the order
+  // no longer matters, and a thread for the items in view then has nothing
+  // more to open.
   std::vector<int> opened;
   std::deque<int> held;
   std::vector<bool> seen(kItems, false);
@@ -186,7 +213,10 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
           held.push_back(n);
           awaitingNext = false;
         }
-        if (!held.empty() && (!awaitingNext || static_cast<int>(opened.size()) == kItems)) {
+        const bool viewOpened =
+            std::all_of(seen.begin() + firstInView, seen.begin() + lastInView + 1,
+                        [](bool itemOpened) { return itemOpened; });
+        if (!held.empty() && (!awaitingNext || viewOpened)) {
           pipes[held.front()]->Feed(Qt::green);
           held.pop_front();
           awaitingNext = true;
@@ -196,13 +226,13 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
       60000));
   ASSERT_TRUE(WaitFor([&] { return Arrived(0) && Arrived(kItems - 1); }));
 
-  // Only the decodes the pool's threads took up before the scroll may come
-  // between: one for each thread at most.
+  // Only the decodes taken up before the scroll may come between: one for
+  // each thread of the idle pool and of the pool for the items in view.
   const auto isInView = [&](int item) { return item >= firstInView && item <= lastInView; };
   const auto lastOfView = std::find_if(opened.rbegin(), opened.rend(), isInView).base();
   const auto othersBefore =
       std::count_if(opened.begin(), lastOfView, [&](int item) { return !isInView(item); });
-  EXPECT_LE(othersBefore, std::max(2, QThread::idealThreadCount()));
+  EXPECT_LE(othersBefore, std::max(2, QThread::idealThreadCount()) + kInViewThreads);
 }
 
 }  // namespace

@@ -530,7 +530,9 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
 
   // One decode is let go at a time, and the next only once the one let go
   // has opened its next file: two opened between two looks would be seen in
-  // no particular order.
+  // no particular order. Once every cell in view has been opened the order
+  // no longer matters, and a thread for the cells in view then has nothing
+  // more to open.
   std::vector<int> opened;
   std::deque<int> held;
   std::vector<bool> seen(kCells, false);
@@ -544,7 +546,9 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
           held.push_back(i);
           awaitingNext = false;
         }
-        if (!held.empty() && (!awaitingNext || opened.size() == requested.size())) {
+        const bool viewOpened = std::all_of(requested.begin(), requested.end(),
+                                            [&](int i) { return seen[i] || !isInView(i); });
+        if (!held.empty() && (!awaitingNext || viewOpened)) {
           pipes[held.front()]->Feed(Qt::green);
           held.pop_front();
           awaitingNext = true;
