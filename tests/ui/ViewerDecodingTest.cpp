@@ -41,6 +41,17 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
     }
   }
 
+  // Adds `pipe` to the strip as the picture "slow", behind whatever is there,
+  // and lets its thumbnail read the pipe first: the viewer's decode of it
+  // then waits until the test feeds the pipe again.
+  void AddSlowPicture(scenetest::PicturePipe& pipe) {
+    window->AddStripPicture("slow", pipe.Path().toStdString());
+    ASSERT_TRUE(pipe.WaitForReader());
+    pipe.Feed(Qt::black);
+    const int item = Strip().Count() - 1;
+    ASSERT_TRUE(RunLoopUntil([&] { return !Strip().ItemThumbnail(item).isNull(); }));
+  }
+
   std::string Jpeg(int index, const QColor& colour, QSize size = kPictureSize) const {
     const std::string path = folder / ("p" + std::to_string(index) + ".jpg");
     scenetest::SavePicture(path, colour, size);
@@ -94,11 +105,7 @@ TEST_F(ViewerDecodingTest, APictureReplacedOnDiskIsDecodedAfresh) {
 TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwhile) {
   AddColours({Qt::red, Qt::green});
   scenetest::PicturePipe pipe(folder / "slow.png");
-  window->AddStripPicture("slow", pipe.Path().toStdString());
-  // The strip's thumbnail reads the pipe first.
-  ASSERT_TRUE(pipe.WaitForReader());
-  pipe.Feed(Qt::black);
-  ASSERT_TRUE(RunLoopUntil([&] { return !Strip().ItemThumbnail(2).isNull(); }));
+  ASSERT_NO_FATAL_FAILURE(AddSlowPicture(pipe));
   Strip().SetItemIndex(0);
 
   bool checkedDuringWait = false;
@@ -122,10 +129,7 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
 TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
   AddColours({Qt::red, Qt::green});
   scenetest::PicturePipe pipe(folder / "slow.png");
-  window->AddStripPicture("slow", pipe.Path().toStdString());
-  ASSERT_TRUE(pipe.WaitForReader());
-  pipe.Feed(Qt::black);
-  ASSERT_TRUE(RunLoopUntil([&] { return !Strip().ItemThumbnail(2).isNull(); }));
+  ASSERT_NO_FATAL_FAILURE(AddSlowPicture(pipe));
   Strip().SetItemIndex(0);
   ASSERT_TRUE(RunLoopUntil([&] { return Held(1); }));
 
