@@ -1,7 +1,6 @@
 #pragma once
 
 // Helpers shared by the whole-window benchmarks.
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QColor>
@@ -87,15 +86,6 @@ inline long StatusKib(const char* field) {
   while (std::getline(status, line))
     if (line.starts_with(prefix)) return std::atol(line.c_str() + prefix.size());
   return -1;
-}
-
-// Runs `sql` on the database file at `path`, creating it.
-inline void RunSql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) throw std::runtime_error("a statement failed on " + path);
 }
 
 // Runs the event loop one round at a time until `done` holds; false once

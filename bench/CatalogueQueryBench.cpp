@@ -22,6 +22,7 @@
 #include "catalogue/CatalogueStatements.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "support/CatalogueFixture.h"
 
 namespace {
 
@@ -30,30 +31,8 @@ using Millis = std::chrono::duration<double, std::milli>;
 
 constexpr int kRows = 100000;
 
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-Database OpenRaw(const std::string& path) {
-  sqlite3* db = nullptr;
-  const int result = sqlite3_open(path.c_str(), &db);
-  Database owned(db);
-  if (result != SQLITE_OK) throw std::runtime_error("cannot open " + path);
-  return owned;
-}
-
-Statement Prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-    throw std::runtime_error("cannot prepare " + sql);
-  return Statement(stmt);
-}
+using fixture::Database;
+using fixture::Statement;
 
 // A catalogue of kRows grid rows in a folder of its own, removed at exit.
 class GeneratedCatalogue {
@@ -65,21 +44,17 @@ class GeneratedCatalogue {
     folder_ = pattern;
     path_ = folder_ + "/block.db";
 
-    Database db = OpenRaw(path_);
-    sqlite3_exec(db.get(),
-                 "create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, "
-                 "URLT text, KT text, LCLT text); begin;",
-                 nullptr, nullptr, nullptr);
-    Statement insert = Prepare(db.get(),
-                               "insert into pic_new values (?1, 'Block', 'Category ' || ?1, NULL, "
-                               "'http://127.0.0.1/d/' || ?1 || '.jpg', "
-                               "'http://127.0.0.1/p/' || ?1 || '.jpg', 'Picture ' || ?1, NULL)");
+    fixture::CatalogueWriter writer(path_);
     for (int id = 1; id <= kRows; ++id) {
-      sqlite3_bind_int(insert.get(), 1, id);
-      sqlite3_step(insert.get());
-      sqlite3_reset(insert.get());
+      const std::string number = std::to_string(id);
+      writer.Add({.id = id,
+                  .t1 = "Block",
+                  .t2 = "Category " + number,
+                  .durl = "http://127.0.0.1/d/" + number + ".jpg",
+                  .urlt = "http://127.0.0.1/p/" + number + ".jpg",
+                  .kt = "Picture " + number});
     }
-    sqlite3_exec(db.get(), "commit;", nullptr, nullptr, nullptr);
+    writer.Commit();
   }
 
   ~GeneratedCatalogue() {
@@ -117,7 +92,7 @@ Millis TimeWrapperPass(TSDatabase& db) {
 // The same through the C API in one pass.
 Millis TimeSqlitePass(sqlite3* db) {
   const Clock::time_point start = Clock::now();
-  Statement stmt = Prepare(db, GridCellsStatement());
+  Statement stmt = fixture::Prepare(db, GridCellsStatement());
   int rows = 0;
   std::size_t read = 0;
   while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
@@ -144,7 +119,7 @@ int main(int argc, char** argv) {
   const GeneratedCatalogue catalogue;
   TSDatabase wrapped;
   if (!wrapped.Open(catalogue.Path())) throw std::runtime_error("cannot open the catalogue");
-  const Database raw = OpenRaw(catalogue.Path());
+  const Database raw = fixture::OpenDatabase(catalogue.Path());
 
   std::vector<Millis> wrapper;
   std::vector<Millis> sqlite;

@@ -24,6 +24,7 @@
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
 #include "sync/ScheduleThread.h"
@@ -63,14 +64,15 @@ void PutPictures(testsupport::ContentServer& server) {
 // The category's rows; the first one also carries the grid cell's preview.
 void WriteCatalogue(const fs::path& path, const testsupport::ContentServer& server) {
   fs::remove(path);
-  std::string sql =
-      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
-      "KT text, LCLT text);";
+  fixture::CatalogueWriter writer(path.string());
   for (int id = 1; id <= kPictures; ++id)
-    sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT) values (" + std::to_string(id) +
-           ", 'Bench', 'Noise', " + (id == 1 ? "'http://127.0.0.1:9/cell.jpg'" : "''") + ", '" +
-           server.Url(PicturePath(id)) + "', 'picture " + std::to_string(id) + "');";
-  bench::RunSql(path.string(), sql + "commit;");
+    writer.Add({.id = id,
+                .t1 = "Bench",
+                .t2 = "Noise",
+                .durl = id == 1 ? "http://127.0.0.1:9/cell.jpg" : "",
+                .urlt = server.Url(PicturePath(id)),
+                .kt = "picture " + std::to_string(id)});
+  writer.Commit();
 }
 
 Millis CurlParallel(const testsupport::ContentServer& server, const fs::path& work) {

@@ -29,6 +29,7 @@
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxFramedScrollBox.h"
+#include "support/CatalogueFixture.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/GetBtnImgThread.h"
@@ -65,14 +66,10 @@ void DrawPreviews(const fs::path& cache) {
 }
 
 void WriteCatalogue(const fs::path& path) {
-  std::string sql =
-      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
-      "KT text, LCLT text);";
+  fixture::CatalogueWriter writer(path.string());
   for (int id = 1; id <= kCells; ++id)
-    sql += "insert into pic_new (ID, T1, T2, durl) values (" + std::to_string(id) +
-           ", 'Bench', 'c" + std::to_string(id) + "', '" + PreviewUrl(id) + "');";
-  sql += "commit;";
-  bench::RunSql(path, sql);
+    writer.Add({.id = id, .t1 = "Bench", .t2 = "c" + std::to_string(id), .durl = PreviewUrl(id)});
+  writer.Commit();
 }
 
 // The child's work: every file of the folder decoded at the cell's size, as

@@ -40,6 +40,7 @@
 #include "scene/FittedPictureRead.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "support/CatalogueFixture.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/ScheduleThread.h"
@@ -80,15 +81,16 @@ void PutPictures(const fs::path& cache, int pictures, bool withExifThumbnails) {
 }
 
 void WriteCatalogue(const fs::path& path, const fs::path& cache, int pictures) {
-  std::string sql =
-      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
-      "KT text, LCLT text);";
+  fixture::CatalogueWriter writer(path.string());
   for (int id = 1; id <= pictures; ++id)
-    sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT, LCLT) values (" + std::to_string(id) +
-           ", 'Bench', 'Big', " + (id == 1 ? "'http://127.0.0.1:9/cell.jpg'" : "''") +
-           ", 'http://127.0.0.1:9/p.jpg', 'picture " + std::to_string(id) + "', '" +
-           CachedPicture(cache, id).string() + "');";
-  bench::RunSql(path.string(), sql + "commit;");
+    writer.Add({.id = id,
+                .t1 = "Bench",
+                .t2 = "Big",
+                .durl = id == 1 ? "http://127.0.0.1:9/cell.jpg" : "",
+                .urlt = "http://127.0.0.1:9/p.jpg",
+                .kt = "picture " + std::to_string(id),
+                .lclt = CachedPicture(cache, id).string()});
+  writer.Commit();
 }
 
 bool EveryThumbnailDrawn(const TvxHorzImageListBox& strip, int pictures) {

@@ -35,7 +35,7 @@ times=()
 for run in $(seq "$runs"); do
   app="$work/app$run"
   mkdir -p -m 700 "$app" # Qt wants its runtime folder private
-  cp "$build/src/app/main/tessivar" "$app/"
+  cp "$build/src/main/tessivar" "$app/"
   printf '[DDF]\nurl=\n' >"$app/korrin.xn"
   start=$(date +%s%N)
   DISPLAY=$display XDG_RUNTIME_DIR="$app" "$app/tessivar" &

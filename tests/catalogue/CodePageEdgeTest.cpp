@@ -7,15 +7,15 @@
 #include <string>
 
 #include "catalogue/CatalogueStatements.h"
-#include "catalogue/CatalogueTestSupport.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "platform/CodePage.h"
+#include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
-using cataloguetest::kCatalogueSchema;
-using cataloguetest::QueryText;
-using cataloguetest::RunSql;
+using fixture::kCatalogueSchema;
+using fixture::QueryText;
+using fixture::RunSql;
 using testsupport::TempFolder;
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueTestSupport.h"
 #include "catalogue/DirectoryFile.h"
 #include "platform/CodePage.h"
+#include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
 using testsupport::TempFolder;

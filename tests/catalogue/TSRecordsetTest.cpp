@@ -6,15 +6,15 @@
 #include <thread>
 
 #include "catalogue/CatalogueStatements.h"
-#include "catalogue/CatalogueTestSupport.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
-using cataloguetest::kCatalogueSchema;
-using cataloguetest::QueryText;
-using cataloguetest::RunSql;
-using cataloguetest::WriteLockTaken;
+using fixture::kCatalogueSchema;
+using fixture::QueryText;
+using fixture::RunSql;
+using fixture::WriteLockTaken;
 using testsupport::TempFolder;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "crash/CatalogueFiles.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
@@ -36,7 +37,7 @@ void Run(sqlite3* db, const char* sql) {
 // and start on the file itself; the journal is kept as it was at that moment,
 // the way a killed writer leaves it.
 void LeaveJournalOfAnUnfinishedWrite(const std::string& catalogue) {
-  const synctest::TestCatalogue db = synctest::OpenTestCatalogue(catalogue);
+  const fixture::Database db = fixture::OpenDatabase(catalogue);
   Run(db.get(), "pragma cache_size = 1");
   Run(db.get(), "begin");
   Run(db.get(), "update pic_new set KT = hex(randomblob(100)), URLT = ''");

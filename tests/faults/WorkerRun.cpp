@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/Environment.h"
+#include "support/CatalogueFixture.h"
 #include "sync/GetBlocksThread.h"
 #include "sync/GetDBThread.h"
 
@@ -81,10 +82,7 @@ std::string WorkerRun::CatalogueBytes(bool newer) const {
   if (newer) rows.push_back({3, "Block", "Dogs", urls_.at("pic/3.jpg"), "three", std::nullopt});
   synctest::WritePictureCatalogue(file, rows);
   // Each picture's preview sits beside it on the server.
-  const synctest::TestCatalogue db = synctest::OpenTestCatalogue(file);
-  if (sqlite3_exec(db.get(), "update pic_new set durl=replace(URLT, '/pic/', '/pre/')", nullptr,
-                   nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error("cannot set the preview URLs");
+  fixture::RunSql(file, "update pic_new set durl=replace(URLT, '/pic/', '/pre/')");
   return testsupport::ReadFileBytes(file);
 }
 

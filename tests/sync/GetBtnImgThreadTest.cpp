@@ -1,7 +1,6 @@
 #include "sync/GetBtnImgThread.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
@@ -32,30 +32,11 @@ struct Row {
   std::optional<std::string> durl;
 };
 
-// A catalogue file with these rows, written with SQLite directly.
+// A catalogue file with these rows.
 void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, "
-                         "URLT text, KT text, LCLT text);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(
-      sqlite3_prepare_v2(db, "insert into pic_new (ID, durl) values (?,?)", -1, &insert, nullptr),
-      SQLITE_OK);
-  for (const Row& row : rows) {
-    sqlite3_bind_int(insert, 1, row.id);
-    if (row.durl)
-      sqlite3_bind_text(insert, 2, row.durl->c_str(), -1, SQLITE_TRANSIENT);
-    else
-      sqlite3_bind_null(insert, 2);
-    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_close(db);
+  fixture::CatalogueWriter writer(path);
+  for (const Row& row : rows) writer.Add({.id = row.id, .durl = row.durl});
+  writer.Commit();
 }
 
 TEST(PreviewImageFileName, JoinsBlockIdAndUrlName) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
@@ -73,9 +73,7 @@ class PreviewRevalidationTest : public ::testing::Test {
     const std::string catalogue = Catalogue();
     synctest::WritePictureCatalogue(catalogue,
                                     {{57, "Block", "Cats", server_->Url(kPreviewPath), "kt", {}}});
-    const synctest::TestCatalogue db = synctest::OpenTestCatalogue(catalogue);
-    EXPECT_EQ(sqlite3_exec(db.get(), "update pic_new set durl=URLT", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    fixture::RunSql(catalogue, "update pic_new set durl=URLT");
   }
 
   fs::path Cache() const { return folder_.Path() / "cache"; }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 #include "sync/MainWindowPort.h"
 #include "sync/PackedFile.h"
@@ -168,65 +169,25 @@ struct PictureRow {
   std::optional<std::string> lclt;  // nullopt: NULL
 };
 
-struct CatalogueCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using TestCatalogue = std::unique_ptr<sqlite3, CatalogueCloser>;
-using TestStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-inline TestCatalogue OpenTestCatalogue(const std::string& path) {
-  sqlite3* db = nullptr;
-  const int result = sqlite3_open(path.c_str(), &db);
-  TestCatalogue owned(db);
-  if (result != SQLITE_OK) throw std::runtime_error("cannot open test catalogue " + path);
-  return owned;
-}
-
-inline TestStatement PrepareTestStatement(sqlite3* db, const char* sql) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-    throw std::runtime_error(std::string("cannot prepare ") + sql);
-  return TestStatement(raw);
-}
-
-inline void BindOptional(sqlite3_stmt* stmt, int index, const std::optional<std::string>& text) {
-  if (text)
-    sqlite3_bind_text(stmt, index, text->c_str(), -1, SQLITE_TRANSIENT);
-  else
-    sqlite3_bind_null(stmt, index);
-}
-
-// A catalogue file with a picture table holding these rows, written with
-// SQLite directly, in this order.
+// A catalogue file with a picture table holding these rows, in this order.
 inline void WritePictureCatalogue(const std::string& path, const std::vector<PictureRow>& rows) {
-  TestCatalogue db = OpenTestCatalogue(path);
-  if (sqlite3_exec(db.get(),
-                   "create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, "
-                   "URLT text, KT text, LCLT text);",
-                   nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error("cannot create the picture table in " + path);
-  TestStatement insert = PrepareTestStatement(
-      db.get(), "insert into pic_new (ID, T1, T2, T3, URLT, KT, LCLT) values (?,?,?,'',?,?,?)");
-  for (const PictureRow& row : rows) {
-    sqlite3_bind_int(insert.get(), 1, row.id);
-    sqlite3_bind_text(insert.get(), 2, row.t1.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.get(), 3, row.t2.c_str(), -1, SQLITE_TRANSIENT);
-    BindOptional(insert.get(), 4, row.urlt);
-    sqlite3_bind_text(insert.get(), 5, row.kt.c_str(), -1, SQLITE_TRANSIENT);
-    BindOptional(insert.get(), 6, row.lclt);
-    if (sqlite3_step(insert.get()) != SQLITE_DONE)
-      throw std::runtime_error("cannot insert a picture row into " + path);
-    sqlite3_reset(insert.get());
-  }
+  fixture::CatalogueWriter writer(path);
+  for (const PictureRow& row : rows)
+    writer.Add({.id = row.id,
+                .t1 = row.t1,
+                .t2 = row.t2,
+                .t3 = "",
+                .urlt = row.urlt,
+                .kt = row.kt,
+                .lclt = row.lclt});
+  writer.Commit();
 }
 
 // LCLT of row `id`; nullopt for NULL or a missing row.
 inline std::optional<std::string> LcltOf(const std::string& catalogue, int id) {
-  TestCatalogue db = OpenTestCatalogue(catalogue);
-  TestStatement select = PrepareTestStatement(db.get(), "select LCLT from pic_new where ID=?");
+  const fixture::Database db = fixture::OpenDatabase(catalogue);
+  const fixture::Statement select =
+      fixture::Prepare(db.get(), "select LCLT from pic_new where ID=?");
   sqlite3_bind_int(select.get(), 1, id);
   if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
   const unsigned char* text = sqlite3_column_text(select.get(), 0);

@@ -8,6 +8,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
@@ -46,9 +47,7 @@ std::string CatalogueBytes(const fs::path& scratch, const std::string& caption) 
 std::string CatalogueWithoutPictures() {
   TempFolder folder;
   const std::string file = folder / "other.db";
-  synctest::TestCatalogue db = synctest::OpenTestCatalogue(file);
-  sqlite3_exec(db.get(), "create table other (ID integer);", nullptr, nullptr, nullptr);
-  db.reset();
+  fixture::RunSql(file, "create table other (ID integer);");
   return ReadFileBytes(file);
 }
 
