@@ -23,7 +23,6 @@ class TFormMainProbe {
   TdxScene* dxSceneMain() const { return window_.dxSceneMain; }
   TvxLayout* Root1() const { return window_.Root1; }
   TdxGUIObjectLayer* GUIObjectLayerTop() const { return window_.GUIObjectLayerTop; }
-  TvxLayout* Root2() const { return window_.Root2; }
   TvxHudPanel* TopToolPanel() const { return window_.TopToolPanel; }
   TvxButton* BtnMaxMin() const { return window_.BtnMaxMin; }
   TvxPath* Path1() const { return window_.Path1; }
@@ -40,7 +39,6 @@ class TFormMainProbe {
   TvxText* StatusText() const { return window_.StatusText; }
   TdxGUILayout* GUILayoutMain() const { return window_.GUILayoutMain; }
   TdxGUILayout* GUILayoutRight() const { return window_.GUILayoutRight; }
-  TdxGUIObjectLayer* GUIObjectLayer1() const { return window_.GUIObjectLayer1; }
   TvxButton* Button1() const { return window_.Button1; }
   TvxButton* Button2() const { return window_.Button2; }
   TvxButton* Button3() const { return window_.Button3; }
