@@ -25,6 +25,7 @@
 
 #include "app/Environment.h"
 #include "support/ChildProcess.h"
+#include "support/MainFormProbe.h"
 #include "support/TempFolder.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/UnitMain.h"

@@ -95,20 +95,20 @@ Millis CurlTransfers(const std::vector<std::string>& urls, const fs::path& confi
 // Notes the first paint of the scene once the bar has buttons.
 class BarPaintWatch : public QObject {
  public:
-  explicit BarPaintWatch(const TFormMain& window) : window_(window) {
-    window.dxSceneMain->viewport()->installEventFilter(this);
+  explicit BarPaintWatch(TFormMain& window) : window_(window) {
+    window_.dxSceneMain()->viewport()->installEventFilter(this);
   }
   std::optional<Clock::time_point> painted;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !painted && !window_.FBlockButtons.empty())
+    if (event->type() == QEvent::Paint && !painted && !window_.BlockButtons().empty())
       painted = Clock::now();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  const TFormMain& window_;
+  const TFormMainProbe window_;
 };
 
 struct StartTimes {
@@ -119,19 +119,17 @@ struct StartTimes {
   double bodyKib = 0;
 };
 
-bool AllReady(const TFormMain& window) {
-  return window.FBlockData.size() == kBlocks &&
-         std::all_of(window.FBlockData.begin(), window.FBlockData.end(),
-                     [](const _tagBlockData& block) { return block.ready; });
+bool AllReady(TFormMain& window) {
+  return Probe(window).BlockRecords().size() == kBlocks && Probe(window).AllBlocksReady();
 }
 
 // Every block's preview worker has made its first pass: the last transfers of a start.
-bool PreviewsPassed(const TFormMain& window) {
-  return window.FBtnImgThreads.size() == kBlocks &&
-         std::all_of(window.FBtnImgThreads.begin(), window.FBtnImgThreads.end(),
-                     [](const auto& worker) {
-                       return worker && (worker->WaitingForPass() || worker->Finished());
-                     });
+bool PreviewsPassed(TFormMain& window) {
+  const auto& workers = Probe(window).ButtonImageWorkers();
+  return workers.size() == kBlocks &&
+         std::all_of(workers.begin(), workers.end(), [](const auto& worker) {
+           return worker && (worker->WaitingForPass() || worker->Finished());
+         });
 }
 
 bool RunUntil(const std::function<bool()>& done) {
@@ -165,7 +163,7 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
   std::optional<Clock::time_point> ready;
   window->show();
   const bool ended = RunUntil([&] {
-    if (!built && !window->FBlockButtons.empty()) built = Clock::now();
+    if (!built && !Probe(*window).BlockButtons().empty()) built = Clock::now();
     if (!ready && AllReady(*window)) ready = Clock::now();
     return ready && paints.painted;
   });

@@ -98,14 +98,14 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
   CacheFolder = cache.Slashed();
   WriteCatalogue(app / "bench.db", server);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
-  window->FScheduler.reset(new ScheduleThread(*window));
-  window->OpenBlock(window->FBlockButtons.at(0));
-  TvxBitmapButton* cell = window->FPreview->FButtons.at(0).Button;
+  Probe(*window).SetScheduler(new ScheduleThread(*window));
+  window->OpenBlock(Probe(*window).BlockButtons().at(0));
+  TvxBitmapButton* cell = Probe(*window).Grid()->FButtons.at(0).Button;
 
   const Clock::time_point start = Clock::now();
-  window->FPreview->CellClick(cell);
+  Probe(*window).Grid()->CellClick(cell);
   bench::LoopWatch watch;
-  if (!watch.RunUntil([&] { return window->HorzImageListBox1->Count() == kPictures; }))
+  if (!watch.RunUntil([&] { return Probe(*window).HorzImageListBox1()->Count() == kPictures; }))
     throw std::runtime_error("the strip did not fill in time");
   return Clock::now() - start;
 }

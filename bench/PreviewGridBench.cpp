@@ -152,15 +152,15 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   const auto window = bench::WindowWithOneBlock(app, "bench.db", kBitmapSize);
   LoopWatch settle;
   // The worker's first pass, before any grid is open, offers to nobody.
-  if (!settle.RunUntil([&] { return window->FBtnImgThreads.at(0)->WaitingForPass(); }))
+  if (!settle.RunUntil([&] { return Probe(*window).ButtonImageWorkers().at(0)->WaitingForPass(); }))
     throw std::runtime_error("the first pass did not end");
 
   const long startKib = StatusKib("VmRSS");
   const Clock::time_point start = Clock::now();
-  window->OpenBlock(window->FBlockButtons.at(0));
+  window->OpenBlock(Probe(*window).BlockButtons().at(0));
   const Clock::time_point opened = Clock::now();
-  const TImageDBPreview& grid = *window->FPreview;
-  TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  const TImageDBPreview& grid = *Probe(*window).Grid();
+  TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
   if (grid.FButtons.size() < kCells) throw std::runtime_error("the grid has too few cells");
 
   LoopWatch watch;

@@ -71,7 +71,8 @@ struct Choice {
 
 class SelectionRun {
  public:
-  explicit SelectionRun(TFormMain& window) : window_(window), strip_(*window.HorzImageListBox1) {}
+  explicit SelectionRun(TFormMain& window)
+      : window_(window), strip_(*Probe(window).HorzImageListBox1()) {}
 
   // Chooses picture `index` from inside the event loop and lets the loop
   // draw it once.
@@ -91,7 +92,7 @@ class SelectionRun {
     if (!watch.RunUntil([&] { return done; }, kBound))
       throw std::runtime_error("the choice did not end in time");
     choice.longestBlock = watch.LongestGap();
-    if (strip_.ItemIndex() != index || window_.ImageViewer1->X() != 0)
+    if (strip_.ItemIndex() != index || Probe(window_).ImageViewer1()->X() != 0)
       throw std::runtime_error("the picture chosen is not shown");
     return choice;
   }
@@ -99,7 +100,7 @@ class SelectionRun {
   // Waits until the neighbours of the picture shown are decoded ahead.
   void WaitForNeighbours() {
     const int shown = strip_.ItemIndex();
-    const QSize box = window_.ImageViewer1->DecodeBox();
+    const QSize box = Probe(window_).ImageViewer1()->DecodeBox();
     if (!bench::RunLoopUntil(
             [&] {
               for (const int index : {shown - 1, shown + 1}) {
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
   window->ShowViewer();
   window->ArrangeViewer();
   for (const std::string& path : pictures) window->AddStripPicture("", path);
-  const TvxHorzImageListBox& strip = *window->HorzImageListBox1;
+  const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
   // The strip's own decodes are over before anything is measured.
   if (!bench::RunLoopUntil(
           [&] {

@@ -173,14 +173,14 @@ int main(int argc, char** argv) {
   PutPictures(cache.Path(), pictures, withExifThumbnails);
   WriteCatalogue(app / "bench.db", cache.Path(), pictures);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
-  window->FScheduler.reset(new ScheduleThread(*window));
-  window->OpenBlock(window->FBlockButtons.at(0));
+  Probe(*window).SetScheduler(new ScheduleThread(*window));
+  window->OpenBlock(Probe(*window).BlockButtons().at(0));
   const long startKib = bench::StatusKib("VmRSS");
 
   const Clock::time_point start = Clock::now();
-  window->FPreview->CellClick(window->FPreview->FButtons.at(0).Button);
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->FButtons.at(0).Button);
   bench::LoopWatch watch;
-  const TvxHorzImageListBox& strip = *window->HorzImageListBox1;
+  const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
   // The items in view may be drawn before the last ones are in the strip.
   std::optional<Millis> arrived;
   std::optional<Millis> inView;
@@ -194,8 +194,9 @@ int main(int argc, char** argv) {
     throw std::runtime_error("the thumbnails were not drawn in time");
   const Millis drawn = Clock::now() - start;
   const long stripPeakKib = bench::StatusKib("VmHWM");
-  window->HorzImageListBox1->SetItemIndex(0);
-  if (window->ImageViewer1->Bitmap().isNull()) throw std::runtime_error("the viewer shows nothing");
+  Probe(*window).HorzImageListBox1()->SetItemIndex(0);
+  if (Probe(*window).ImageViewer1()->Bitmap().isNull())
+    throw std::runtime_error("the viewer shows nothing");
 
   std::printf("%d cached pictures of 4000 x 3000%s\n", pictures,
               withExifThumbnails ? " with Exif thumbnails" : "");

@@ -39,7 +39,7 @@ SelectionDriver::SelectionDriver(TFormMain& window, LoopWatchdog& watchdog, std:
 }
 
 void SelectionDriver::Step() {
-  if (selecting_ || window_.FBlockButtons.empty()) return;
+  if (selecting_ || window_.BlockButtons().empty()) return;
   selecting_ = true;
   switch (next_) {
     case SelectionKind::Block:
@@ -66,8 +66,8 @@ void SelectionDriver::Step() {
 }
 
 void SelectionDriver::SelectBlock() {
-  block_ = window_.FBlockButtons.at(
-      static_cast<std::size_t>(Random(static_cast<int>(window_.FBlockButtons.size()))));
+  block_ = window_.BlockButtons().at(
+      static_cast<std::size_t>(Random(static_cast<int>(window_.BlockButtons().size()))));
   Measure(SelectionKind::Block, [this] { emit block_->Clicked(); });
   next_ = SelectionKind::Category;
   deadline_ = Clock::now() + kWaitBound;
@@ -77,7 +77,7 @@ bool SelectionDriver::SelectCategory() {
   // The grid is the block's once the block is the last one opened.
   if (LastOpenedBlock != block_) return false;
   std::vector<TvxBitmapButton*> cells;
-  for (const TPreviewCell& cell : window_.FPreview->FButtons)
+  for (const TPreviewCell& cell : window_.Grid()->FButtons)
     if (cell.Button->Visible()) cells.push_back(cell.Button);
   if (cells.empty()) return false;
   TvxBitmapButton* cell =
@@ -92,7 +92,7 @@ bool SelectionDriver::SelectCategory() {
 bool SelectionDriver::SelectThumbnail() {
   // The strip may still hold the previous category's pictures; a picture's
   // caption starts with its category's name.
-  TvxHorzImageListBox& strip = *window_.HorzImageListBox1;
+  TvxHorzImageListBox& strip = *window_.HorzImageListBox1();
   std::vector<int> items;
   for (int item = 0; item < strip.Count(); ++item)
     if (strip.ItemText(item).startsWith(category_)) items.push_back(item);

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "LoopWatchdog.h"
+#include "support/MainFormProbe.h"
 
-class TFormMain;
 class TvxBitmapButton;
 
 enum class SelectionKind { Block, Category, Thumbnail };
@@ -59,7 +59,7 @@ class SelectionDriver {
   void Measure(SelectionKind kind, const std::function<void()>& select);
   int Random(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
 
-  TFormMain& window_;
+  const TFormMainProbe window_;
   LoopWatchdog& watchdog_;
   std::mt19937 random_;
   Recorder record_;

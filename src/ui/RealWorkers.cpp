@@ -24,9 +24,9 @@ void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
     return new UdpClientThread(window, ServerHost, ServerPort, stateFile);
   };
   workers.SendHeartbeat = [&window](const std::string& text) {
-    if (window.FUdpClient) window.FUdpClient->SendHeartbeat(text);
+    if (UdpClientThread* client = window.MessageClient()) client->SendHeartbeat(text);
   };
   workers.Logout = [&window] {
-    if (window.FUdpClient) window.FUdpClient->Logout();
+    if (UdpClientThread* client = window.MessageClient()) client->Logout();
   };
 }

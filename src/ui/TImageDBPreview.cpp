@@ -6,16 +6,10 @@
 #include <cmath>
 
 #include "catalogue/CatalogueStatements.h"
-#include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
-#include "scene/TvxButton.h"
 #include "scene/TvxFramedScrollBox.h"
-#include "scene/TvxHudPanel.h"
 #include "scene/TvxLayout.h"
-#include "scene/TvxScrollArrow.h"
-#include "scene/TvxText.h"
 #include "ui/NarrowText.h"
-#include "ui/UnitMain.h"
 
 namespace {
 
@@ -25,8 +19,8 @@ constexpr double kMostColumns = 100000;
 
 }  // namespace
 
-TImageDBPreview::TImageDBPreview(TFormMain& window, TdxGUIObjectLayer* layer)
-    : FLayer(layer), FWindow(window) {
+TImageDBPreview::TImageDBPreview(PreviewGridHost& host, TdxGUIObjectLayer* layer)
+    : FLayer(layer), FHost(host) {
   QObject::connect(&FLoader, &TvxThumbnailLoader::Loaded, &FLoader,
                    [this](int index, const QImage& picture) { PictureDecoded(index, picture); });
 }
@@ -195,40 +189,25 @@ void TImageDBPreview::PictureDecoded(int index, const QImage& picture) {
 }
 
 void TImageDBPreview::CellClick(TvxBitmapButton* cell) {
-  FWindow.FSelectedT2 = Narrow(cell->Text());
+  const std::string category = Narrow(cell->Text());
+  FHost.CategoryChosen(category);
   if (FKind == 1) {
     // Without a movie the grid stays as it is.
-    if (!PlayCategoryMovie()) return;
+    if (!PlayCategoryMovie(category)) return;
   } else if (FKind == 0) {
-    ShowCategoryPictures();
+    FHost.ShowCategoryPictures();
   }
-  FWindow.BtnReturn->SetVisible(true);
-  FWindow.ArrangeViewer();
+  FHost.CategoryShown();
 }
 
-bool TImageDBPreview::PlayCategoryMovie() {
+bool TImageDBPreview::PlayCategoryMovie(const std::string& category) {
   if (!FDatabase.Open(FDbPath)) return false;
   // A query that fails finds no rows.
-  FRecordset.Query(MovieUrlStatement(FWindow.FSelectedT1, FWindow.FSelectedT2));
+  FRecordset.Query(MovieUrlStatement(FHost.OpenBlockName(), category));
   const bool found = FRecordset.RecordCount > 0;
   const std::string url = found ? FRecordset.FieldAsString("URLT") : std::string();
   FRecordset.Close();
   FDatabase.Close();
-  if (found) FWindow.PlayMovie(url);
+  if (found) FHost.PlayMovie(url);
   return found;
-}
-
-void TImageDBPreview::ShowCategoryPictures() {
-  FWindow.ShowViewer();
-  FWindow.AniIndicator1->SetEnabled(false);
-  FWindow.AniIndicator1->SetVisible(false);
-  FWindow.PanelText->SetVisible(false);
-  FWindow.ImageText->SetVisible(false);
-  FWindow.ImageText->SetText(QString());
-  FWindow.SetGuideText(Wide(FWindow.FSelectedT1 + " >> " + FWindow.FSelectedT2));
-  if (FWindow.Workers.AssignScheduleTask) {
-    FWindow.Workers.AssignScheduleTask(FWindow.FCatalogFile, std::string(kCatalogueTable),
-                                       FWindow.FSelectedT1, FWindow.FSelectedT2, "");
-  }
-  FWindow.ScrollArrowLeft1->SetOpacity(0);
 }

@@ -8,9 +8,9 @@
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "scene/TvxThumbnailLoader.h"
+#include "ui/PreviewGridHost.h"
 
 class TdxGUIObjectLayer;
-class TFormMain;
 class TvxBitmapButton;
 class TvxFramedScrollBox;
 class TvxLayout;
@@ -59,7 +59,7 @@ class TImageDBPreview {
   // keep their pictures: a scroll back and forth within it decodes nothing.
   static constexpr double kScreensKeptAroundView = 1;
 
-  TImageDBPreview(TFormMain& window, TdxGUIObjectLayer* layer);
+  TImageDBPreview(PreviewGridHost& host, TdxGUIObjectLayer* layer);
   TImageDBPreview(const TImageDBPreview&) = delete;
   TImageDBPreview& operator=(const TImageDBPreview&) = delete;
 
@@ -105,9 +105,9 @@ class TImageDBPreview {
   // The cells of the open block in rows that reach between content heights
   // `top` and `bottom` of a box `boxWidth` wide.
   TPreviewCellRange CellsBetween(double top, double bottom, double boxWidth) const;
-  // Plays the category's movie; false when the catalogue names none.
-  bool PlayCategoryMovie();
-  void ShowCategoryPictures();
+  // Plays the movie of `category` in the open block; false when the
+  // catalogue names none.
+  bool PlayCategoryMovie(const std::string& category);
   // Starts decoding the file of cell `index` unless it has none or its
   // picture is shown or under way.
   void RequestPicture(std::int32_t index);
@@ -115,7 +115,7 @@ class TImageDBPreview {
   void ReleasePicture(std::int32_t index);
   void PictureDecoded(int index, const QImage& picture);
 
-  TFormMain& FWindow;
+  PreviewGridHost& FHost;
   // Cells of the open block: the first FCount of FButtons.
   std::int32_t FCount = 0;
   // The cells that may hold pictures now.

@@ -18,6 +18,7 @@
 #include "sync/MainWindowPort.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormSystem.h"
+#include "ui/PreviewGridHost.h"
 #include "ui/Slideshow.h"
 #include "ui/StatusRotation.h"
 #include "update/UpdateWindowPort.h"
@@ -95,8 +96,11 @@ struct _tagBlockData {
 class TFormMain : public QWidget,
                   public MainWindowPort,
                   public MessageWindowPort,
-                  public UpdateWindowPort {
+                  public UpdateWindowPort,
+                  public PreviewGridHost {
   Q_OBJECT
+  // Tests look at the controls and the state through it.
+  friend class TFormMainProbe;
 
  public:
   explicit TFormMain(QWidget* parent = nullptr);
@@ -126,6 +130,9 @@ class TFormMain : public QWidget,
   _tagBlockData* BlockData(const TvxBitmapButton* button);
   // Catalogue downloads started by the bar that have not ended yet.
   int RunningCatalogueDownloads() const { return *FCatalogueDownloads; }
+  // The message client started by the start-up; nullptr before it (or when
+  // none was started).
+  UdpClientThread* MessageClient() const { return FUdpClient.get(); }
 
   // Puts a preview image into the open grid; an image of another block is
   // dropped. Always true: the button-image worker goes on with its pass.
@@ -137,6 +144,12 @@ class TFormMain : public QWidget,
   void AddStripPicture(const std::string& caption, const std::string& path) override;
   void ShowLoading() override;
   void ShowDownloadsFailed() override;
+
+  // The preview grid's requests.
+  std::string OpenBlockName() const override;
+  void CategoryChosen(const std::string& category) override;
+  void ShowCategoryPictures() override;
+  void CategoryShown() override;
 
   // News from the message server, shown in the status bar out of turn.
   void ShowNews(const std::string& text) override;
@@ -184,9 +197,10 @@ class TFormMain : public QWidget,
   // The views of the image layer.
   void ShowViewer();
   void ShowPreviewGrid();
-  void PlayMovie(const std::string& url);
+  void PlayMovie(const std::string& url) override;
   void ArrangeViewer();
 
+ private:
   // The designed form.
   TdxScene* dxSceneMain;
   TvxLayout* Root1;
@@ -352,10 +366,6 @@ class TFormMain : public QWidget,
   // ---- The viewer's keys and wheel, full screen, the slideshow and the
   // ---- strip position beside the guide text.
  public:
-  // Where the shown picture stands in the strip ("3 / 40"); hidden unless the
-  // viewer shows a picture of the strip.
-  TvxText* TextPosition;
-
   // Moves the strip's selection to `index`, held inside the strip (nothing
   // happens on an empty strip).
   void ShowStripPicture(int index);
@@ -375,6 +385,11 @@ class TFormMain : public QWidget,
   // Follows a change of the strip or of the viewer's visibility: the position
   // text, and the slideshow, which ends once there is nothing to show.
   void ViewerOrStripChanged();
+
+ private:
+  // Where the shown picture stands in the strip ("3 / 40"); hidden unless the
+  // viewer shows a picture of the strip.
+  TvxText* TextPosition;
 
   Slideshow FSlideshow{[] { return CurrentMainFormSystem().TickCount(); },
                        [this] { SlideshowStep(); }};

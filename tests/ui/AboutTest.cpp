@@ -185,12 +185,13 @@ TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
   window->show();
   ASSERT_TRUE(uitest::RunIdles());
 
-  const std::pair<const char*, TvxControl*> openers[] = {{"TextLogo", window->TextLogo},
-                                                         {"Button4", window->Button4}};
+  const std::pair<const char*, TvxControl*> openers[] = {{"TextLogo", Probe(*window).TextLogo()},
+                                                         {"Button4", Probe(*window).Button4()}};
   for (const auto& [name, opener] : openers) {
     bool modal = false;
     const int result = OpenAndRun(
-        about, [&] { scenetest::Click(window->dxSceneMain->viewport(), CentreOf(opener)); },
+        about,
+        [&] { scenetest::Click(Probe(*window).dxSceneMain()->viewport(), CentreOf(opener)); },
         [&] {
           modal = QApplication::activeModalWidget() == &about;
           about.FormKeyDown(Qt::Key_Escape);

@@ -22,7 +22,8 @@ TEST_F(BlockBarChainTest, APublishedSiteBuildsTheBarAndALateCatalogueOpensItsBlo
   server->Stall("blocks/b2.db");
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] {
-    return DirectoryDownloadEnded() && window.FBlockData.size() == 2 && window.FBlockData[0].ready;
+    return DirectoryDownloadEnded() && Probe(window).BlockRecords().size() == 2 &&
+           Probe(window).BlockRecords()[0].ready;
   }));
 
   ExpectTwoButtons(window);
@@ -30,22 +31,22 @@ TEST_F(BlockBarChainTest, APublishedSiteBuildsTheBarAndALateCatalogueOpensItsBlo
   EXPECT_EQ(ReadFileBytes(folder / "b1.db"), UnpackedFromSite("blocks/b1.db"));
   for (const char* picture : {"b1.jpg", "b2.jpg"})
     EXPECT_EQ(ReadFileBytes(cache / picture), ReadFileBytes(server->Root() / "blocks" / picture));
-  EXPECT_FALSE(window.FBlockData[1].ready);
+  EXPECT_FALSE(Probe(window).BlockRecords()[1].ready);
   EXPECT_FALSE(fs::exists(folder / "b2.db"));
 
   ClickBlock(window, 1);
-  EXPECT_EQ(window.FPendingBlock, window.FBlockButtons[1]);
-  EXPECT_TRUE(uitest::SpinnerRuns(window));
+  EXPECT_EQ(Probe(window).PendingBlock(), Probe(window).BlockButtons()[1]);
+  EXPECT_TRUE(Probe(window).SpinnerRuns());
   EXPECT_TRUE(LastOpenedBlock.isNull());
 
   server->ClearFault("blocks/b2.db");
-  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == window.FBlockButtons[1]; }));
-  EXPECT_FALSE(window.AniIndicator1->Visible());
-  EXPECT_EQ(window.FPendingBlock, nullptr);
-  EXPECT_EQ(window.FCatalogFile, folder / "b2.db");
-  EXPECT_EQ(window.FSelectedT1, "Scenery");
-  EXPECT_EQ(window.TextGuid->Text(), "Scenery");
-  EXPECT_TRUE(window.PreviewScrollBox->Visible());
+  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Probe(window).BlockButtons()[1]; }));
+  EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
+  EXPECT_EQ(Probe(window).PendingBlock(), nullptr);
+  EXPECT_EQ(Probe(window).CatalogueFile(), folder / "b2.db");
+  EXPECT_EQ(Probe(window).SelectedBlock(), "Scenery");
+  EXPECT_EQ(Probe(window).TextGuid()->Text(), "Scenery");
+  EXPECT_TRUE(Probe(window).PreviewScrollBox()->Visible());
   EXPECT_EQ(ReadFileBytes(folder / "b2.db"), UnpackedFromSite("blocks/b2.db"));
 }
 
@@ -55,7 +56,7 @@ TEST_F(BlockBarChainTest, AFirstStartWithTheServerDownHasNoBarAndTheWindowStillW
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] { return DirectoryDownloadEnded(); }));
 
-  EXPECT_TRUE(window.FBlockButtons.empty());
+  EXPECT_TRUE(Probe(window).BlockButtons().empty());
   EXPECT_FALSE(fs::exists(folder / "df.rar"));
   EXPECT_TRUE(UpdateStarts().empty());
   EXPECT_TRUE(RunIdles(3));
@@ -93,8 +94,8 @@ TEST_F(BlockBarChainTest, ALaterStartWithTheServerDownUsesWhatTheEarlierStartLef
 
   // The old catalogue is what the block opens.
   ClickBlock(again, 0);
-  EXPECT_EQ(LastOpenedBlock, again.FBlockButtons[0]);
-  EXPECT_EQ(again.FCatalogFile, folder / "b1.db");
+  EXPECT_EQ(LastOpenedBlock, Probe(again).BlockButtons()[0]);
+  EXPECT_EQ(Probe(again).CatalogueFile(), folder / "b1.db");
 }
 
 TEST_F(BlockBarChainTest, DamagedCataloguesOnALaterStartLeaveTheEarlierOnesInUse) {
@@ -122,7 +123,7 @@ TEST_F(BlockBarChainTest, DamagedCataloguesOnALaterStartLeaveTheEarlierOnesInUse
   EXPECT_EQ(ReadFileBytes(folder / "b1.db"), catalogues[0]);
   EXPECT_EQ(ReadFileBytes(folder / "b2.db"), catalogues[1]);
   ClickBlock(again, 1);
-  EXPECT_EQ(LastOpenedBlock, again.FBlockButtons[1]);
+  EXPECT_EQ(LastOpenedBlock, Probe(again).BlockButtons()[1]);
 }
 
 TEST_F(BlockBarChainTest, NoBlockCountGivesNoButtonsButTheUpdateStillStarts) {
@@ -148,8 +149,8 @@ TEST_F(BlockBarChainTest, NoBlockCountGivesNoButtonsButTheUpdateStillStarts) {
 
     TFormMain& window = StartWindow();
     ASSERT_TRUE(RunLoopUntil([&] { return DirectoryDownloadEnded(); }));
-    EXPECT_TRUE(window.FBlockButtons.empty());
-    EXPECT_TRUE(window.FBlockData.empty());
+    EXPECT_TRUE(Probe(window).BlockButtons().empty());
+    EXPECT_TRUE(Probe(window).BlockRecords().empty());
     EXPECT_EQ(window.RunningCatalogueDownloads(), 0);
     EXPECT_EQ(ReadFileBytes(folder / "df.rar"), c.directory);
     EXPECT_EQ(UpdateStarts(), std::vector<std::string>{folder / "df.rar"});

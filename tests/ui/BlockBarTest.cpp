@@ -89,14 +89,18 @@ class BlockBarTest : public uitest::MainFormTest {
     window->BuildBlockBar(WriteDirectoryFile(directoryText));
   }
 
-  TvxBitmapButton* Block(std::size_t index) const { return window->FBlockButtons.at(index); }
-  _tagBlockData& Record(std::size_t index) const { return window->FBlockData.at(index); }
+  TvxBitmapButton* Block(std::size_t index) const {
+    return Probe(*window).BlockButtons().at(index);
+  }
+  const _tagBlockData& Record(std::size_t index) const {
+    return Probe(*window).BlockRecords().at(index);
+  }
 
-  void ClickBlock(std::size_t index) const { uitest::ClickCentre(*window, *Block(index)); }
+  void ClickBlock(std::size_t index) const { Probe(*window).ClickCentre(*Block(index)); }
 
-  bool SpinnerRuns() const { return uitest::SpinnerRuns(*window); }
+  bool SpinnerRuns() const { return Probe(*window).SpinnerRuns(); }
   bool SpinnerStopped() const {
-    return !window->AniIndicator1->Visible() && !window->AniIndicator1->Enabled();
+    return !Probe(*window).AniIndicator1()->Visible() && !Probe(*window).AniIndicator1()->Enabled();
   }
 
   // The whole start-up chain: the directory download is the real worker.
@@ -137,7 +141,7 @@ class BlockBarTest : public uitest::MainFormTest {
 TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) {
   BuildBar("[BLOCK]\nnum=2\n[bk1]\ntxt=Scenery\n[bk2]\ntxt=People\n");
 
-  ASSERT_EQ(window->FBlockButtons.size(), 2u);
+  ASSERT_EQ(Probe(*window).BlockButtons().size(), 2u);
   const struct {
     double x;
     const char* caption;
@@ -145,7 +149,7 @@ TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) 
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const TvxBitmapButton* button = Block(i);
-    EXPECT_EQ(button->parentItem(), window->TopToolPanel);
+    EXPECT_EQ(button->parentItem(), Probe(*window).TopToolPanel());
     EXPECT_EQ(button->X(), expected[i].x);
     EXPECT_EQ(button->Y(), 80);
     EXPECT_EQ(button->Width(), 100);
@@ -158,9 +162,9 @@ TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) 
     EXPECT_EQ(Fields(Record(i)),
               RecordFields(100, 120, 30, 20, 100, 0, static_cast<int>(i), "", false));
   }
-  EXPECT_EQ(window->FBtnImgThreads.size(), 2u);
-  for (const auto& worker : window->FBtnImgThreads) EXPECT_FALSE(worker);
-  EXPECT_EQ(window->FCurrentBlock, -1);
+  EXPECT_EQ(Probe(*window).ButtonImageWorkers().size(), 2u);
+  for (const auto& worker : Probe(*window).ButtonImageWorkers()) EXPECT_FALSE(worker);
+  EXPECT_EQ(Probe(*window).CurrentBlock(), -1);
   // Neither block names a catalogue URL.
   EXPECT_EQ(window->RunningCatalogueDownloads(), 0);
 }
@@ -172,7 +176,7 @@ TEST_F(BlockBarTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryFile)
       "[bk2]\ntxt=Up\ndb=../up.db\n"
       "[bk3]\n");
 
-  ASSERT_EQ(window->FBlockButtons.size(), 3u);
+  ASSERT_EQ(Probe(*window).BlockButtons().size(), 3u);
   const double xs[] = {135, 265, 395};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -186,7 +190,7 @@ TEST_F(BlockBarTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryFile)
   // A catalogue name that would leave the application folder counts as none.
   EXPECT_EQ(Fields(Record(1)), RecordFields(100, 120, 30, 20, 100, 0, 1, "", false));
   EXPECT_EQ(Block(2)->Text(), "");
-  EXPECT_EQ(window->FBtnImgThreads.size(), 3u);
+  EXPECT_EQ(Probe(*window).ButtonImageWorkers().size(), 3u);
 }
 
 TEST_F(BlockBarTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) {
@@ -204,14 +208,14 @@ TEST_F(BlockBarTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto bare = MakeWindow();
-    const auto childrenBefore = bare->TopToolPanel->childItems().size();
+    const auto childrenBefore = Probe(*bare).TopToolPanel()->childItems().size();
     fs::remove(folder / "df.rar");
     if (!c.directory.empty()) WriteDirectoryFile(c.directory);
     bare->BuildBlockBar(folder / "df.rar");
 
-    EXPECT_TRUE(bare->FBlockButtons.empty());
-    EXPECT_TRUE(bare->FBtnImgThreads.empty());
-    EXPECT_EQ(bare->TopToolPanel->childItems().size(), childrenBefore);
+    EXPECT_TRUE(Probe(*bare).BlockButtons().empty());
+    EXPECT_TRUE(Probe(*bare).ButtonImageWorkers().empty());
+    EXPECT_EQ(Probe(*bare).TopToolPanel()->childItems().size(), childrenBefore);
     EXPECT_EQ(bare->RunningCatalogueDownloads(), 0);
   }
   EXPECT_TRUE(server->Requests().empty());
@@ -240,9 +244,9 @@ TEST_F(BlockBarTest, CataloguesAreDownloadedIntoTheAppFolderAndTheirBlocksBecome
   EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
             (std::set<std::string>{"/db/a.pak", "/db/b.pak"}));
   // Arriving opens nothing while nobody waits for it.
-  EXPECT_EQ(window->FPendingBlock, nullptr);
+  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
   EXPECT_TRUE(LastOpenedBlock.isNull());
-  EXPECT_TRUE(window->FCatalogFile.empty());
+  EXPECT_TRUE(Probe(*window).CatalogueFile().empty());
   EXPECT_TRUE(SpinnerStopped());
 }
 
@@ -257,23 +261,23 @@ TEST_F(BlockBarTest, ClickOnABlockWhoseCatalogueIsLateSpinsAndOpensItWhenItArriv
   // A second click on the waiting block waits again.
   for (int click = 0; click < 2; ++click) {
     ClickBlock(0);
-    EXPECT_EQ(window->FPendingBlock, Block(0));
-    EXPECT_EQ(window->FCurrentBlock, 0);
+    EXPECT_EQ(Probe(*window).PendingBlock(), Block(0));
+    EXPECT_EQ(Probe(*window).CurrentBlock(), 0);
     EXPECT_TRUE(SpinnerRuns());
     EXPECT_TRUE(LastOpenedBlock.isNull());
   }
 
   server->ClearFault("db/a.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(0); }));
-  EXPECT_EQ(window->FPendingBlock, nullptr);
+  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(window->FCatalogFile, folder / "a.db");
-  EXPECT_EQ(window->FCatalogTable, "pic_new");
-  EXPECT_EQ(window->FSelectedT1, "Scenery");
-  EXPECT_EQ(window->TextGuid->Text(), "Scenery");
-  EXPECT_DOUBLE_EQ(window->TextGuid->Width(), window->TextGuid->TextWidth() + 10);
-  EXPECT_FALSE(window->BtnReturn->Visible());
-  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "a.db");
+  EXPECT_EQ(Probe(*window).CatalogueTable(), "pic_new");
+  EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
+  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery");
+  EXPECT_DOUBLE_EQ(Probe(*window).TextGuid()->Width(), Probe(*window).TextGuid()->TextWidth() + 10);
+  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_TRUE(RunLoopUntil([&] { return window->height() == height; }));
 }
 
@@ -285,21 +289,21 @@ TEST_F(BlockBarTest, AnotherBlockArrivingStopsTheSpinnerButOpensOnlyTheWaitingOn
   BuildBar(TwoBlocks());
   ClickBlock(0);
   ClickBlock(1);
-  EXPECT_EQ(window->FPendingBlock, Block(1));
-  EXPECT_EQ(window->FCurrentBlock, 1);
+  EXPECT_EQ(Probe(*window).PendingBlock(), Block(1));
+  EXPECT_EQ(Probe(*window).CurrentBlock(), 1);
 
   server->ClearFault("db/a.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
   EXPECT_TRUE(SpinnerStopped());
   EXPECT_TRUE(LastOpenedBlock.isNull());
-  EXPECT_EQ(window->FPendingBlock, Block(1));
-  EXPECT_TRUE(window->FCatalogFile.empty());
+  EXPECT_EQ(Probe(*window).PendingBlock(), Block(1));
+  EXPECT_TRUE(Probe(*window).CatalogueFile().empty());
 
   server->ClearFault("db/b.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(1); }));
-  EXPECT_EQ(window->FCatalogFile, folder / "b.db");
-  EXPECT_EQ(window->FSelectedT1, "People");
-  EXPECT_EQ(window->FPendingBlock, nullptr);
+  EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "b.db");
+  EXPECT_EQ(Probe(*window).SelectedBlock(), "People");
+  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
 }
 
 TEST_F(BlockBarTest, OpeningAReadyBlockForgetsTheWaitingOne) {
@@ -309,18 +313,18 @@ TEST_F(BlockBarTest, OpeningAReadyBlockForgetsTheWaitingOne) {
   BuildBar(TwoBlocks());
   ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
   ClickBlock(1);
-  ASSERT_EQ(window->FPendingBlock, Block(1));
+  ASSERT_EQ(Probe(*window).PendingBlock(), Block(1));
 
   ClickBlock(0);
   EXPECT_EQ(LastOpenedBlock, Block(0));
-  EXPECT_EQ(window->FPendingBlock, nullptr);
-  EXPECT_FALSE(window->AniIndicator1->Visible());
+  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
+  EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
 
   server->ClearFault("db/b.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return Record(1).ready; }));
   EXPECT_EQ(LastOpenedBlock, Block(0));
-  EXPECT_EQ(window->FSelectedT1, "Scenery");
-  EXPECT_EQ(window->FCurrentBlock, 0);
+  EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
+  EXPECT_EQ(Probe(*window).CurrentBlock(), 0);
 }
 
 TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) {
@@ -333,26 +337,26 @@ TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) 
   ASSERT_EQ(LastOpenedBlock, Block(0));
 
   window->ShowViewer();
-  window->FSelectedT2 = "Lakes";
-  window->BtnReturn->SetVisible(true);
+  Probe(*window).SetSelectedCategory("Lakes");
+  Probe(*window).BtnReturn()->SetVisible(true);
   // Opening the block anew would set the table again.
-  window->FCatalogTable = "untouched";
+  Probe(*window).SetCatalogueTable("untouched");
   ClickBlock(0);
 
-  EXPECT_TRUE(window->PreviewScrollBox->Visible());
-  EXPECT_FALSE(window->ImageViewer1->Visible());
-  EXPECT_EQ(window->FSelectedT2, "");
-  EXPECT_EQ(window->TextGuid->Text(), "Scenery");
-  EXPECT_FALSE(window->BtnReturn->Visible());
-  EXPECT_EQ(window->FCatalogTable, "untouched");
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_EQ(Probe(*window).SelectedCategory(), "");
+  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery");
+  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_EQ(Probe(*window).CatalogueTable(), "untouched");
   EXPECT_TRUE(RunLoopUntil([&] { return window->height() == height; }));
 
   // With the image layer hidden the click does nothing at all.
-  window->GUIObjectLayerImage->SetVisible(false);
-  window->FSelectedT2 = "Lakes";
+  Probe(*window).GUIObjectLayerImage()->SetVisible(false);
+  Probe(*window).SetSelectedCategory("Lakes");
   ClickBlock(0);
-  EXPECT_EQ(window->FSelectedT2, "Lakes");
-  EXPECT_FALSE(window->GUIObjectLayerImage->Visible());
+  EXPECT_EQ(Probe(*window).SelectedCategory(), "Lakes");
+  EXPECT_FALSE(Probe(*window).GUIObjectLayerImage()->Visible());
 }
 
 // Two downloads of one catalogue would write the same files at once.
@@ -364,13 +368,13 @@ TEST_F(BlockBarTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogether) {
   BuildBar("[BLOCK]\nnum=2\ntop=5\n[bk1]\ntxt=First\ndb=s.db\ndurl=" + server->Url("db/s.pak") +
            "\n[bk2]\ntxt=Second\ndb=s.db\ndurl=" + server->Url("db/s2.pak") + "\n");
   ClickBlock(1);
-  ASSERT_EQ(window->FPendingBlock, Block(1));
+  ASSERT_EQ(Probe(*window).PendingBlock(), Block(1));
 
   server->ClearFault("db/s.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(1); }));
   EXPECT_TRUE(Record(0).ready);
   EXPECT_TRUE(Record(1).ready);
-  EXPECT_EQ(window->FCatalogFile, folder / "s.db");
+  EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "s.db");
   EXPECT_EQ(ReadFileBytes(folder / "s.db"), "shared catalogue");
   ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
   EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
@@ -420,7 +424,7 @@ TEST_F(BlockBarTest, StartupFetchesTheDirectoryFileAndTheBarAppearsWithItsPictur
   Show();
   ASSERT_TRUE(RunLoopUntil(
       [&] { return *runningDirectoryDownloads == 0 && window->RunningCatalogueDownloads() == 0; }));
-  ASSERT_EQ(window->FBlockButtons.size(), 2u);
+  ASSERT_EQ(Probe(*window).BlockButtons().size(), 2u);
   EXPECT_EQ(Block(0)->Text(), "Scenery");
   EXPECT_EQ(Block(1)->Text(), "People");
   EXPECT_EQ(Block(0)->Bitmap().size(), QSize(5, 5));
@@ -432,7 +436,7 @@ TEST_F(BlockBarTest, StartupFetchesTheDirectoryFileAndTheBarAppearsWithItsPictur
 
   ClickBlock(1);
   EXPECT_EQ(LastOpenedBlock, Block(1));
-  EXPECT_EQ(window->FCatalogFile, folder / "b.db");
+  EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "b.db");
 }
 
 }  // namespace

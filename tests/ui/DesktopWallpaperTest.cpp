@@ -320,19 +320,19 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
     scenetest::SavePicture(picture, Qt::darkCyan, {640, 480});
     window->AddStripPicture("", picture);
     Strip().SetItemIndex(0);
-    EXPECT_FALSE(window->ImageViewer1->Bitmap().isNull());
+    EXPECT_FALSE(Probe(*window).ImageViewer1()->Bitmap().isNull());
     return picture;
   }
 
   // Opens the pop-up menu on the viewer and clicks "设为桌面", as the user does.
   void ClickSetDesktop() {
-    QWidget* viewport = window->dxSceneMain->viewport();
-    const QPoint at = uitest::CentreInView(*window, *window->ImageViewer1);
+    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    const QPoint at = Probe(*window).CentreInView(*Probe(*window).ImageViewer1());
     scenetest::SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::RightButton);
-    ASSERT_TRUE(window->PopMsgMenu->IsOpen());
-    uitest::ClickCentre(*window, *window->BtnSetDesktop);
-    EXPECT_FALSE(window->PopMsgMenu->IsOpen());
+    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
+    Probe(*window).ClickCentre(*Probe(*window).BtnSetDesktop());
+    EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
   }
 
   // The names of the copies kept now.
@@ -390,7 +390,7 @@ TEST_F(SetDesktopTest, ThePictureShownWithoutTheStripIsSetAsPng) {
   ASSERT_TRUE(copy.ends_with(".png")) << copy;
   EXPECT_EQ(runs, GnomeRuns(copy));
   EXPECT_EQ(QImage(Q(copy), "PNG").convertToFormat(QImage::Format_RGB32),
-            window->ImageViewer1->Bitmap().convertToFormat(QImage::Format_RGB32));
+            Probe(*window).ImageViewer1()->Bitmap().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(SetDesktopTest, AFailedCommandThatMattersTellsTheUserAndKeepsEveryCopy) {
@@ -441,7 +441,7 @@ TEST_F(SetDesktopTest, AnUnknownDesktopGetsAMessageWithTheCopyAndNoCommand) {
 }
 
 TEST_F(SetDesktopTest, AnEmptyViewerDoesNothing) {
-  ASSERT_TRUE(window->ImageViewer1->Bitmap().isNull());
+  ASSERT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
   ClickSetDesktop();
   EXPECT_TRUE(runs.empty());
   EXPECT_TRUE(shownMessages.empty());

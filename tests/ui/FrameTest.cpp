@@ -29,7 +29,7 @@ class FrameTest : public MainFormTest {
     ASSERT_TRUE(RunIdles());
   }
 
-  QWidget* Viewport() const { return window->dxSceneMain->viewport(); }
+  QWidget* Viewport() const { return Probe(*window).dxSceneMain()->viewport(); }
 
   void DoubleClickTopPanelWhereNoControlIs() {
     const QPoint at(window->width() / 2, 60);
@@ -44,19 +44,19 @@ class FrameTest : public MainFormTest {
 };
 
 TEST_F(FrameTest, MaximiseButtonTogglesTheStateAndItsHint) {
-  uitest::ClickCentre(*window, *window->BtnMaxMin);
+  Probe(*window).ClickCentre(*Probe(*window).BtnMaxMin());
   EXPECT_TRUE(window->isMaximized());
-  EXPECT_EQ(window->BtnMaxMin->Hint(), "还原");
-  EXPECT_TRUE(window->FLayoutDirty);
+  EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "还原");
+  EXPECT_TRUE(Probe(*window).LayoutDirty());
   // The next idle lays the viewer out again.
-  EXPECT_TRUE(RunLoopUntil([&] { return !window->FLayoutDirty; }));
+  EXPECT_TRUE(RunLoopUntil([&] { return !Probe(*window).LayoutDirty(); }));
 
   ASSERT_TRUE(
       RunLoopUntil([&] { return window->size() == window->screen()->availableGeometry().size(); }));
-  uitest::ClickCentre(*window, *window->BtnMaxMin);
+  Probe(*window).ClickCentre(*Probe(*window).BtnMaxMin());
   EXPECT_FALSE(window->isMaximized());
-  EXPECT_EQ(window->BtnMaxMin->Hint(), "最大化");
-  EXPECT_FALSE(window->FLayoutDirty);
+  EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "最大化");
+  EXPECT_FALSE(Probe(*window).LayoutDirty());
 }
 
 TEST_F(FrameTest, DoubleClickOnTheTopPanelTogglesMaximise) {
@@ -89,10 +89,10 @@ TEST_F(FrameTest, ExitWritesTheGeometryAndClosesTheWindow) {
     }
     const QSize size = window->size();
     uitest::CloseCounter closes(window.get());
-    window->AniIndicator1->SetEnabled(true);
+    Probe(*window).AniIndicator1()->SetEnabled(true);
     window->BtnExitClick();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->AniIndicator1->Enabled());
+    EXPECT_FALSE(Probe(*window).AniIndicator1()->Enabled());
     ASSERT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
     platform::IniFile settings(folder / "korrin.xn");
     EXPECT_EQ(settings.ReadInteger("WIN", "width", 0), size.width());
@@ -117,7 +117,7 @@ TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
   EXPECT_EQ(logouts, 0);
 
   SetUp();
-  window->FUdpClient.reset(SilentMessageClient(*window));
+  Probe(*window).SetMessageClient(SilentMessageClient(*window));
   window->Workers.Logout = [&] { ++logouts; };
   window->BtnExitClick();
   EXPECT_EQ(logouts, 1);
@@ -142,7 +142,7 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    window->FUdpClient.reset(SilentMessageClient(*window));
+    Probe(*window).SetMessageClient(SilentMessageClient(*window));
     const MainFormSystem unspoiled = CurrentMainFormSystem();
     c.spoil(*window);
     uitest::CloseCounter closes(window.get());
@@ -155,9 +155,9 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
 TEST_F(FrameTest, LogoAndDotsButtonShowTheAboutBox) {
   int shown = 0;
   window->ShowAbout = [&] { ++shown; };
-  uitest::ClickCentre(*window, *window->TextLogo);
+  Probe(*window).ClickCentre(*Probe(*window).TextLogo());
   EXPECT_EQ(shown, 1);
-  uitest::ClickCentre(*window, *window->Button4);
+  Probe(*window).ClickCentre(*Probe(*window).Button4());
   EXPECT_EQ(shown, 2);
 }
 

@@ -62,8 +62,8 @@ TEST_F(WindowHeartbeatTest, IdleSendsOneHeartbeatPerPeriodWithTheOpenBlock) {
   now += 1;  // across the wrap of the tick count
   ASSERT_TRUE(RunIdles());
   EXPECT_EQ(sent, std::vector<std::string>{"#$%s-#"});
-  window->FSelectedT1 = "风景";
-  window->FSelectedT2 = "山";
+  Probe(*window).SetSelectedBlock("风景");
+  Probe(*window).SetSelectedCategory("山");
   ASSERT_TRUE(RunIdles(4));
   EXPECT_EQ(sent.size(), 1u);
   now += 10001;

@@ -67,7 +67,7 @@ class LocalPicturesTest : public uitest::OwnClockWindowTest {
     return pictures / name;
   }
 
-  TvxHorzImageListBox& Strip() const { return *window->HorzImageListBox1; }
+  TvxHorzImageListBox& Strip() const { return *Probe(*window).HorzImageListBox1(); }
 
   // The file names in the strip, in its order.
   std::vector<std::string> StripNames() const {
@@ -92,29 +92,29 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   Picture("sub/c.png");
   // A category was open and still loading, with its guide text and way back.
   window->ShowPreviewGrid();
-  window->FSelectedT1 = "Scenery";
-  window->FSelectedT2 = "Lakes";
-  window->FFirstCaption = "Lakes";
+  Probe(*window).SetSelectedBlock("Scenery");
+  Probe(*window).SetSelectedCategory("Lakes");
+  Probe(*window).SetFirstCaption("Lakes");
   window->SetGuideText("Scenery >> Lakes");
-  window->BtnReturn->SetVisible(true);
+  Probe(*window).BtnReturn()->SetVisible(true);
   window->ShowLoading();
   const Task category = window->CurrentSelection();
 
-  uitest::ClickCentre(*window, *window->BtnAddLocalPic);
+  Probe(*window).ClickCentre(*Probe(*window).BtnAddLocalPic());
 
   EXPECT_EQ(openFilters, std::vector<QString>{kOpenFilter});
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_FALSE(window->PreviewScrollBox->Visible());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png"}));
   EXPECT_EQ(Strip().ItemFileName(0), Name(pictures / "a.jpg"));
   EXPECT_EQ(Strip().ItemIndex(), 0);
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
   // Local pictures have no caption and nothing is loading for them.
-  EXPECT_EQ(window->ImageText->Text(), "");
-  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
+  EXPECT_FALSE(Probe(*window).SpinnerRuns());
   EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
-  EXPECT_EQ(window->TextGuid->Text(), "Scenery >> Lakes");
-  EXPECT_TRUE(window->BtnReturn->Visible());
+  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery >> Lakes");
+  EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
@@ -133,12 +133,12 @@ TEST_F(LocalPicturesTest, TheFolderIsListedInNaturalOrder) {
 
 TEST_F(LocalPicturesTest, CancellingTheOpenDialogChangesNothing) {
   window->ShowPreviewGrid();
-  window->FSelectedT1 = "Scenery";
+  Probe(*window).SetSelectedBlock("Scenery");
   window->BtnAddLocalPicClick();
   EXPECT_EQ(openFilters.size(), 1u);
-  EXPECT_FALSE(window->ImageViewer1->Visible());
-  EXPECT_TRUE(window->PreviewScrollBox->Visible());
-  EXPECT_EQ(window->FSelectedT1, "Scenery");
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
 }
 
 TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePicture) {
@@ -149,11 +149,11 @@ TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePict
 
   window->BrowseLocalFolder(Name(empty / "notes.txt"));
 
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_TRUE(window->GUIObjectThumbnail->Visible());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).GUIObjectThumbnail()->Visible());
   EXPECT_EQ(Strip().Count(), 0);
   EXPECT_EQ(Strip().ItemIndex(), -1);
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(320, 200));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(320, 200));
 }
 
 TEST(NaturalNameOrderTest, CountsDigitRunsIgnoresCaseAndIsTotal) {
@@ -220,12 +220,13 @@ class SaveAsTest : public LocalPicturesTest {
  protected:
   SaveAsTest() {
     window->ShowViewer();
-    EXPECT_TRUE(window->ImageViewer1->LoadFromFile(Name(Picture("shown.png", {1600, 1200}))));
+    EXPECT_TRUE(
+        Probe(*window).ImageViewer1()->LoadFromFile(Name(Picture("shown.png", {1600, 1200}))));
   }
 
   void OpenPopup() const {
     window->ImageViewer1MouseDown(Qt::RightButton, {300, 200});
-    ASSERT_TRUE(window->PopMsgMenu->IsOpen());
+    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
   }
 
   // The shown picture as the writer encodes it into a file of `format`.
@@ -233,7 +234,7 @@ class SaveAsTest : public LocalPicturesTest {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, format).write(window->ImageViewer1->Bitmap()));
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(Probe(*window).ImageViewer1()->Bitmap()));
     return bytes;
   }
 
@@ -241,10 +242,10 @@ class SaveAsTest : public LocalPicturesTest {
 };
 
 TEST_F(SaveAsTest, WithAnEmptyViewerItOnlyClosesThePopup) {
-  window->ImageViewer1->SetBitmap(QImage());
+  Probe(*window).ImageViewer1()->SetBitmap(QImage());
   OpenPopup();
   window->BtnSaveAsClick();
-  EXPECT_FALSE(window->PopMsgMenu->IsOpen());
+  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
   EXPECT_TRUE(saveRequests.empty());
 }
 
@@ -258,8 +259,8 @@ TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
 TEST_F(SaveAsTest, ANameWithoutExtensionIsSavedAsJpegAtThePicturesOwnSize) {
   OpenPopup();
   saveAnswer = Name(target / "x");
-  uitest::ClickCentre(*window, *window->BtnSaveAs);
-  EXPECT_FALSE(window->PopMsgMenu->IsOpen());
+  Probe(*window).ClickCentre(*Probe(*window).BtnSaveAs());
+  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
   EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.jpg"});
   EXPECT_EQ(QImage(Name(target / "x.jpg")).size(), QSize(1600, 1200));
   EXPECT_TRUE(shownMessages.empty());
@@ -350,12 +351,12 @@ TEST_F(DropTest, ADroppedFileOrFolderIsBrowsed) {
        }) {
     SCOPED_TRACE(c.what);
     window->ShowPreviewGrid();
-    window->HorzImageListBox1->Clear();
+    Probe(*window).HorzImageListBox1()->Clear();
     EXPECT_TRUE(DragAndDrop(c.urls));
-    EXPECT_TRUE(window->ImageViewer1->Visible());
+    EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
     EXPECT_EQ(StripNames(), c.strip);
     EXPECT_EQ(Strip().ItemIndex(), 0);
-    EXPECT_EQ(window->ImageViewer1->Bitmap().size(), c.shown);
+    EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), c.shown);
   }
 }
 
@@ -366,7 +367,7 @@ TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
                                   QList<QUrl>{Local(pictures / "gone.png")}}) {
     EXPECT_FALSE(DragAndDrop(urls));
   }
-  EXPECT_FALSE(window->ImageViewer1->Visible());
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
   EXPECT_EQ(Strip().Count(), 0);
 }
 

@@ -26,7 +26,7 @@ class MainFormDesignTest : public MainFormTest {
   MainFormDesignTest() {
     WriteSettings("[DDF]\nurl=\n");  // keeps the designed size
     window->show();
-    RunLoopUntil([&] { return window->dxSceneMain->Root()->Width() == 1188; });
+    RunLoopUntil([&] { return Probe(*window).dxSceneMain()->Root()->Width() == 1188; });
   }
 
   std::unique_ptr<TFormMain> window = MakeWindow();
@@ -35,10 +35,10 @@ class MainFormDesignTest : public MainFormTest {
 TEST_F(MainFormDesignTest, WindowAndSceneAreAsDesigned) {
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->size(), QSize(1188, 658));
-  EXPECT_EQ(window->dxSceneMain->size(), QSize(1188, 658));
-  EXPECT_EQ(window->dxSceneMain->FillColor(), QColor::fromRgba(0xFF303030));
-  EXPECT_EQ(window->dxSceneMain->AmbientColor(), QColor::fromRgba(0xFF202020));
-  EXPECT_EQ(window->Root1, window->dxSceneMain->Root());
+  EXPECT_EQ(Probe(*window).dxSceneMain()->size(), QSize(1188, 658));
+  EXPECT_EQ(Probe(*window).dxSceneMain()->FillColor(), QColor::fromRgba(0xFF303030));
+  EXPECT_EQ(Probe(*window).dxSceneMain()->AmbientColor(), QColor::fromRgba(0xFF202020));
+  EXPECT_EQ(Probe(*window).Root1(), Probe(*window).dxSceneMain()->Root());
 }
 
 TEST_F(MainFormDesignTest, LayersTakeTheirBands) {
@@ -48,98 +48,103 @@ TEST_F(MainFormDesignTest, LayersTakeTheirBands) {
     QRectF bounds;  // in the scene
     bool visible;
   };
-  const TFormMain& w = *window;
+  const TFormMainProbe designed(*window);
   for (const Case& c : {
-           Case{"GUIObjectLayerTop", w.GUIObjectLayerTop, {0, 0, 1188, 88}, true},
-           Case{"GUIObjectLayerBottom", w.GUIObjectLayerBottom, {0, 603, 1188, 55}, true},
-           Case{"GUILayoutMain", w.GUILayoutMain, {0, 88, 1188, 515}, true},
-           Case{"GUIObjectGuide", w.GUIObjectGuide, {0, 88, 1188, 36}, true},
-           Case{"GUIObjectLayerImage", w.GUIObjectLayerImage, {0, 124, 1188, 479}, true},
-           Case{"TopToolPanel", w.TopToolPanel, {0, 0, 1188, 88}, true},
-           Case{"BtnAddLocalPic", w.BtnAddLocalPic, {1102, 5, 20, 20}, true},
-           Case{"BtnMin", w.BtnMin, {1124, 5, 20, 20}, true},
-           Case{"BtnMaxMin", w.BtnMaxMin, {1145, 5, 20, 20}, true},
-           Case{"BtnExit", w.BtnExit, {1165, 5, 20, 20}, true},
-           Case{"TextLogo", w.TextLogo, {4, 5, 79, 32}, true},
-           Case{"Button4", w.Button4, {83, 7, 33, 22}, true},
-           Case{"SizeGrip1", w.SizeGrip1, {1153, 630, 35, 28}, true},
-           Case{"StatusText", w.StatusText, {50, 603, 1038, 55}, true},
+           Case{"GUIObjectLayerTop", designed.GUIObjectLayerTop(), {0, 0, 1188, 88}, true},
+           Case{"GUIObjectLayerBottom", designed.GUIObjectLayerBottom(), {0, 603, 1188, 55}, true},
+           Case{"GUILayoutMain", designed.GUILayoutMain(), {0, 88, 1188, 515}, true},
+           Case{"GUIObjectGuide", designed.GUIObjectGuide(), {0, 88, 1188, 36}, true},
+           Case{"GUIObjectLayerImage", designed.GUIObjectLayerImage(), {0, 124, 1188, 479}, true},
+           Case{"TopToolPanel", designed.TopToolPanel(), {0, 0, 1188, 88}, true},
+           Case{"BtnAddLocalPic", designed.BtnAddLocalPic(), {1102, 5, 20, 20}, true},
+           Case{"BtnMin", designed.BtnMin(), {1124, 5, 20, 20}, true},
+           Case{"BtnMaxMin", designed.BtnMaxMin(), {1145, 5, 20, 20}, true},
+           Case{"BtnExit", designed.BtnExit(), {1165, 5, 20, 20}, true},
+           Case{"TextLogo", designed.TextLogo(), {4, 5, 79, 32}, true},
+           Case{"Button4", designed.Button4(), {83, 7, 33, 22}, true},
+           Case{"SizeGrip1", designed.SizeGrip1(), {1153, 630, 35, 28}, true},
+           Case{"StatusText", designed.StatusText(), {50, 603, 1038, 55}, true},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.control->mapRectToScene(c.control->boundingRect()), c.bounds);
     EXPECT_EQ(c.control->Visible(), c.visible);
   }
   for (const TvxControl* hidden : std::initializer_list<const TvxControl*>{
-           w.GUILayoutRight, w.GUIObjectThumbnail, w.PreviewScrollBox, w.ImageViewer1, w.PanelText,
-           w.AniIndicator1, w.LoaddingText, w.BtnReturn, w.MessagePopup1, w.PopMsgMenu}) {
+           designed.GUILayoutRight(), designed.GUIObjectThumbnail(), designed.PreviewScrollBox(),
+           designed.ImageViewer1(), designed.PanelText(), designed.AniIndicator1(),
+           designed.LoaddingText(), designed.BtnReturn(), designed.MessagePopup1(),
+           designed.PopMsgMenu()}) {
     EXPECT_FALSE(hidden->Visible());
   }
-  EXPECT_EQ(w.GUILayoutRight->Width(), 268);
-  EXPECT_EQ(w.GUIObjectThumbnail->Height(), 118);
-  EXPECT_FALSE(w.AniIndicator1->Enabled());
-  EXPECT_FALSE(w.StatusText->HitTest());
+  EXPECT_EQ(designed.GUILayoutRight()->Width(), 268);
+  EXPECT_EQ(designed.GUIObjectThumbnail()->Height(), 118);
+  EXPECT_FALSE(designed.AniIndicator1()->Enabled());
+  EXPECT_FALSE(designed.StatusText()->HitTest());
 }
 
 TEST_F(MainFormDesignTest, TextsHintsAndColoursAreAsDesigned) {
-  const TFormMain& w = *window;
-  EXPECT_EQ(w.windowTitle(), "Tessivar");
-  EXPECT_EQ(w.BtnMaxMin->Hint(), "最大化");
-  EXPECT_EQ(w.BtnExit->Hint(), "退出");
-  EXPECT_EQ(w.BtnMin->Hint(), "最小化");
-  EXPECT_EQ(w.BtnAddLocalPic->Hint(), "添加本地图片");
-  EXPECT_EQ(w.Path1->FillColor(), QColor::fromRgba(0xFFF53809));
-  EXPECT_EQ(w.Path3->FillColor(), QColor::fromRgba(0xFF8EB7FC));
-  EXPECT_EQ(w.Path4->FillColor(), QColor::fromRgba(0xFFE9F84D));
-  EXPECT_EQ(w.TextLogo->Text(), "Tessivar");
-  EXPECT_TRUE(w.TextLogo->Font().bold());
-  EXPECT_EQ(w.TextLogo->Font().pixelSize(), 21);
-  EXPECT_DOUBLE_EQ(w.TextLogo->Opacity(), 0.8);
-  EXPECT_EQ(w.Button4->Text(), "...");
-  EXPECT_EQ(w.LoaddingText->Text(), "请稍等...");
-  EXPECT_EQ(w.LoaddingText->Font().pixelSize(), 19);
-  EXPECT_EQ(w.BtnReturn->Text(), "返回");
-  EXPECT_EQ(w.BtnReturn->Hint(), "返回");
-  EXPECT_EQ(w.Button1->Text(), "新建收藏");
-  EXPECT_EQ(w.Button2->Text(), "删除收藏");
-  EXPECT_EQ(w.Button3->Text(), "关闭收藏夹");
-  EXPECT_EQ(w.BtnSaveAs->Text(), "另存为...");
-  EXPECT_EQ(w.BtnSetDesktop->Text(), "设为桌面");
-  EXPECT_EQ(w.TextGuid->Text(), "");
-  EXPECT_EQ(w.StatusText->Text(), "");
-  EXPECT_EQ(w.ScrollArrowLeft1->Opacity(), 0);
-  EXPECT_EQ(w.ScrollArrowRight1->Opacity(), 0);
-  EXPECT_EQ(w.HorzImageListBox1->ItemWidth(), 110);
-  EXPECT_EQ(w.ImageText->Font().pixelSize(), 12);
-  EXPECT_DOUBLE_EQ(w.PanelText->Opacity(), 0.5);
+  const TFormMainProbe designed(*window);
+  EXPECT_EQ(window->windowTitle(), "Tessivar");
+  EXPECT_EQ(designed.BtnMaxMin()->Hint(), "最大化");
+  EXPECT_EQ(designed.BtnExit()->Hint(), "退出");
+  EXPECT_EQ(designed.BtnMin()->Hint(), "最小化");
+  EXPECT_EQ(designed.BtnAddLocalPic()->Hint(), "添加本地图片");
+  EXPECT_EQ(designed.Path1()->FillColor(), QColor::fromRgba(0xFFF53809));
+  EXPECT_EQ(designed.Path3()->FillColor(), QColor::fromRgba(0xFF8EB7FC));
+  EXPECT_EQ(designed.Path4()->FillColor(), QColor::fromRgba(0xFFE9F84D));
+  EXPECT_EQ(designed.TextLogo()->Text(), "Tessivar");
+  EXPECT_TRUE(designed.TextLogo()->Font().bold());
+  EXPECT_EQ(designed.TextLogo()->Font().pixelSize(), 21);
+  EXPECT_DOUBLE_EQ(designed.TextLogo()->Opacity(), 0.8);
+  EXPECT_EQ(designed.Button4()->Text(), "...");
+  EXPECT_EQ(designed.LoaddingText()->Text(), "请稍等...");
+  EXPECT_EQ(designed.LoaddingText()->Font().pixelSize(), 19);
+  EXPECT_EQ(designed.BtnReturn()->Text(), "返回");
+  EXPECT_EQ(designed.BtnReturn()->Hint(), "返回");
+  EXPECT_EQ(designed.Button1()->Text(), "新建收藏");
+  EXPECT_EQ(designed.Button2()->Text(), "删除收藏");
+  EXPECT_EQ(designed.Button3()->Text(), "关闭收藏夹");
+  EXPECT_EQ(designed.BtnSaveAs()->Text(), "另存为...");
+  EXPECT_EQ(designed.BtnSetDesktop()->Text(), "设为桌面");
+  EXPECT_EQ(designed.TextGuid()->Text(), "");
+  EXPECT_EQ(designed.StatusText()->Text(), "");
+  EXPECT_EQ(designed.ScrollArrowLeft1()->Opacity(), 0);
+  EXPECT_EQ(designed.ScrollArrowRight1()->Opacity(), 0);
+  EXPECT_EQ(designed.HorzImageListBox1()->ItemWidth(), 110);
+  EXPECT_EQ(designed.ImageText()->Font().pixelSize(), 12);
+  EXPECT_DOUBLE_EQ(designed.PanelText()->Opacity(), 0.5);
 }
 
 // The guide text docks left at its padding and the return button follows
 // right after it, whether or not the button shows.
 TEST_F(MainFormDesignTest, TheGuideRowDocksTheTextFirstAndTheReturnButtonAfterIt) {
   TFormMain& w = *window;
+  const TFormMainProbe designed(w);
   const auto inScene = [](const TvxControl* control) {
     return control->mapRectToScene(control->boundingRect());
   };
-  EXPECT_EQ(inScene(w.TextGuid), QRectF(15, 93, 210, 26));
+  EXPECT_EQ(inScene(designed.TextGuid()), QRectF(15, 93, 210, 26));
 
   w.SetGuideText(QStringLiteral("风景 >> 湖泊"));
-  const double textWidth = w.TextGuid->TextWidth() + 10;
-  EXPECT_EQ(inScene(w.TextGuid), QRectF(15, 93, textWidth, 26));
-  w.BtnReturn->SetVisible(true);
-  EXPECT_EQ(inScene(w.TextGuid), QRectF(15, 93, textWidth, 26));
-  EXPECT_EQ(inScene(w.BtnReturn), QRectF(15 + textWidth + 5 + 10, 93, 60, 26));
+  const double textWidth = designed.TextGuid()->TextWidth() + 10;
+  EXPECT_EQ(inScene(designed.TextGuid()), QRectF(15, 93, textWidth, 26));
+  designed.BtnReturn()->SetVisible(true);
+  EXPECT_EQ(inScene(designed.TextGuid()), QRectF(15, 93, textWidth, 26));
+  EXPECT_EQ(inScene(designed.BtnReturn()), QRectF(15 + textWidth + 5 + 10, 93, 60, 26));
 }
 
 TEST_F(MainFormDesignTest, TheSpinnerAndTheLoadingTextKeepTheirSizesCentredInTheView) {
-  TFormMain& w = *window;
-  for (TvxControl* control : std::initializer_list<TvxControl*>{w.AniIndicator1, w.LoaddingText}) {
+  const TFormMainProbe designed(*window);
+  for (TvxControl* control :
+       std::initializer_list<TvxControl*>{designed.AniIndicator1(), designed.LoaddingText()}) {
     control->SetVisible(true);
   }
-  EXPECT_EQ(w.AniIndicator1->boundingRect().size(), QSizeF(896, 50));
-  EXPECT_EQ(w.LoaddingText->boundingRect().size(), QSizeF(920, 51));
-  const QPointF middle = w.PreviewRoot->mapRectToScene(w.PreviewRoot->boundingRect()).center();
-  for (const TvxControl* control :
-       std::initializer_list<const TvxControl*>{w.AniIndicator1, w.LoaddingText}) {
+  EXPECT_EQ(designed.AniIndicator1()->boundingRect().size(), QSizeF(896, 50));
+  EXPECT_EQ(designed.LoaddingText()->boundingRect().size(), QSizeF(920, 51));
+  const QPointF middle =
+      designed.PreviewRoot()->mapRectToScene(designed.PreviewRoot()->boundingRect()).center();
+  for (const TvxControl* control : std::initializer_list<const TvxControl*>{
+           designed.AniIndicator1(), designed.LoaddingText()}) {
     EXPECT_EQ(control->mapRectToScene(control->boundingRect()).center(), middle);
   }
 }
@@ -147,40 +152,42 @@ TEST_F(MainFormDesignTest, TheSpinnerAndTheLoadingTextKeepTheirSizesCentredInThe
 // Fonts differ from machine to machine; a designed text must still show
 // whole inside its box.
 TEST_F(MainFormDesignTest, TheLogoFitsItsBoxWithTheInstalledFont) {
-  TvxText& logo = *window->TextLogo;
+  TvxText& logo = *Probe(*window).TextLogo();
   const QRectF painted = scenetest::PaintedArea(logo);
   ASSERT_FALSE(painted.isEmpty());
   EXPECT_TRUE(logo.boundingRect().contains(painted)) << painted.x() << " " << painted.right();
   // Clear of the left edge, and nothing hidden under the "..." button.
   EXPECT_GE(painted.left(), 1);
-  EXPECT_LE(logo.mapRectToScene(painted).right(), window->Button4->X());
+  EXPECT_LE(logo.mapRectToScene(painted).right(), Probe(*window).Button4()->X());
 }
 
 // The size grip cannot make the window smaller than the layout needs: the
 // strip stays below the guide row with a viewer between them.
 TEST_F(MainFormDesignTest, TheGripStopsAtTheSmallestSizeTheLayoutHolds) {
   TFormMain& w = *window;
+  const TFormMainProbe designed(w);
   w.ShowViewer();
-  ASSERT_TRUE(w.GUIObjectThumbnail->Visible());
-  QWidget* viewport = w.dxSceneMain->viewport();
-  const QPoint grip = uitest::CentreInView(w, *w.SizeGrip1);
+  ASSERT_TRUE(designed.GUIObjectThumbnail()->Visible());
+  QWidget* viewport = designed.dxSceneMain()->viewport();
+  const QPoint grip = designed.CentreInView(*designed.SizeGrip1());
   const QPoint far = grip - QPoint(w.width() - 300, w.height() - 280);
   using scenetest::SendMouse;
   SendMouse(viewport, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
   SendMouse(viewport, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
   SendMouse(viewport, QEvent::MouseButtonRelease, far, Qt::LeftButton);
-  ASSERT_TRUE(RunLoopUntil([&] { return w.dxSceneMain->Root()->Width() == w.width(); }));
+  ASSERT_TRUE(RunLoopUntil([&] { return designed.dxSceneMain()->Root()->Width() == w.width(); }));
 
   EXPECT_GT(w.width(), 300);
   EXPECT_GT(w.height(), 280);
   const auto inScene = [](const TvxControl* control) {
     return control->mapRectToScene(control->boundingRect());
   };
-  EXPECT_LE(inScene(w.GUIObjectGuide).bottom(), inScene(w.ImageViewer1).top());
-  EXPECT_LE(inScene(w.ImageViewer1).bottom(), inScene(w.GUIObjectThumbnail).top());
-  EXPECT_GE(w.ImageViewer1->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_LE(inScene(designed.GUIObjectGuide()).bottom(), inScene(designed.ImageViewer1()).top());
+  EXPECT_LE(inScene(designed.ImageViewer1()).bottom(),
+            inScene(designed.GUIObjectThumbnail()).top());
+  EXPECT_GE(designed.ImageViewer1()->Height(), TFormMain::kCaptionPanelHeight);
   // The title buttons stay clear of the logo's "..." button.
-  EXPECT_GT(inScene(w.BtnAddLocalPic).left(), inScene(w.Button4).right());
+  EXPECT_GT(inScene(designed.BtnAddLocalPic()).left(), inScene(designed.Button4()).right());
 }
 
 }  // namespace

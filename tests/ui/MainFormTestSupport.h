@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGraphicsItem>
-#include <QPoint>
 #include <QPointF>
 #include <QTimer>
 
@@ -27,6 +25,7 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
+#include "support/MainFormProbe.h"
 #include "support/TempFolder.h"
 #include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
@@ -58,26 +57,6 @@ inline bool RunIdles(int count = 2) {
   const bool reached = RunLoopUntil([&] { return seen >= count; });
   QObject::disconnect(connection);
   return reached;
-}
-
-// Where point `at` of `control` (in its own coordinates) shows in the
-// window's view.
-inline QPoint InView(const TFormMain& window, const QGraphicsItem& control, QPointF at) {
-  return window.dxSceneMain->mapFromScene(control.mapToScene(at));
-}
-
-inline QPoint CentreInView(const TFormMain& window, const QGraphicsItem& control) {
-  return InView(window, control, control.boundingRect().center());
-}
-
-// A real mouse click on the middle of `control`.
-inline void ClickCentre(const TFormMain& window, const QGraphicsItem& control) {
-  scenetest::Click(window.dxSceneMain->viewport(), CentreInView(window, control));
-}
-
-// The busy spinner shown and turning.
-inline bool SpinnerRuns(const TFormMain& window) {
-  return window.AniIndicator1->Visible() && window.AniIndicator1->Enabled();
 }
 
 // Counts the close events a window receives.
@@ -211,7 +190,7 @@ class ViewerWindowTest : public OwnClockWindowTest {
     }
   }
 
-  TvxHorzImageListBox& Strip() const { return *window->HorzImageListBox1; }
+  TvxHorzImageListBox& Strip() const { return *Probe(*window).HorzImageListBox1(); }
 
   int added = 0;
 };

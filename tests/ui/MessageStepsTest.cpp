@@ -8,11 +8,11 @@ namespace {
 class NewsTest : public uitest::OwnClockWindowTest {
  protected:
   NewsTest() {
-    window->FStatusTexts = {"one", "two"};
+    Probe(*window).SetStatusTexts({"one", "two"});
     window->tmr1Timer();  // the first tick starts the clock
   }
 
-  QString Status() const { return window->StatusText->Text(); }
+  QString Status() const { return Probe(*window).StatusText()->Text(); }
 };
 
 // Shown once, at once, ahead of the status texts for one whole period.

@@ -53,8 +53,8 @@ std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
 }
 
 // The grid cell whose caption is `category`.
-TvxBitmapButton* Cell(const TFormMain& window, const QString& category) {
-  for (const TPreviewCell& cell : window.FPreview->FButtons)
+TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
+  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
     if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
   return nullptr;
 }
@@ -67,9 +67,10 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   TvxBitmapButton* fish = Cell(window, "Fish");
   ASSERT_NE(fish, nullptr);
 
-  window.FPreview->CellClick(fish);
-  const TvxHorzImageListBox& strip = *window.HorzImageListBox1;
-  ASSERT_TRUE(RunLoopUntil([&] { return strip.Count() == 3 && window.FScheduler->Idle(); }));
+  Probe(window).Grid()->CellClick(fish);
+  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return strip.Count() == 3 && Probe(window).Scheduler()->Idle(); }));
 
   // Named after catalogue, table, ID and the picture's own name; recorded in
   // the catalogue; each fetched once.
@@ -101,15 +102,16 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   const auto pike = std::find_if(inStrip.begin(), inStrip.end(), [](const std::string& name) {
     return name.ends_with("pike.png");
   });
-  window.HorzImageListBox1->SetItemIndex(static_cast<int>(pike - inStrip.begin()));
-  const QImage shown = window.ImageViewer1->Bitmap();
+  Probe(window).HorzImageListBox1()->SetItemIndex(static_cast<int>(pike - inStrip.begin()));
+  const QImage shown = Probe(window).ImageViewer1()->Bitmap();
   EXPECT_EQ(shown.size(), QSize(9, 5));
   EXPECT_TRUE(LooksLike(shown.pixelColor(4, 2), Qt::cyan));
 
   // Another category empties the strip first; its pictures come in the same way.
   window.BtnReturnClick();
-  window.FPreview->CellClick(Cell(window, "Birds"));
-  ASSERT_TRUE(RunLoopUntil([&] { return strip.Count() == 2 && window.FScheduler->Idle(); }));
+  Probe(window).Grid()->CellClick(Cell(window, "Birds"));
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return strip.Count() == 2 && Probe(window).Scheduler()->Idle(); }));
   names = StripFileNames(strip);
   EXPECT_TRUE(names[0].ends_with("owl.png") || names[1].ends_with("owl.png"));
 }
@@ -131,15 +133,15 @@ TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
 
   for (const int choice : {1, 2}) {
     SCOPED_TRACE(choice);
-    window.FPreview->CellClick(Cell(window, "Fish"));
-    ASSERT_TRUE(
-        RunLoopUntil([&] { return fishRequests() == 3 * choice && window.FScheduler->Idle(); }));
-    EXPECT_FALSE(window.AniIndicator1->Visible());
-    EXPECT_FALSE(window.AniIndicator1->Enabled());
-    EXPECT_EQ(window.StatusText->Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
-    EXPECT_EQ(window.HorzImageListBox1->Count(), 0);
+    Probe(window).Grid()->CellClick(Cell(window, "Fish"));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] { return fishRequests() == 3 * choice && Probe(window).Scheduler()->Idle(); }));
+    EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
+    EXPECT_FALSE(Probe(window).AniIndicator1()->Enabled());
+    EXPECT_EQ(Probe(window).StatusText()->Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
+    EXPECT_EQ(Probe(window).HorzImageListBox1()->Count(), 0);
     // The next choice must show it anew.
-    window.StatusText->SetText(QString());
+    Probe(window).StatusText()->SetText(QString());
     window.BtnReturnClick();
   }
 }

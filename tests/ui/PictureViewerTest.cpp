@@ -32,7 +32,7 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
     window->ShowViewer();
     window->ArrangeViewer();
     // A fresh view shows an empty caption panel: start without it.
-    window->PanelText->SetVisible(false);
+    Probe(*window).PanelText()->SetVisible(false);
   }
 
   ~PictureViewerTest() override {
@@ -52,9 +52,9 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
     }
   }
 
-  TvxHorzImageListBox& Strip() const { return *window->HorzImageListBox1; }
-  bool CaptionShown() const { return window->PanelText->Visible(); }
-  QString Caption() const { return window->ImageText->Text(); }
+  TvxHorzImageListBox& Strip() const { return *Probe(*window).HorzImageListBox1(); }
+  bool CaptionShown() const { return Probe(*window).PanelText()->Visible(); }
+  QString Caption() const { return Probe(*window).ImageText()->Text(); }
 
   // Ticks the timer every 500 ms until the caption panel goes; answers how
   // long it stayed (at most a bound).
@@ -67,12 +67,12 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
     return now - shown;
   }
 
-  void ClickViewer() const { uitest::ClickCentre(*window, *window->ImageViewer1); }
+  void ClickViewer() const { Probe(*window).ClickCentre(*Probe(*window).ImageViewer1()); }
 
   // A real right click at `at`, a point of the viewer's own coordinates.
   void RightClickViewer(QPointF at) const {
-    QWidget* viewport = window->dxSceneMain->viewport();
-    const QPoint inView = uitest::InView(*window, *window->ImageViewer1, at);
+    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    const QPoint inView = Probe(*window).InView(*Probe(*window).ImageViewer1(), at);
     scenetest::SendMouse(viewport, QEvent::MouseButtonPress, inView, Qt::RightButton,
                          Qt::RightButton);
     scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, inView, Qt::RightButton);
@@ -81,7 +81,7 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
   // Where the middle of thumbnail `index` of an unscrolled strip shows in the
   // window's view.
   QPoint ThumbnailInView(int index) const {
-    return uitest::InView(*window, Strip(), {110 * (index + 0.5), Strip().Height() / 2});
+    return Probe(*window).InView(Strip(), {110 * (index + 0.5), Strip().Height() / 2});
   }
 
   // Sets the system double-click time; the click on the viewer waits that
@@ -95,48 +95,48 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
 };
 
 TEST_F(PictureViewerTest, AddingPicturesFillsTheStripAndShowsTheCaptionPanel) {
-  window->AniIndicator1->SetVisible(true);
-  window->AniIndicator1->SetEnabled(true);
-  window->ImageText->SetText("before");
+  Probe(*window).AniIndicator1()->SetVisible(true);
+  Probe(*window).AniIndicator1()->SetEnabled(true);
+  Probe(*window).ImageText()->SetText("before");
 
   AddPictures({"Lakes", "Hills"});
   ASSERT_EQ(Strip().Count(), 2);
-  EXPECT_EQ(window->FFirstCaption, "Lakes");
+  EXPECT_EQ(Probe(*window).FirstCaption(), "Lakes");
   EXPECT_EQ(Strip().ItemText(0), "Lakes");
   EXPECT_EQ(Strip().ItemText(1), "Hills");
-  EXPECT_FALSE(window->AniIndicator1->Visible());
-  EXPECT_FALSE(window->AniIndicator1->Enabled());
+  EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
+  EXPECT_FALSE(Probe(*window).AniIndicator1()->Enabled());
   // 100 ms per byte of the caption last added.
-  EXPECT_EQ(window->FCaptionHideTick, now + 500);
+  EXPECT_EQ(Probe(*window).CaptionHideTick(), now + 500);
   EXPECT_TRUE(CaptionShown());
-  EXPECT_EQ(window->PanelText->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_EQ(Probe(*window).PanelText()->Height(), TFormMain::kCaptionPanelHeight);
   EXPECT_EQ(Caption(), "before");
   // Adding neither selects nor shows a picture.
   EXPECT_EQ(Strip().ItemIndex(), -1);
-  EXPECT_TRUE(window->ImageViewer1->Bitmap().isNull());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
 }
 
 TEST_F(PictureViewerTest, AFileTheImageReadersDoNotKnowIsNotAdded) {
   testsupport::WriteFileBytes(folder / "notes.txt", "text");
   window->AddStripPicture("Notes", folder / "notes.txt");
   EXPECT_EQ(Strip().Count(), 0);
-  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
   EXPECT_FALSE(CaptionShown());
   // Offered to an empty strip, its caption was still taken as the first one.
-  EXPECT_EQ(window->FFirstCaption, "Notes");
+  EXPECT_EQ(Probe(*window).FirstCaption(), "Notes");
 }
 
 TEST_F(PictureViewerTest, APictureWithoutCaptionSetsNoHidingTime) {
   AddPictures({""});
   EXPECT_EQ(Strip().Count(), 1);
-  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
   EXPECT_FALSE(CaptionShown());
 }
 
 TEST_F(PictureViewerTest, SelectingAThumbnailShowsItsPictureAndCaption) {
   AddPictures({"First", "Second", ""});
-  window->PanelText->SetVisible(false);
-  window->FFirstCaption = "Kept first";
+  Probe(*window).PanelText()->SetVisible(false);
+  Probe(*window).SetFirstCaption("Kept first");
   struct Case {
     int index;
     const char* caption;
@@ -148,9 +148,9 @@ TEST_F(PictureViewerTest, SelectingAThumbnailShowsItsPictureAndCaption) {
     EXPECT_EQ(Caption(), c.caption);
     EXPECT_EQ(CaptionShown(), *c.caption != '\0');
     // The viewer has the picture at its own size, slid back in place.
-    EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
-    EXPECT_EQ(window->ImageViewer1->X(), 0);
-    window->PanelText->SetVisible(false);
+    EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
+    EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
+    Probe(*window).PanelText()->SetVisible(false);
   }
 }
 
@@ -159,38 +159,38 @@ TEST_F(PictureViewerTest, ASelectionThatCannotBeLoadedChangesNothingMore) {
   Strip().SetItemIndex(0);
   testsupport::WriteFileBytes(folder / "broken.png", "not a picture");
   window->AddStripPicture("Broken", folder / "broken.png");
-  window->PanelText->SetVisible(false);
+  Probe(*window).PanelText()->SetVisible(false);
 
   Strip().SetItemIndex(1);
   EXPECT_EQ(Caption(), "Good");
   EXPECT_FALSE(CaptionShown());
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
 }
 
 TEST_F(PictureViewerTest, ACaptionStaysForAsLongAsItsShowingAllows) {
   AddPictures({"", "Sixsix"});
-  window->PanelText->SetVisible(false);
+  Probe(*window).PanelText()->SetVisible(false);
   // A selection: 500 ms per character; gone at the first tick after 3000 ms.
   Strip().SetItemIndex(1);
   ASSERT_TRUE(CaptionShown());
-  EXPECT_EQ(window->FCaptionHideTick, now + 3000);
+  EXPECT_EQ(Probe(*window).CaptionHideTick(), now + 3000);
   EXPECT_EQ(CaptionStays(), 3500u);
-  EXPECT_EQ(window->PanelText->Height(), 0);
-  EXPECT_FALSE(window->ImageText->Visible());
+  EXPECT_EQ(Probe(*window).PanelText()->Height(), 0);
+  EXPECT_FALSE(Probe(*window).ImageText()->Visible());
 
   // Brought back by the mouse: 5000 ms per character.
-  const TvxImageViewer& viewer = *window->ImageViewer1;
+  const TvxImageViewer& viewer = *Probe(*window).ImageViewer1();
   window->ImageViewer1MouseMove({viewer.Width() / 2, viewer.Height() - 10});
   ASSERT_TRUE(CaptionShown());
-  EXPECT_EQ(window->PanelText->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_EQ(Probe(*window).PanelText()->Height(), TFormMain::kCaptionPanelHeight);
   EXPECT_EQ(CaptionStays(), 30500u);
 }
 
 TEST_F(PictureViewerTest, ThePointerBringsTheCaptionBackOnlyInTheBandBetweenTheArrows) {
   AddPictures({"", "Sixsix"});
   Strip().SetItemIndex(1);
-  const double width = window->ImageViewer1->Width();
-  const double height = window->ImageViewer1->Height();
+  const double width = Probe(*window).ImageViewer1()->Width();
+  const double height = Probe(*window).ImageViewer1()->Height();
   struct Case {
     QPointF at;
     bool shows;
@@ -201,59 +201,59 @@ TEST_F(PictureViewerTest, ThePointerBringsTheCaptionBackOnlyInTheBandBetweenTheA
         Case{{width - 100, height - 10}, false}, Case{{width - 20, height - 10}, false},
         Case{{width / 2, height - 90}, false}, Case{{width / 2, 10}, false}}) {
     SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
-    window->PanelText->SetVisible(false);
+    Probe(*window).PanelText()->SetVisible(false);
     window->ImageViewer1MouseMove(c.at);
     EXPECT_EQ(CaptionShown(), c.shows);
   }
   // Without a caption there is nothing to bring back.
-  window->PanelText->SetVisible(false);
-  window->ImageText->SetText(QString());
+  Probe(*window).PanelText()->SetVisible(false);
+  Probe(*window).ImageText()->SetText(QString());
   window->ImageViewer1MouseMove({width / 2, height - 10});
   EXPECT_FALSE(CaptionShown());
 }
 
 TEST_F(PictureViewerTest, ThePanelWithoutTextIsNeverHidden) {
-  window->PanelText->SetVisible(true);
-  window->ImageText->SetText(QString());
+  Probe(*window).PanelText()->SetVisible(true);
+  Probe(*window).ImageText()->SetText(QString());
   EXPECT_EQ(CaptionStays(), 300000u);
 }
 
 TEST_F(PictureViewerTest, ShowPictureShowsOnePictureWithoutStripAndKeepsItsCaptionLong) {
   const int height = window->height();
   window->ShowPicture(Picture("first.png"), "Welcome");
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_FALSE(window->GUIObjectThumbnail->Visible());
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).GUIObjectThumbnail()->Visible());
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
   EXPECT_EQ(Caption(), "Welcome");
-  EXPECT_EQ(window->FFirstCaption, "");
+  EXPECT_EQ(Probe(*window).FirstCaption(), "");
   EXPECT_EQ(window->height(), height);
   EXPECT_EQ(CaptionStays(), 100500u);
 }
 
 TEST_F(PictureViewerTest, ShowPictureWithoutCaptionLeavesThePanelAsTheViewerShowedIt) {
-  window->ImageText->SetText("earlier");
+  Probe(*window).ImageText()->SetText("earlier");
   window->ShowPicture(Picture("first.png"), "");
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
-  EXPECT_EQ(window->FCaptionHideTick, 0u);
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
   EXPECT_TRUE(CaptionShown());
   EXPECT_EQ(Caption(), "earlier");
 }
 
 TEST_F(PictureViewerTest, ShowPictureDoesNothingOnceABlockWasOpenedOrWithoutItsFile) {
   window->ShowPreviewGrid();
-  window->FSelectedT1 = "Scenery";
+  Probe(*window).SetSelectedBlock("Scenery");
   window->ShowPicture(Picture("first.png"), "Welcome");
-  EXPECT_FALSE(window->ImageViewer1->Visible());
-  EXPECT_EQ(window->FFirstCaption, "");
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_EQ(Probe(*window).FirstCaption(), "");
 
-  window->FSelectedT1.clear();
+  Probe(*window).SetSelectedBlock("");
   window->ShowPicture(folder / "missing.png", "Gone");
-  EXPECT_FALSE(window->ImageViewer1->Visible());
-  EXPECT_EQ(window->FFirstCaption, "Gone");  // taken before the file was looked for
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_EQ(Probe(*window).FirstCaption(), "Gone");  // taken before the file was looked for
   // The application folder itself, where the server named no file.
   window->ShowPicture(folder.Slashed(), "Folder");
-  EXPECT_FALSE(window->ImageViewer1->Visible());
-  EXPECT_TRUE(window->ImageViewer1->Bitmap().isNull());
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
 }
 
 TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
@@ -269,10 +269,10 @@ TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
       window->AppendStatusTexts({"one", "two"});
       window->AppendStatusTexts({"three"});
     }
-    const QString before = window->StatusText->Text();
+    const QString before = Probe(*window).StatusText()->Text();
     window->tmr1Timer();
-    if (window->StatusText->Text() != before) {
-      shown.emplace_back(now - start, window->StatusText->Text().toStdString());
+    if (Probe(*window).StatusText()->Text() != before) {
+      shown.emplace_back(now - start, Probe(*window).StatusText()->Text().toStdString());
     }
   }
   // The first tick more than 9000 ms after the last change shows the next text.
@@ -316,8 +316,8 @@ TEST_F(PictureViewerTest, ADoubleClickOnTheViewerDoesNotAdvance) {
   SetDoubleClickInterval(60300);
   AddPictures({"a", "b"});
   Strip().SetItemIndex(0);
-  QWidget* viewport = window->dxSceneMain->viewport();
-  const QPoint at = uitest::CentreInView(*window, *window->ImageViewer1);
+  QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+  const QPoint at = Probe(*window).CentreInView(*Probe(*window).ImageViewer1());
   // The second press of the double-click comes while the first click waits.
   QTimer::singleShot(0, [&] {
     scenetest::SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
@@ -330,7 +330,7 @@ TEST_F(PictureViewerTest, ADoubleClickOnTheViewerDoesNotAdvance) {
 TEST_F(PictureViewerTest, RightClickOpensThePopupAtTheMouse) {
   const QPointF at(300, 200);
   RightClickViewer(at);
-  const TvxMessagePopup& popup = *window->PopMsgMenu;
+  const TvxMessagePopup& popup = *Probe(*window).PopMsgMenu();
   ASSERT_TRUE(popup.IsOpen());
   EXPECT_EQ(popup.Width(), 123);
   EXPECT_EQ(QPointF(popup.X(), popup.Y()), at - QPointF(61.5, 39.5));
@@ -350,16 +350,17 @@ TEST_F(PictureViewerTest, ThePopupClosesByEscapeOrAPressElsewhereWithoutAnyOther
   } cases[] = {
       {"a click on the viewer", [&] { ClickViewer(); }, false},
       {"a click on another thumbnail",
-       [&] { scenetest::Click(window->dxSceneMain->viewport(), ThumbnailInView(2)); }, false},
+       [&] { scenetest::Click(Probe(*window).dxSceneMain()->viewport(), ThumbnailInView(2)); },
+       false},
       {"a click on the right arrow",
-       [&] { uitest::ClickCentre(*window, *window->ScrollArrowRight1); }, false},
-      {"Escape", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_Escape); }, false},
-      {"another key", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_A); }, true},
+       [&] { Probe(*window).ClickCentre(*Probe(*window).ScrollArrowRight1()); }, false},
+      {"Escape", [&] { QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape); }, false},
+      {"another key", [&] { QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_A); }, true},
       // Beside its two items, which act and close it.
       {"a press on the popup",
        [&] {
-         scenetest::Click(window->dxSceneMain->viewport(),
-                          uitest::InView(*window, *window->PopMsgMenu, {110, 35}));
+         scenetest::Click(Probe(*window).dxSceneMain()->viewport(),
+                          Probe(*window).InView(*Probe(*window).PopMsgMenu(), {110, 35}));
        },
        true},
   };
@@ -367,11 +368,11 @@ TEST_F(PictureViewerTest, ThePopupClosesByEscapeOrAPressElsewhereWithoutAnyOther
     SCOPED_TRACE(c.what);
     Strip().SetItemIndex(0);
     RightClickViewer({300, 200});
-    ASSERT_TRUE(window->PopMsgMenu->IsOpen());
+    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
     c.act();
-    EXPECT_EQ(window->PopMsgMenu->IsOpen(), c.staysOpen);
+    EXPECT_EQ(Probe(*window).PopMsgMenu()->IsOpen(), c.staysOpen);
     EXPECT_EQ(Strip().ItemIndex(), 0);
-    window->PopMsgMenu->ClosePopup();
+    Probe(*window).PopMsgMenu()->ClosePopup();
   }
   // Closed, it no longer stands in the way.
   ClickViewer();
@@ -380,14 +381,14 @@ TEST_F(PictureViewerTest, ThePopupClosesByEscapeOrAPressElsewhereWithoutAnyOther
 
 TEST_F(PictureViewerTest, ArrowsStepThroughThePicturesAndStopAtTheEnds) {
   AddPictures({"a", "b", "c"});
-  TvxScrollArrowLeft& left = *window->ScrollArrowLeft1;
-  TvxScrollArrowRight& right = *window->ScrollArrowRight1;
+  TvxScrollArrowLeft& left = *Probe(*window).ScrollArrowLeft1();
+  TvxScrollArrowRight& right = *Probe(*window).ScrollArrowRight1();
   window->ScrollArrowRight1Click();  // nothing selected
   EXPECT_EQ(Strip().ItemIndex(), -1);
   Strip().SetItemIndex(1);
 
   // A real click on the right arrow.
-  uitest::ClickCentre(*window, right);
+  Probe(*window).ClickCentre(right);
   EXPECT_EQ(Strip().ItemIndex(), 2);
   EXPECT_DOUBLE_EQ(left.Opacity(), 0.05);
   right.SetOpacity(1);
@@ -407,8 +408,8 @@ TEST_F(PictureViewerTest, ArrowsStepThroughThePicturesAndStopAtTheEnds) {
 }
 
 TEST_F(PictureViewerTest, ArrowsLightUpUnderThePointerOnlyWhenThereArePictures) {
-  TvxScrollArrowLeft& left = *window->ScrollArrowLeft1;
-  TvxScrollArrowRight& right = *window->ScrollArrowRight1;
+  TvxScrollArrowLeft& left = *Probe(*window).ScrollArrowLeft1();
+  TvxScrollArrowRight& right = *Probe(*window).ScrollArrowRight1();
   const auto hover = [&](auto enter, auto leave, TvxControl& arrow) {
     (window.get()->*enter)();
     const double entered = arrow.Opacity();
@@ -430,8 +431,8 @@ TEST_F(PictureViewerTest, ArrowsLightUpUnderThePointerOnlyWhenThereArePictures) 
                   right),
             std::make_pair(0.3, 0.05));
   // The pointer itself, through the scene.
-  QWidget* viewport = window->dxSceneMain->viewport();
-  scenetest::SendMouse(viewport, QEvent::MouseMove, uitest::CentreInView(*window, left));
+  QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+  scenetest::SendMouse(viewport, QEvent::MouseMove, Probe(*window).CentreInView(left));
   EXPECT_DOUBLE_EQ(left.Opacity(), 0.3);
 }
 
@@ -446,10 +447,10 @@ TEST_F(FirstPictureTest, StartupShowsThePictureOfTheSettings) {
   window->show();
   ASSERT_TRUE(uitest::RunIdles());
   EXPECT_EQ(started.size(), 3u);
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(320, 200));
-  EXPECT_EQ(window->ImageText->Text(), "Welcome");
-  EXPECT_TRUE(window->FFirstCaption.empty());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(320, 200));
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "Welcome");
+  EXPECT_TRUE(Probe(*window).FirstCaption().empty());
 }
 
 }  // namespace

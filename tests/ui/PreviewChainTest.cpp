@@ -43,7 +43,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   TFormMain& window = *started;
 
   ClickBlock(window, 0);
-  const TImageDBPreview& grid = *window.FPreview;
+  const TImageDBPreview& grid = *Probe(window).Grid();
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
 
   // Highest ID first: Birds (its preview made from owl), then Fish (from carp).
@@ -79,7 +79,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
   const std::size_t requests = server->Requests().size();
   ClickBlock(window, 0);
-  ASSERT_EQ(LastOpenedBlock, window.FBlockButtons[0]);
+  ASSERT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
   EXPECT_EQ(server->Requests().size(), requests);
 }
@@ -107,15 +107,16 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
 
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] {
-    return StartEnded(window) && window.FBtnImgThreads.at(0) &&
-           window.FBtnImgThreads[0]->Finished();
+    return StartEnded(window) && Probe(window).ButtonImageWorkers().at(0) &&
+           Probe(window).ButtonImageWorkers()[0]->Finished();
   }));
   ClickBlock(window, 0);
 
-  EXPECT_EQ(LastOpenedBlock, window.FBlockButtons[0]);
-  EXPECT_TRUE(window.PreviewScrollBox->Visible());
-  EXPECT_EQ(window.FCatalogFile, folder / "a.db");
-  for (const TPreviewCell& cell : window.FPreview->FButtons) EXPECT_FALSE(cell.Button->Visible());
+  EXPECT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
+  EXPECT_TRUE(Probe(window).PreviewScrollBox()->Visible());
+  EXPECT_EQ(Probe(window).CatalogueFile(), folder / "a.db");
+  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+    EXPECT_FALSE(cell.Button->Visible());
   EXPECT_EQ(RequestedPaths("/previews/"), std::set<std::string>{});
 }
 

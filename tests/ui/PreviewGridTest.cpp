@@ -129,7 +129,7 @@ class PreviewGridTest : public uitest::MainFormTest {
     EXPECT_TRUE(uitest::RunIdles());
   }
 
-  TImageDBPreview& Grid() const { return *window->FPreview; }
+  TImageDBPreview& Grid() const { return *Probe(*window).Grid(); }
 
   std::string Catalogue(const std::string& name, const std::vector<Row>& rows) const {
     const std::string path = folder / name;
@@ -141,7 +141,7 @@ class PreviewGridTest : public uitest::MainFormTest {
   // their pictures.
   void BuildGrid(const std::string& catalogue) const {
     window->ShowPreviewGrid();
-    Grid().Build(catalogue, window->LayoutPreview, window->PreviewScrollBox);
+    Grid().Build(catalogue, Probe(*window).LayoutPreview(), Probe(*window).PreviewScrollBox());
   }
 
   // One block on the bar, its catalogue in place, opened as a click opens it.
@@ -150,9 +150,10 @@ class PreviewGridTest : public uitest::MainFormTest {
     WriteFileBytes(folder / "df.rar",
                    "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=Scenery\ndb=cat.db\n" + blockKeys);
     window->BuildBlockBar(folder / "df.rar");
-    ASSERT_EQ(window->FBlockButtons.size(), 1u);
-    window->FBlockData.at(0).ready = true;
-    window->OpenBlock(window->FBlockButtons[0]);
+    ASSERT_EQ(Probe(*window).BlockButtons().size(), 1u);
+    TvxBitmapButton* block = Probe(*window).BlockButtons()[0];
+    window->BlockData(block)->ready = true;
+    window->OpenBlock(block);
   }
 
   std::string Picture(const std::string& name, QSize size,
@@ -174,7 +175,8 @@ class PreviewGridTest : public uitest::MainFormTest {
   bool EveryCellInViewShown(std::size_t cells) const {
     for (std::size_t i = 0; i < cells; ++i) {
       const TPreviewCell& cell = Grid().FButtons[i];
-      if (InView(cell, *window->PreviewScrollBox) && cell.Button->Bitmap().isNull()) return false;
+      if (InView(cell, *Probe(*window).PreviewScrollBox()) && cell.Button->Bitmap().isNull())
+        return false;
     }
     return true;
   }
@@ -195,7 +197,7 @@ TEST_F(PreviewGridTest, StartsWithTheConstructionGeometryAndNoCells) {
                      grid.FSpacing, grid.FBitmapSize, grid.FKind),
             std::make_tuple(100, 100, 30, 30, 15, 80, 0));
   EXPECT_TRUE(grid.FButtons.empty());
-  EXPECT_EQ(grid.FLayer, window->GUIObjectLayerImage);
+  EXPECT_EQ(grid.FLayer, Probe(*window).GUIObjectLayerImage());
   // 860 / 130 = 6.6 in a box 920 wide.
   const PreviewGridGeometry geometry = grid.Geometry(920, 13);
   EXPECT_EQ(geometry.stepWidth, 130);
@@ -242,7 +244,7 @@ TEST_F(PreviewGridTest, PlacesCellsRowByRowForTheBoxWidth) {
     TvxFramedScrollBox box;
     box.SetSize(c.boxWidth, 400);
     auto* layout = new TvxLayout(box.Content());  // owned by the box
-    TImageDBPreview grid(*window, window->GUIObjectLayerImage);
+    TImageDBPreview grid(*window, Probe(*window).GUIObjectLayerImage());
     grid.FMarginLeft = grid.FMarginTop = c.margin;
     grid.FCellWidth = c.cellWidth;
     grid.FCellHeight = c.cellHeight;
@@ -280,7 +282,7 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
     const TPreviewCell& cell = grid.FButtons[i];
     EXPECT_EQ(std::make_tuple(cell.Tag, cell.Button->Text()), expected[i]);
     EXPECT_TRUE(cell.Button->Visible());
-    EXPECT_EQ(cell.Button->parentItem(), window->LayoutPreview);
+    EXPECT_EQ(cell.Button->parentItem(), Probe(*window).LayoutPreview());
     EXPECT_EQ(cell.Button->Width(), 100);
     EXPECT_EQ(cell.Button->Height(), 100);
     EXPECT_EQ(cell.Button->BitmapSize(), 80);
@@ -315,14 +317,14 @@ TEST_F(PreviewGridTest, ASmallerBlockReusesCellsAndHiddenOnesStillCountInArrange
   EXPECT_EQ(grid.FButtons[0].Button->Width(), 100);
   EXPECT_TRUE(grid.FButtons[0].Button->Bitmap().isNull());
 
-  const double boxWidth = window->PreviewScrollBox->Width();
+  const double boxWidth = Probe(*window).PreviewScrollBox()->Width();
   const PreviewGridGeometry forFive = grid.Geometry(boxWidth, 5);
   const PreviewGridGeometry forTwenty = grid.Geometry(boxWidth, 20);
   ASSERT_LT(forFive.rows, forTwenty.rows) << "the box is too wide for this check";
-  EXPECT_EQ(window->LayoutPreview->Height(), forFive.layoutHeight);
+  EXPECT_EQ(Probe(*window).LayoutPreview()->Height(), forFive.layoutHeight);
   // Resizing arranges all twenty: the layout keeps the rows of the hidden cells.
   window->resize(window->width() + 1, window->height());
-  EXPECT_EQ(window->LayoutPreview->Height(), forTwenty.layoutHeight);
+  EXPECT_EQ(Probe(*window).LayoutPreview()->Height(), forTwenty.layoutHeight);
 }
 
 TEST_F(PreviewGridTest, ACatalogueThatCannotBeReadLeavesEveryCellHidden) {
@@ -353,9 +355,9 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
   for (const int windowWidth : {1200, 700, 1000}) {
     SCOPED_TRACE(windowWidth);
     window->resize(windowWidth, window->height());
-    const double boxWidth = window->PreviewScrollBox->Width();
+    const double boxWidth = Probe(*window).PreviewScrollBox()->Width();
     const int columns = std::max(1, static_cast<int>((boxWidth - 60) / 140));
-    const TvxLayout* layout = window->LayoutPreview;
+    const TvxLayout* layout = Probe(*window).LayoutPreview();
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()),
               QRectF(30, 30, 140 * columns, 160 * ((13 + columns - 1) / columns)));
     EXPECT_EQ(PositionOf(grid.FButtons[12]),
@@ -429,7 +431,7 @@ TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeaves
 
 TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoesOn) {
   BuildGrid(Catalogue("cat.db", Cells(2)));
-  window->FCurrentBlock = 1;
+  Probe(*window).SetCurrentBlock(1);
   const std::string picture = Picture("p.png", {40, 40});
 
   EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
@@ -448,7 +450,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   constexpr int kCells = 200;
   BuildGridWithPictures(kCells);
 
-  const TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  const TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
   const double screen = box.ViewSize().height();
   ASSERT_GT(screen, 0);
   // A cell whose row reaches into the margin may keep its picture.
@@ -460,7 +462,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   std::vector<bool> seen(kCells, false);
   for (double top = 0;; top += screen) {
     SCOPED_TRACE(top);
-    window->PreviewScrollBox->ScrollTo({0, top});
+    Probe(*window).PreviewScrollBox()->ScrollTo({0, top});
     ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
     for (std::size_t i = 0; i < kCells; ++i) {
       const TPreviewCell& cell = Grid().FButtons[i];
@@ -476,7 +478,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   EXPECT_EQ(seen, std::vector<bool>(kCells, true));
 
   // The first cells, released on the way down, are decoded again.
-  window->PreviewScrollBox->ScrollTo({0, 0});
+  Probe(*window).PreviewScrollBox()->ScrollTo({0, 0});
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
   EXPECT_TRUE(Grid().FButtons.back().Button->Bitmap().isNull());
 }
@@ -487,7 +489,7 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
   BuildGridWithPictures(kCells);
   const auto everyCellInViewShown = [&] { return EveryCellInViewShown(kCells); };
   ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
-  const TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  const TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
   const double screen = box.ViewSize().height();
   // The first cell below the view and the kept margin under it.
   const double kept = (1 + TImageDBPreview::kScreensKeptAroundView) * screen +
@@ -509,7 +511,7 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
 TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
   constexpr int kCells = 200;
   BuildGrid(Catalogue("cat.db", Cells(kCells)));
-  TvxFramedScrollBox& box = *window->PreviewScrollBox;
+  TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
   box.ScrollTo({0, 3 * box.ViewSize().height()});
   std::vector<std::unique_ptr<PicturePipe>> pipes;
   for (int i = 0; i < kCells; ++i) {
@@ -594,26 +596,26 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
     tasks.emplace_back(catalogFile, table, t1, t2, t3);
   };
   OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
-  window->FSelectedT2 = "before";
-  window->PanelText->SetVisible(true);
-  window->ScrollArrowLeft1->SetOpacity(1);
+  Probe(*window).SetSelectedCategory("before");
+  Probe(*window).PanelText()->SetVisible(true);
+  Probe(*window).ScrollArrowLeft1()->SetOpacity(1);
 
   // A real click on the cell.
   const TvxBitmapButton* cell = Grid().FButtons.at(0).Button;
-  uitest::ClickCentre(*window, *cell);
+  Probe(*window).ClickCentre(*cell);
 
   EXPECT_EQ(tasks,
             (std::vector<ScheduleTask>{{folder / "cat.db", "pic_new", "Scenery", "Lakes", ""}}));
-  EXPECT_EQ(window->FSelectedT2, "Lakes");
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_FALSE(window->PreviewScrollBox->Visible());
-  EXPECT_FALSE(window->PanelText->Visible());
-  EXPECT_FALSE(window->ImageText->Visible());
-  EXPECT_FALSE(window->AniIndicator1->Visible());
-  EXPECT_EQ(window->TextGuid->Text(), "Scenery >> Lakes");
-  EXPECT_EQ(window->TextGuid->Width(), window->TextGuid->TextWidth() + 10);
-  EXPECT_EQ(window->ScrollArrowLeft1->Opacity(), 0);
-  EXPECT_TRUE(window->BtnReturn->Visible());
+  EXPECT_EQ(Probe(*window).SelectedCategory(), "Lakes");
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_FALSE(Probe(*window).PanelText()->Visible());
+  EXPECT_FALSE(Probe(*window).ImageText()->Visible());
+  EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
+  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery >> Lakes");
+  EXPECT_EQ(Probe(*window).TextGuid()->Width(), Probe(*window).TextGuid()->TextWidth() + 10);
+  EXPECT_EQ(Probe(*window).ScrollArrowLeft1()->Opacity(), 0);
+  EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 }
 
 // A name wider than its cell ends in an ellipsis inside it instead of being
@@ -635,8 +637,8 @@ TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
   OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
   Grid().CellClick(Grid().FButtons.at(0).Button);
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_TRUE(window->BtnReturn->Visible());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 }
 
 TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueNamesOne) {
@@ -648,21 +650,21 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   ASSERT_EQ(Grid().FKind, 1);
 
   Grid().CellClick(Grid().FButtons[0].Button);
-  EXPECT_EQ(window->FSelectedT2, "Hills");
-  EXPECT_EQ(window->FFlashPlayer, nullptr);
-  EXPECT_TRUE(window->PreviewScrollBox->Visible());
-  EXPECT_FALSE(window->BtnReturn->Visible());
+  EXPECT_EQ(Probe(*window).SelectedCategory(), "Hills");
+  EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
 
   for (const auto& [cell, movie] : {std::make_tuple(1, "file:///movies/bob.swf"),
                                     std::make_tuple(2, "file:///movies/lakes.swf")}) {
     SCOPED_TRACE(movie);
     Grid().CellClick(Grid().FButtons[cell].Button);
-    const QPointer<TvxFlashPlayer> player = window->FFlashPlayer;
+    const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
     ASSERT_FALSE(player.isNull());
     EXPECT_EQ(player->Movie(), QUrl(movie));
-    EXPECT_FALSE(window->PreviewScrollBox->Visible());
-    EXPECT_TRUE(window->BtnReturn->Visible());
-    EXPECT_FALSE(window->ImageViewer1->Visible());
+    EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
+    EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
+    EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
     window->ShowPreviewGrid();
   }
 }

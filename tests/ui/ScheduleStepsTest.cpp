@@ -17,29 +17,29 @@ class DownloadsFailedTest : public uitest::OwnClockWindowTest {
   DownloadsFailedTest() { window->ShowLoading(); }
 
   bool SpinnerStopped() const {
-    return !window->AniIndicator1->Visible() && !window->AniIndicator1->Enabled();
+    return !Probe(*window).AniIndicator1()->Visible() && !Probe(*window).AniIndicator1()->Enabled();
   }
 };
 
 // Shown at once, out of turn, and kept a whole period before the rotating
 // texts come back.
 TEST_F(DownloadsFailedTest, MessageStaysAWholePeriodAheadOfTheRotation) {
-  window->FStatusTexts = {"one", "two"};
+  Probe(*window).SetStatusTexts({"one", "two"});
   window->tmr1Timer();  // the first tick starts the clock
   now += 9500;
   window->tmr1Timer();
-  ASSERT_EQ(window->StatusText->Text(), "one");
+  ASSERT_EQ(Probe(*window).StatusText()->Text(), "one");
 
   now += 4000;
   window->ShowDownloadsFailed();
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(window->StatusText->Text(), kDownloadsFailed);
+  EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
   now += 9000;
   window->tmr1Timer();
-  EXPECT_EQ(window->StatusText->Text(), kDownloadsFailed);
+  EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
   now += 500;
   window->tmr1Timer();
-  EXPECT_EQ(window->StatusText->Text(), "two");
+  EXPECT_EQ(Probe(*window).StatusText()->Text(), "two");
 }
 
 // A strip still holding pictures (from a category of the same name in another
@@ -52,8 +52,8 @@ TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
   window->ShowDownloadsFailed();
 
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(window->StatusText->Text(), "");
-  EXPECT_EQ(window->HorzImageListBox1->Count(), 1);
+  EXPECT_EQ(Probe(*window).StatusText()->Text(), "");
+  EXPECT_EQ(Probe(*window).HorzImageListBox1()->Count(), 1);
 }
 
 }  // namespace

@@ -214,16 +214,9 @@ class SiteChainTest : public MainFormTest {
     return directoryDownloadStarts == 1 && *runningDirectoryDownloads == 0;
   }
 
-  static bool AllReady(const TFormMain& window) {
-    if (window.FBlockData.empty()) return false;
-    for (const _tagBlockData& block : window.FBlockData)
-      if (!block.ready) return false;
-    return true;
-  }
-
   // The whole start: the bar with its pictures and every block ready.
-  bool StartEnded(const TFormMain& window) const {
-    return DirectoryDownloadEnded() && AllReady(window);
+  bool StartEnded(TFormMain& window) const {
+    return DirectoryDownloadEnded() && Probe(window).AllBlocksReady();
   }
 
   void ForgetUpdateStarts() {
@@ -243,13 +236,13 @@ class SiteChainTest : public MainFormTest {
     return ReadFileBytes(unpacked);
   }
 
-  void ExpectTwoButtons(const TFormMain& window) const {
-    ASSERT_EQ(window.FBlockButtons.size(), 2u);
+  void ExpectTwoButtons(TFormMain& window) const {
+    ASSERT_EQ(Probe(window).BlockButtons().size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
-      const TvxBitmapButton* button = window.FBlockButtons[i];
+      const TvxBitmapButton* button = Probe(window).BlockButtons()[i];
       const ExpectedButton& expected = kTwoButtons[i];
-      EXPECT_EQ(button->parentItem(), window.TopToolPanel);
+      EXPECT_EQ(button->parentItem(), Probe(window).TopToolPanel());
       EXPECT_EQ(button->X(), expected.x);
       EXPECT_EQ(button->Y(), 5);
       EXPECT_EQ(button->Width(), 100);
@@ -264,8 +257,8 @@ class SiteChainTest : public MainFormTest {
     }
   }
 
-  static void ClickBlock(const TFormMain& window, std::size_t index) {
-    ClickCentre(window, *window.FBlockButtons.at(index));
+  static void ClickBlock(TFormMain& window, std::size_t index) {
+    Probe(window).ClickCentre(*Probe(window).BlockButtons().at(index));
   }
 
   // The paths asked of the server so far that start with `prefix`.

@@ -115,15 +115,15 @@ class WindowSlideshowTest : public uitest::ViewerWindowTest {
  protected:
   WindowSlideshowTest() { WriteSettings("[DDF]\nurl=\n[VIEW]\nslideshow=1000\n"); }
 
-  void Space() const { QTest::keyClick(window->dxSceneMain, Qt::Key_Space); }
+  void Space() const { QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Space); }
 
   // Moves the window's clock on and lets the show look at it.
   void Pass(std::uint32_t ms) {
     now += ms;
-    window->FSlideshow.Tick();
+    Probe(*window).ViewerSlideshow().Tick();
   }
 
-  bool Running() const { return window->FSlideshow.Running(); }
+  bool Running() const { return Probe(*window).ViewerSlideshow().Running(); }
 };
 
 TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
@@ -141,7 +141,7 @@ TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
     EXPECT_EQ(Strip().ItemIndex(), c.selected);
   }
   // The slide shows the picture.
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
 
   Space();
   EXPECT_FALSE(Running());
@@ -167,7 +167,7 @@ TEST_F(WindowSlideshowTest, TheShowStops) {
     std::function<void()> act;
   };
   const Case cases[] = {
-      {"on Escape", [&] { QTest::keyClick(window->dxSceneMain, Qt::Key_Escape); }},
+      {"on Escape", [&] { QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape); }},
       {"when the grid shows", [&] { window->ShowPreviewGrid(); }},
       {"when the strip is emptied", [&] { window->ClearPictures(); }},
   };
@@ -187,21 +187,21 @@ TEST_F(WindowSlideshowTest, TheShowStops) {
 
 TEST_F(WindowSlideshowTest, EscapeEndsAShowInFullScreenTogetherWithFullScreen) {
   AddPictures(2);
-  window->BtnReturn->SetVisible(true);
-  QTest::keyClick(window->dxSceneMain, Qt::Key_F11);
+  Probe(*window).BtnReturn()->SetVisible(true);
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
   Space();
-  QTest::keyClick(window->dxSceneMain, Qt::Key_Escape);
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
   EXPECT_FALSE(Running());
   EXPECT_FALSE(window->isFullScreen());
-  EXPECT_TRUE(window->ImageViewer1->isVisible());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->isVisible());
 
   // Out of full screen, the first Escape ends the show and the next leaves the viewer.
   Space();
-  QTest::keyClick(window->dxSceneMain, Qt::Key_Escape);
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
   EXPECT_FALSE(Running());
-  EXPECT_TRUE(window->ImageViewer1->isVisible());
-  QTest::keyClick(window->dxSceneMain, Qt::Key_Escape);
-  EXPECT_FALSE(window->ImageViewer1->isVisible());
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->isVisible());
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->isVisible());
 }
 
 }  // namespace

@@ -22,19 +22,19 @@ TEST_F(StartupTest, CreatesTheWindowAtItsDesignedSizeWithItsFieldsSet) {
   const auto window = MakeWindow();
   EXPECT_EQ(window->size(), QSize(1188, 658));
   EXPECT_EQ(window->windowTitle(), "Tessivar");
-  EXPECT_EQ(window->FDirectoryFile, folder / "df.rar");
-  EXPECT_FALSE(window->FQuitForUpdate);
-  EXPECT_EQ(window->FCurrentBlock, -1);
-  EXPECT_FALSE(window->FLayoutDirty);
-  EXPECT_EQ(window->FUdpClient, nullptr);
-  EXPECT_EQ(window->FScheduler, nullptr);
-  EXPECT_EQ(window->FCaptionHideTick, 0u);
-  EXPECT_TRUE(window->FSelectedT1.empty());
-  EXPECT_TRUE(window->FStatusTexts.empty());
-  EXPECT_FALSE(window->FStartMaximised);
-  EXPECT_EQ(window->FFlashPlayer, nullptr);
-  ASSERT_NE(window->FPreview, nullptr);  // the grid is made with the view
-  EXPECT_FALSE(window->tmr1->isActive());
+  EXPECT_EQ(Probe(*window).DirectoryFile(), folder / "df.rar");
+  EXPECT_FALSE(Probe(*window).QuitForUpdate());
+  EXPECT_EQ(Probe(*window).CurrentBlock(), -1);
+  EXPECT_FALSE(Probe(*window).LayoutDirty());
+  EXPECT_EQ(window->MessageClient(), nullptr);
+  EXPECT_EQ(Probe(*window).Scheduler(), nullptr);
+  EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
+  EXPECT_TRUE(Probe(*window).SelectedBlock().empty());
+  EXPECT_TRUE(Probe(*window).StatusTexts().empty());
+  EXPECT_FALSE(Probe(*window).StartMaximised());
+  EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
+  ASSERT_NE(Probe(*window).Grid(), nullptr);  // the grid is made with the view
+  EXPECT_FALSE(Probe(*window).tmr1()->isActive());
   EXPECT_EQ(notices, 0);
   EXPECT_TRUE(launches.empty());
 }
@@ -53,8 +53,8 @@ TEST_F(StartupTest, FirstIdleWithoutSettingsStartsTheWorkersAndSizesTheWindowToT
   EXPECT_TRUE(RunLoopUntil([&] { return window->size() == expected; }));
   EXPECT_EQ(window->pos(), topLeft);
   EXPECT_FALSE(window->isMaximized());
-  EXPECT_TRUE(window->tmr1->isActive());
-  EXPECT_EQ(window->tmr1->interval(), 500);
+  EXPECT_TRUE(Probe(*window).tmr1()->isActive());
+  EXPECT_EQ(Probe(*window).tmr1()->interval(), 500);
 }
 
 TEST_F(StartupTest, StoredSizeIsUsedAsItStands) {
@@ -71,9 +71,9 @@ TEST_F(StartupTest, StoredMaximisedStateMaximisesAndKeepsTheMaximiseHint) {
   const auto window = MakeWindow();
   window->show();
   ASSERT_TRUE(RunIdles());
-  EXPECT_TRUE(window->FStartMaximised);
+  EXPECT_TRUE(Probe(*window).StartMaximised());
   EXPECT_TRUE(RunLoopUntil([&] { return window->isMaximized(); }));
-  EXPECT_EQ(window->BtnMaxMin->Hint(), "最大化");
+  EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "最大化");
 }
 
 TEST_F(StartupTest, EmptyDirectoryUrlStartsNothing) {
@@ -82,7 +82,7 @@ TEST_F(StartupTest, EmptyDirectoryUrlStartsNothing) {
   window->show();
   ASSERT_TRUE(RunIdles(4));
   EXPECT_TRUE(started.empty());
-  EXPECT_FALSE(window->tmr1->isActive());
+  EXPECT_FALSE(Probe(*window).tmr1()->isActive());
   EXPECT_EQ(window->size(), QSize(1188, 658));
   EXPECT_TRUE(window->isVisible());
 }
@@ -96,7 +96,7 @@ TEST_F(StartupTest, PendingUpdateIsAnnouncedHandedToTheUpdaterAndTheWindowCloses
   EXPECT_EQ(launches[0].program, folder / "update.exe");
   EXPECT_EQ(launches[0].arguments, std::vector<std::string>{"korrin.new"});
   EXPECT_EQ(launches[0].workingFolder, AppFolder);
-  EXPECT_TRUE(window->FQuitForUpdate);
+  EXPECT_TRUE(Probe(*window).QuitForUpdate());
 
   uitest::CloseCounter closes(window.get());
   window->show();
@@ -148,7 +148,7 @@ TEST_F(StartupTest, OneUpdateFileAloneOrAnUnsignedPairMeansANormalStart) {
     ASSERT_TRUE(RunIdles());
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(launches.empty());
-    EXPECT_FALSE(window->FQuitForUpdate);
+    EXPECT_FALSE(Probe(*window).QuitForUpdate());
     EXPECT_EQ(started.size(), 3u);
     EXPECT_TRUE(window->isVisible());
   }

@@ -17,11 +17,12 @@ class TransitionsTest : public MainFormTest {
   TransitionsTest() { SpeedFactor = 0.3f; }
 
   bool Animating(const char* property) const {
-    return TdxAnimationClock::Instance().IsAnimating(window->GUIObjectLayerImage, property);
+    return TdxAnimationClock::Instance().IsAnimating(Probe(*window).GUIObjectLayerImage(),
+                                                     property);
   }
 
   bool AtRest() const {
-    const TdxGUIObjectLayer* layer = window->GUIObjectLayerImage;
+    const TdxGUIObjectLayer* layer = Probe(*window).GUIObjectLayerImage();
     return TdxAnimationClock::Instance().RunningCount() == 0 && layer->PositionZ() == 0 &&
            layer->RotateAngleX() == 0 && layer->RotateAngleY() == 0;
   }
@@ -42,7 +43,7 @@ TEST_F(TransitionsTest, FlipTurnsAboutTheAxisOfTheWindowShape) {
     window->resize(c.size);
     window->ShowViewer();
     // The first half ended at its targets; the second half turns back from there.
-    const TdxGUIObjectLayer* layer = window->GUIObjectLayerImage;
+    const TdxGUIObjectLayer* layer = Probe(*window).GUIObjectLayerImage();
     EXPECT_EQ(layer->PositionZ(), 300);
     EXPECT_EQ(*layer->FloatProperty(c.turned), 180);
     EXPECT_EQ(*layer->FloatProperty(c.still), 0);
@@ -64,42 +65,42 @@ TEST_F(TransitionsTest, NoFlipWithoutSpeed) {
 TEST_F(TransitionsTest, SecondShowViewerInARowFlipsAgain) {
   window->ShowViewer();
   window->ShowViewer();
-  EXPECT_EQ(window->GUIObjectLayerImage->RotateAngleX(), 180);
+  EXPECT_EQ(Probe(*window).GUIObjectLayerImage()->RotateAngleX(), 180);
   EXPECT_TRUE(Animating("RotateAngle.X"));
   EXPECT_TRUE(RunLoopUntil([&] { return AtRest(); }));
 }
 
 TEST_F(TransitionsTest, ViewerAndGridSwitchTheirParts) {
   window->ShowViewer();
-  EXPECT_TRUE(window->ImageViewer1->Visible());
-  EXPECT_TRUE(window->GUIObjectThumbnail->Visible());
-  EXPECT_FALSE(window->PreviewScrollBox->Visible());
-  EXPECT_EQ(window->ImageViewer1->Align(), TvxAlign::Client);
+  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).GUIObjectThumbnail()->Visible());
+  EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Align(), TvxAlign::Client);
 
   window->ShowPreviewGrid();
-  EXPECT_FALSE(window->ImageViewer1->Visible());
-  EXPECT_FALSE(window->GUIObjectThumbnail->Visible());
-  EXPECT_TRUE(window->PreviewScrollBox->Visible());
-  EXPECT_EQ(window->PreviewScrollBox->Align(), TvxAlign::Client);
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).GUIObjectThumbnail()->Visible());
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_EQ(Probe(*window).PreviewScrollBox()->Align(), TvxAlign::Client);
 }
 
 TEST_F(TransitionsTest, MovieThenGridDestroysThePlayerAndHidesTheLoadingText) {
   window->PlayMovie("file:///no/such/movie.swf");
-  const QPointer<TvxFlashPlayer> player = window->FFlashPlayer;
+  const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
   ASSERT_FALSE(player.isNull());
   EXPECT_TRUE(player->Visible());
   EXPECT_EQ(player->Align(), TvxAlign::Client);
   EXPECT_EQ(player->Padding(), QMarginsF(10, 10, 10, 10));
   EXPECT_EQ(player->Movie(), QUrl("file:///no/such/movie.swf"));
-  EXPECT_TRUE(window->LoaddingText->Visible());
-  EXPECT_FALSE(window->PreviewScrollBox->Visible());
+  EXPECT_TRUE(Probe(*window).LoaddingText()->Visible());
+  EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_TRUE(AtRest());  // no flip for a movie
 
   window->ShowPreviewGrid();
   EXPECT_TRUE(player.isNull());
-  EXPECT_EQ(window->FFlashPlayer, nullptr);
-  EXPECT_FALSE(window->LoaddingText->Visible());
-  EXPECT_TRUE(window->PreviewScrollBox->Visible());
+  EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
+  EXPECT_FALSE(Probe(*window).LoaddingText()->Visible());
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
 }
 
 }  // namespace

@@ -150,10 +150,11 @@ TEST_F(UpdateCycleTest, PublishedStatusTextsAndFirstPictureShowNowAndAtTheNextSt
   PointSettingsAt(server->Url("ddf.txt"));
 
   TFormMain& window = StartWithUpdateWorker();
-  ASSERT_TRUE(RunLoopUntil([&] { return runningUpdates == 0 && window.ImageViewer1->Visible(); }));
-  EXPECT_EQ(window.FStatusTexts, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(window.ImageViewer1->Bitmap().size(), QSize(64, 48));
-  EXPECT_EQ(window.ImageText->Text(), "Welcome");
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return runningUpdates == 0 && Probe(window).ImageViewer1()->Visible(); }));
+  EXPECT_EQ(Probe(window).StatusTexts(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Probe(window).ImageViewer1()->Bitmap().size(), QSize(64, 48));
+  EXPECT_EQ(Probe(window).ImageText()->Text(), "Welcome");
   CloseWindows();
 
   // The next start shows the picture before anything is fetched.
@@ -161,9 +162,9 @@ TEST_F(UpdateCycleTest, PublishedStatusTextsAndFirstPictureShowNowAndAtTheNextSt
   const auto next = MakeWindow();
   next->show();
   ASSERT_TRUE(uitest::RunIdles());
-  EXPECT_TRUE(next->ImageViewer1->Visible());
-  EXPECT_EQ(next->ImageViewer1->Bitmap().size(), QSize(64, 48));
-  EXPECT_EQ(next->ImageText->Text(), "Welcome");
+  EXPECT_TRUE(Probe(*next).ImageViewer1()->Visible());
+  EXPECT_EQ(Probe(*next).ImageViewer1()->Bitmap().size(), QSize(64, 48));
+  EXPECT_EQ(Probe(*next).ImageText()->Text(), "Welcome");
 }
 
 TEST_F(UpdateCycleTest, FailedReplaceLeavesTheRunningVersionInPlace) {

@@ -29,8 +29,8 @@ bool NearColour(const QColor& seen, const QColor& wanted) {
 class ViewerDecodingTest : public uitest::ViewerWindowTest {
  protected:
   ViewerDecodingTest() {
-    QObject::connect(window->AniIndicator1, &QGraphicsObject::visibleChanged, [this] {
-      if (window->AniIndicator1->Visible()) ++spinnerShown;
+    QObject::connect(Probe(*window).AniIndicator1(), &QGraphicsObject::visibleChanged, [this] {
+      if (Probe(*window).AniIndicator1()->Visible()) ++spinnerShown;
     });
   }
 
@@ -60,12 +60,12 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
 
   ViewerPictureLoader& Pictures() const { return window->ViewerPictures(); }
   QString File(int index) const { return Strip().ItemFileName(index); }
-  QSize Box() const { return window->ImageViewer1->DecodeBox(); }
+  QSize Box() const { return Probe(*window).ImageViewer1()->DecodeBox(); }
   bool Held(int index) const { return Pictures().Fitted(File(index), Box()).has_value(); }
   bool Kept(int index) const { return Held(index) || Pictures().Decoding(File(index)); }
 
   bool Shows(const QColor& colour) const {
-    const QImage shown = window->ImageViewer1->Bitmap();
+    const QImage shown = Probe(*window).ImageViewer1()->Bitmap();
     return !shown.isNull() && NearColour(shown.pixelColor(shown.rect().center()), colour);
   }
 
@@ -85,7 +85,7 @@ TEST_F(ViewerDecodingTest, TheNeighboursAreDecodedAheadWithinTheBudgetAndRelease
   spinnerShown = 0;
   Strip().SetItemIndex(3);
   EXPECT_TRUE(Shows(Qt::yellow));
-  EXPECT_EQ(window->ImageText->Text(), "3");
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "3");
   EXPECT_EQ(spinnerShown, 0);
   EXPECT_FALSE(Kept(1));
   ASSERT_TRUE(RunLoopUntil([&] { return Held(2) && Held(4); }));
@@ -99,7 +99,7 @@ TEST_F(ViewerDecodingTest, APictureReplacedOnDiskIsDecodedAfresh) {
   Jpeg(2, Qt::magenta, {1600, 1500});
   Strip().SetItemIndex(2);
   EXPECT_TRUE(Shows(Qt::magenta));
-  EXPECT_EQ(window->ImageViewer1->Bitmap().size(), QSize(1600, 1500));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(1600, 1500));
 }
 
 TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwhile) {
@@ -111,8 +111,8 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
   bool checkedDuringWait = false;
   QTimer::singleShot(0, [&] {
     // The old picture is out of sight and kept; the window goes on.
-    EXPECT_TRUE(uitest::SpinnerRuns(*window));
-    EXPECT_EQ(window->ImageViewer1->X(), window->width());
+    EXPECT_TRUE(Probe(*window).SpinnerRuns());
+    EXPECT_EQ(Probe(*window).ImageViewer1()->X(), window->width());
     EXPECT_TRUE(Shows(Qt::red));
     ASSERT_TRUE(pipe.WaitForReader());
     pipe.Feed(Qt::blue, {320, 240});
@@ -121,9 +121,9 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
   Strip().SetItemIndex(2);
   EXPECT_TRUE(checkedDuringWait);
   EXPECT_TRUE(Shows(Qt::blue));
-  EXPECT_EQ(window->ImageViewer1->X(), 0);
-  EXPECT_EQ(window->ImageText->Text(), "slow");
-  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "slow");
+  EXPECT_FALSE(Probe(*window).SpinnerRuns());
 }
 
 TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
@@ -137,16 +137,16 @@ TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
   Strip().SetItemIndex(2);
   EXPECT_EQ(Strip().ItemIndex(), 1);
   EXPECT_TRUE(Shows(Qt::green));
-  EXPECT_EQ(window->ImageText->Text(), "1");
-  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
+  EXPECT_FALSE(Probe(*window).SpinnerRuns());
 
   // The slow picture, still a neighbour, arrives later and changes nothing.
   ASSERT_TRUE(pipe.WaitForReader());
   pipe.Feed(Qt::blue, {320, 240});
   ASSERT_TRUE(RunLoopUntil([&] { return Held(2); }));
   EXPECT_TRUE(Shows(Qt::green));
-  EXPECT_EQ(window->ImageViewer1->X(), 0);
-  EXPECT_EQ(window->ImageText->Text(), "1");
+  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
 }
 
 TEST_F(ViewerDecodingTest, AnUndecodableFileKeepsTheOldPictureAndCaption) {
@@ -156,8 +156,8 @@ TEST_F(ViewerDecodingTest, AnUndecodableFileKeepsTheOldPictureAndCaption) {
   Strip().SetItemIndex(0);
   Strip().SetItemIndex(1);
   EXPECT_TRUE(Shows(Qt::red));
-  EXPECT_EQ(window->ImageText->Text(), "0");
-  EXPECT_FALSE(uitest::SpinnerRuns(*window));
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "0");
+  EXPECT_FALSE(Probe(*window).SpinnerRuns());
 }
 
 }  // namespace

@@ -28,21 +28,21 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
 
   // Keys go to the view, which has the focus in the window.
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-    QTest::keyClick(window->dxSceneMain, key, modifiers);
+    QTest::keyClick(Probe(*window).dxSceneMain(), key, modifiers);
   }
 
   // A real wheel turn over point `at` of the viewer (its own coordinates).
   void Wheel(int angleDelta, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-    QWidget* viewport = window->dxSceneMain->viewport();
-    const QPoint inView = uitest::InView(*window, Viewer(), at);
+    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    const QPoint inView = Probe(*window).InView(Viewer(), at);
     QWheelEvent event(inView, viewport->mapToGlobal(inView), QPoint(), QPoint(0, angleDelta),
                       Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &event);
   }
 
   void RightClickViewer(QPointF at) const {
-    QWidget* viewport = window->dxSceneMain->viewport();
-    const QPoint inView = uitest::InView(*window, Viewer(), at);
+    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    const QPoint inView = Probe(*window).InView(Viewer(), at);
     scenetest::SendMouse(viewport, QEvent::MouseButtonPress, inView, Qt::RightButton,
                          Qt::RightButton);
     scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, inView, Qt::RightButton);
@@ -52,23 +52,23 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
   // waits far longer than the test, so only the double-click can end it.
   void DoubleClickViewer() const {
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(60300);
-    QWidget* viewport = window->dxSceneMain->viewport();
-    const QPoint at = uitest::CentreInView(*window, Viewer());
+    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    const QPoint at = Probe(*window).CentreInView(Viewer());
     QTimer::singleShot(0, [=] {
       scenetest::SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton,
                            Qt::LeftButton);
       scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton);
     });
-    uitest::ClickCentre(*window, Viewer());
+    Probe(*window).ClickCentre(Viewer());
   }
 
-  TvxImageViewer& Viewer() const { return *window->ImageViewer1; }
+  TvxImageViewer& Viewer() const { return *Probe(*window).ImageViewer1(); }
 
   // The point of the viewer at the view's pixel nearest to `at`: where the
   // pointer can be.
   QPointF OnViewPixel(QPointF at) const {
     return Viewer().mapFromScene(
-        window->dxSceneMain->mapToScene(uitest::InView(*window, Viewer(), at)));
+        Probe(*window).dxSceneMain()->mapToScene(Probe(*window).InView(Viewer(), at)));
   }
 
   // The picture's own pixel shown at point `at` of the viewer.
@@ -119,7 +119,7 @@ TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
     SCOPED_TRACE(QTest::toString(key));
     Press(key);
     EXPECT_EQ(Strip().ItemIndex(), -1);
-    EXPECT_FALSE(window->FSlideshow.Running());
+    EXPECT_FALSE(Probe(*window).ViewerSlideshow().Running());
   }
   AddPictures(3);
   Strip().SetItemIndex(1);
@@ -129,7 +129,7 @@ TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
     SCOPED_TRACE(QTest::toString(key));
     Press(key);
     EXPECT_EQ(Strip().ItemIndex(), 1);
-    EXPECT_FALSE(window->FSlideshow.Running());
+    EXPECT_FALSE(Probe(*window).ViewerSlideshow().Running());
     EXPECT_FALSE(Viewer().isVisible());
   }
 }
@@ -138,7 +138,7 @@ TEST_F(ViewerKeysTest, TheWindowWithTheFocusHandsItsKeysToTheView) {
   AddPictures(2);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  ASSERT_EQ(QApplication::focusWidget(), window->dxSceneMain);
+  ASSERT_EQ(QApplication::focusWidget(), Probe(*window).dxSceneMain());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 }
@@ -168,7 +168,7 @@ TEST_F(ViewerKeysTest, EscapeLeavesFullScreenFirstAndThenTheViewer) {
   Press(Qt::Key_Escape);
   EXPECT_TRUE(Viewer().isVisible());
 
-  window->BtnReturn->SetVisible(true);
+  Probe(*window).BtnReturn()->SetVisible(true);
   Press(Qt::Key_F11);
   ASSERT_TRUE(InFullScreen());
   Press(Qt::Key_Escape);
@@ -176,8 +176,8 @@ TEST_F(ViewerKeysTest, EscapeLeavesFullScreenFirstAndThenTheViewer) {
   EXPECT_TRUE(Viewer().isVisible());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(Viewer().isVisible());
-  EXPECT_TRUE(window->PreviewScrollBox->isVisible());
-  EXPECT_FALSE(window->BtnReturn->Visible());
+  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->isVisible());
+  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
 }
 
 TEST_F(ViewerKeysTest, AnOpenPopupTakesEscapeBeforeFullScreen) {
@@ -185,9 +185,9 @@ TEST_F(ViewerKeysTest, AnOpenPopupTakesEscapeBeforeFullScreen) {
   Strip().SetItemIndex(0);
   Press(Qt::Key_F11);
   RightClickViewer({300, 200});
-  ASSERT_TRUE(window->PopMsgMenu->IsOpen());
+  ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
   Press(Qt::Key_Escape);
-  EXPECT_FALSE(window->PopMsgMenu->IsOpen());
+  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
   EXPECT_TRUE(InFullScreen());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(InFullScreen());
@@ -209,7 +209,7 @@ TEST_F(ViewerKeysTest, FullScreenGoesBackToTheStateBeforeIt) {
     c.enter();
     Press(Qt::Key_F11);
     EXPECT_TRUE(InFullScreen());
-    EXPECT_TRUE(window->FLayoutDirty);
+    EXPECT_TRUE(Probe(*window).LayoutDirty());
     Press(Qt::Key_F11);
     EXPECT_TRUE(c.back());
   }
@@ -261,10 +261,9 @@ TEST_F(ViewerKeysTest, ZoomKeysZoomAboutThePointerOverTheViewerElseAboutItsCentr
     QPoint cursor;  // global
     QPointF anchor;
   };
-  const QWidget* viewport = window->dxSceneMain->viewport();
+  const QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
   const Case cases[] = {
-      {"over the viewer", viewport->mapToGlobal(uitest::InView(*window, Viewer(), pointer)),
-       pointer},
+      {"over the viewer", viewport->mapToGlobal(Probe(*window).InView(Viewer(), pointer)), pointer},
       {"over the title bar", viewport->mapToGlobal(QPoint(window->width() / 2, 20)), centre},
   };
   for (const Case& c : cases) {
@@ -309,7 +308,7 @@ TEST_F(ViewerKeysTest, TheSelectedThumbnailIsKeptInView) {
 }
 
 TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
-  const TvxText& position = *window->TextPosition;
+  const TvxText& position = *Probe(*window).TextPosition();
   AddPictures(3);
   EXPECT_FALSE(position.Visible());  // nothing selected yet
   Press(Qt::Key_Right);
@@ -322,7 +321,8 @@ TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
   EXPECT_EQ(position.Text(), "40 / 40");
   EXPECT_EQ(position.Width(), position.TextWidth() + 10);
   // Beside the guide text, in its row.
-  const QRectF guide = window->TextGuid->mapRectToScene(window->TextGuid->boundingRect());
+  const QRectF guide =
+      Probe(*window).TextGuid()->mapRectToScene(Probe(*window).TextGuid()->boundingRect());
   const QRectF shown = position.mapRectToScene(position.boundingRect());
   EXPECT_GT(shown.left(), guide.right());
   EXPECT_EQ(shown.top(), guide.top());

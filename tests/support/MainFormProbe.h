@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/UnitMain.h"
+
+class QGraphicsItem;
+
+// What tests and benchmarks see of the main window besides its public
+// interface: its designed controls, by their designed names, and its state,
+// by meaning, with the few changes a test makes to set a scene up.
+class TFormMainProbe {
+ public:
+  explicit TFormMainProbe(TFormMain& window) : window_(window) {}
+
+  // ---- The designed controls.
+  TdxScene* dxSceneMain() const { return window_.dxSceneMain; }
+  TvxLayout* Root1() const { return window_.Root1; }
+  TdxGUIObjectLayer* GUIObjectLayerTop() const { return window_.GUIObjectLayerTop; }
+  TvxHudPanel* TopToolPanel() const { return window_.TopToolPanel; }
+  TvxButton* BtnMaxMin() const { return window_.BtnMaxMin; }
+  TvxPath* Path1() const { return window_.Path1; }
+  TvxButton* BtnExit() const { return window_.BtnExit; }
+  TvxButton* BtnMin() const { return window_.BtnMin; }
+  TvxPath* Path3() const { return window_.Path3; }
+  TvxButton* BtnAddLocalPic() const { return window_.BtnAddLocalPic; }
+  TvxPath* Path4() const { return window_.Path4; }
+  TvxText* TextLogo() const { return window_.TextLogo; }
+  TvxButton* Button4() const { return window_.Button4; }
+  TvxMessagePopup* MessagePopup1() const { return window_.MessagePopup1; }
+  TdxGUIObjectLayer* GUIObjectLayerBottom() const { return window_.GUIObjectLayerBottom; }
+  TvxSizeGrip* SizeGrip1() const { return window_.SizeGrip1; }
+  TvxText* StatusText() const { return window_.StatusText; }
+  TdxGUILayout* GUILayoutMain() const { return window_.GUILayoutMain; }
+  TdxGUILayout* GUILayoutRight() const { return window_.GUILayoutRight; }
+  TvxButton* Button1() const { return window_.Button1; }
+  TvxButton* Button2() const { return window_.Button2; }
+  TvxButton* Button3() const { return window_.Button3; }
+  TdxGUIObjectLayer* GUIObjectLayerImage() const { return window_.GUIObjectLayerImage; }
+  TvxLayout* PreviewRoot() const { return window_.PreviewRoot; }
+  TvxFramedScrollBox* PreviewScrollBox() const { return window_.PreviewScrollBox; }
+  TvxLayout* LayoutPreview() const { return window_.LayoutPreview; }
+  TvxImageViewer* ImageViewer1() const { return window_.ImageViewer1; }
+  TvxMessagePopup* PopMsgMenu() const { return window_.PopMsgMenu; }
+  TvxButton* BtnSaveAs() const { return window_.BtnSaveAs; }
+  TvxButton* BtnSetDesktop() const { return window_.BtnSetDesktop; }
+  TvxScrollArrowLeft* ScrollArrowLeft1() const { return window_.ScrollArrowLeft1; }
+  TvxScrollArrowRight* ScrollArrowRight1() const { return window_.ScrollArrowRight1; }
+  TvxHudPanel* PanelText() const { return window_.PanelText; }
+  TvxText* ImageText() const { return window_.ImageText; }
+  TvxAniIndicator* AniIndicator1() const { return window_.AniIndicator1; }
+  TvxText* LoaddingText() const { return window_.LoaddingText; }
+  TdxGUIObjectLayer* GUIObjectGuide() const { return window_.GUIObjectGuide; }
+  TvxSpeedButton* BtnReturn() const { return window_.BtnReturn; }
+  TvxText* TextGuid() const { return window_.TextGuid; }
+  TdxGUIObjectLayer* GUIObjectThumbnail() const { return window_.GUIObjectThumbnail; }
+  TvxHorzImageListBox* HorzImageListBox1() const { return window_.HorzImageListBox1; }
+  QTimer* tmr1() const { return window_.tmr1; }
+  TvxText* TextPosition() const { return window_.TextPosition; }
+
+  // ---- The block bar and the open block.
+  const std::vector<TvxBitmapButton*>& BlockButtons() const { return window_.FBlockButtons; }
+  const std::vector<_tagBlockData>& BlockRecords() const { return window_.FBlockData; }
+  // True once the bar has blocks and every one of them is ready.
+  bool AllBlocksReady() const;
+  // The button-image workers, position = block index (empty until the
+  // block's catalogue has arrived).
+  const auto& ButtonImageWorkers() const { return window_.FBtnImgThreads; }
+  // The block waiting for its catalogue to open; nullptr when none waits.
+  TvxBitmapButton* PendingBlock() const { return window_.FPendingBlock; }
+  // The index of the block whose grid was built last; -1 before the first.
+  int CurrentBlock() const { return window_.FCurrentBlock; }
+  void SetCurrentBlock(int index) const { window_.FCurrentBlock = index; }
+  // The open block's grid; made with the view.
+  TImageDBPreview* Grid() const { return window_.FPreview.get(); }
+
+  // ---- What is chosen: the catalogue of the open block and its table, the
+  // ---- block's name and the category.
+  const std::string& CatalogueFile() const { return window_.FCatalogFile; }
+  const std::string& CatalogueTable() const { return window_.FCatalogTable; }
+  void SetCatalogueTable(const std::string& table) const { window_.FCatalogTable = table; }
+  const std::string& SelectedBlock() const { return window_.FSelectedT1; }
+  void SetSelectedBlock(const std::string& name) const { window_.FSelectedT1 = name; }
+  const std::string& SelectedCategory() const { return window_.FSelectedT2; }
+  void SetSelectedCategory(const std::string& name) const { window_.FSelectedT2 = name; }
+
+  // ---- The viewer: the caption of the first picture, when the caption panel
+  // ---- hides, the movie player, the slideshow.
+  const std::string& FirstCaption() const { return window_.FFirstCaption; }
+  void SetFirstCaption(const std::string& caption) const { window_.FFirstCaption = caption; }
+  std::uint32_t CaptionHideTick() const { return window_.FCaptionHideTick; }
+  TvxFlashPlayer* FlashPlayer() const { return window_.FFlashPlayer; }
+  Slideshow& ViewerSlideshow() const { return window_.FSlideshow; }
+
+  // ---- The frame and the start-up.
+  const std::string& DirectoryFile() const { return window_.FDirectoryFile; }
+  bool QuitForUpdate() const { return window_.FQuitForUpdate; }
+  bool LayoutDirty() const { return window_.FLayoutDirty; }
+  bool StartMaximised() const { return window_.FStartMaximised; }
+  const std::vector<std::string>& StatusTexts() const { return window_.FStatusTexts; }
+  void SetStatusTexts(std::vector<std::string> texts) const {
+    window_.FStatusTexts = std::move(texts);
+  }
+
+  // ---- The workers the window holds; the window stops and joins one it is
+  // ---- handed.
+  ScheduleThread* Scheduler() const { return window_.FScheduler.get(); }
+  void SetScheduler(ScheduleThread* scheduler) const { window_.FScheduler.reset(scheduler); }
+  void SetMessageClient(UdpClientThread* client) const { window_.FUdpClient.reset(client); }
+
+  // ---- Where things show and the pointer.
+  // Where point `at` of `control` (in its own coordinates) shows in the
+  // window's view.
+  QPoint InView(const QGraphicsItem& control, QPointF at) const;
+  QPoint CentreInView(const QGraphicsItem& control) const;
+  // A real mouse click on the middle of `control`.
+  void ClickCentre(const QGraphicsItem& control) const;
+  // The busy spinner shown and turning.
+  bool SpinnerRuns() const;
+
+ private:
+  TFormMain& window_;
+};
+
+// The probe of `window`.
+inline TFormMainProbe Probe(TFormMain& window) {
+  return TFormMainProbe(window);
+}
