@@ -1,7 +1,6 @@
 // The category grid from start to end: a published site served on 127.0.0.1,
 // the block opened by a click, the preview images fetched by the window's own
 // button-image workers.
-#include <sqlite3.h>
 
 #include <QColor>
 #include <QImage>
@@ -13,6 +12,7 @@
 #include "SiteChainTest.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxFramedScrollBox.h"
+#include "support/CatalogueFixture.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/PackedFile.h"
 #include "sync/Validators.h"
@@ -88,16 +88,8 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
 // button-image worker has nothing to do and ends; the block opens all the same.
 TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
   const std::string plain = scratch / "plain.db";
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(plain.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, "
-                         "URLT text, KT text, LCLT text);"
-                         "insert into pic_new (ID, T1, T2, durl) values (1, 'A', 'x', null);"
-                         "insert into pic_new (ID, T1, T2, durl) values (2, 'A', 'y', '');",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  fixture::WriteCatalogue(
+      plain, {{.id = 1, .t1 = "A", .t2 = "x"}, {.id = 2, .t1 = "A", .t2 = "y", .durl = ""}});
   fs::create_directories(server->Root());
   ASSERT_TRUE(PackFile(plain, (server->Root() / "a.db").string()));
   WriteFileBytes(scratch / "ddf.ini", "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=A\ndb=a.db\ndurl=" +

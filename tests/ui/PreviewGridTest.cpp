@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -27,6 +25,7 @@
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "scene/TvxThumbnailLoader.h"
+#include "support/CatalogueFixture.h"
 #include "ui/TImageDBPreview.h"
 
 namespace {
@@ -46,39 +45,10 @@ struct Row {
 // A catalogue file with the table the program reads, written with SQLite
 // itself so the grid's own reading is what is under test.
 void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  const auto run = [db](const std::string& sql) {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error != nullptr ? error : "");
-    sqlite3_free(error);
-  };
-  run("create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
-      "KT text, LCLT text)");
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(
-      sqlite3_prepare_v2(db, "insert into pic_new (ID, T1, T2, durl, URLT) values (?,?,?,?,?)", -1,
-                         &insert, nullptr),
-      SQLITE_OK);
-  const auto bindText = [insert](int column, const std::optional<std::string>& text) {
-    if (text) {
-      sqlite3_bind_text(insert, column, text->c_str(), -1, SQLITE_TRANSIENT);
-    } else {
-      sqlite3_bind_null(insert, column);
-    }
-  };
-  for (const Row& row : rows) {
-    sqlite3_bind_int(insert, 1, row.id);
-    bindText(2, row.t1);
-    bindText(3, row.t2);
-    bindText(4, row.durl);
-    bindText(5, row.urlt);
-    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_close(db);
+  fixture::CatalogueWriter writer(path);
+  for (const Row& row : rows)
+    writer.Add({.id = row.id, .t1 = row.t1, .t2 = row.t2, .durl = row.durl, .urlt = row.urlt});
+  writer.Commit();
 }
 
 // Decodes run on idle processor time only: a busy machine may hold them long.
