@@ -56,7 +56,7 @@ void Thread::Run() {
     Execute();
   } catch (...) {
     // A worker's failure ends the worker, never the process.
-    LogWarning("thread", name + " ended by an exception: " + CurrentExceptionText());
+    LogWarning("thread", name + " failed: " + CurrentExceptionText());
   }
   LogDebug("thread", name + " ended");
   if (freeOnTerminate_) delete this;

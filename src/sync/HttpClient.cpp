@@ -32,6 +32,7 @@ bool CurlReady() {
 struct Target {
   platform::FileDescriptor file;
   std::uint64_t bytesLeft;
+  bool overCeiling = false;
 };
 
 // libcurl's write callback, straight from its buffer into the target file:
@@ -41,7 +42,10 @@ struct Target {
 size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* userData) {
   const size_t bytes = itemSize * items;
   auto* target = static_cast<Target*>(userData);
-  if (bytes > target->bytesLeft) return 0;
+  if (bytes > target->bytesLeft) {
+    target->overCeiling = true;
+    return 0;
+  }
   target->bytesLeft -= bytes;
   return platform::WriteAll(target->file.Get(), data, bytes) ? bytes : 0;
 }
@@ -171,9 +175,12 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   // Closing can report a write that failed late (a full disk, a network file system).
   const bool closed = target.file.Close();
   const int closeError = closed ? 0 : errno;
-  if (result != CURLE_OK || !closed || !((status >= 200 && status <= 299) || status == 304))
-    platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: " +
-                                  FailureCause(result, status, easy_->errorText, closeError));
+  if (result != CURLE_OK || !closed || !((status >= 200 && status <= 299) || status == 304)) {
+    const std::string cause = target.overCeiling
+                                  ? "body over " + std::to_string(maxBytes) + " bytes"
+                                  : FailureCause(result, status, easy_->errorText, closeError);
+    platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: " + cause);
+  }
   return result == CURLE_OK && closed ? status : 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,9 @@ using testsupport::ContentServer;
 using testsupport::LogCapture;
 using testsupport::TempFolder;
 
-// A content server whose "/missing.jpg" answers 404 and whose "/cut.jpg"
-// sends half of what it promised.
+// A content server whose "/missing.jpg" answers 404, whose "/cut.jpg" sends
+// half of what it promised and whose "/long.jpg" sends 64 KiB without saying
+// so first.
 struct FailingSite {
   TempFolder root;
   TempFolder target;
@@ -24,6 +26,8 @@ struct FailingSite {
     server.FailWith("missing.jpg", 404);
     server.AddFile("cut.jpg", std::string(64 * 1024, 'x'));
     server.CutShort("cut.jpg");
+    server.AddFile("long.jpg", std::string(64 * 1024, 'x'));
+    server.Chunked("long.jpg");
   }
 };
 
@@ -34,14 +38,16 @@ TEST(DownloadLog, AFailedDownloadIsLoggedWithItsUrlAndCauseWhenLoggingIsOn) {
   const struct {
     std::string path;
     std::string cause;
+    std::uint64_t ceiling = UINT64_MAX;
   } cases[] = {
       {"missing.jpg", "HTTP status 404"},
       // libcurl's own words for a body cut short.
       {"cut.jpg", "transfer closed"},
+      {"long.jpg", "body over 1000 bytes", 1000},
   };
   for (const auto& c : cases) {
     LogCapture log(std::string("info"));
-    HttpClient http;
+    HttpClient http({.bodyCeiling = c.ceiling});
     const std::string url = site.server.Url(c.path);
     EXPECT_FALSE(http.Download(url, site.target / "file"));
     const auto entry = log.Find(url);
