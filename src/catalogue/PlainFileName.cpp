@@ -5,6 +5,7 @@
 
 #include "catalogue/ProgramFileNames.h"
 #include "platform/FileNameCase.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 std::string PlainFileNameOrEmpty(std::string_view name) {
-  return IsPlainFileName(name) ? std::string(name) : std::string();
+  if (IsPlainFileName(name)) return std::string(name);
+  if (!name.empty())
+    platform::LogWarning("catalogue",
+                         "name " + std::string(name) + " refused: not a plain file name");
+  return std::string();
 }
 
 bool IsProgramFileName(std::string_view name) {
@@ -37,5 +42,9 @@ bool IsProgramFileName(std::string_view name) {
 }
 
 std::string DownloadFileNameOrEmpty(std::string_view name) {
-  return IsPlainFileName(name) && !IsProgramFileName(name) ? std::string(name) : std::string();
+  if (IsPlainFileName(name) && !IsProgramFileName(name)) return std::string(name);
+  if (!name.empty())
+    platform::LogWarning("catalogue", "name " + std::string(name) +
+                                          " refused: not a plain file name, or the program's own");
+  return std::string();
 }

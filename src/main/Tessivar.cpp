@@ -2,6 +2,7 @@
 // the message loop; or, with --version, the version and nothing else.
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "app/Environment.h"
 #include "app/Version.h"
 #include "platform/SingleInstance.h"
+#include "ui/LogRouting.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/RealWorkers.h"
 #include "ui/UnitAbout.h"
@@ -24,6 +26,8 @@ namespace {
 
 const char* const kTitle = "Tessivar";
 
+Q_LOGGING_CATEGORY(lcMain, "main")
+
 // The exception box. Before the application object exists there is no
 // screen to show it on, so the message goes to the error stream instead.
 void ShowException(const QString& message) {
@@ -31,6 +35,8 @@ void ShowException(const QString& message) {
     std::fprintf(stderr, "%s: %s\n", kTitle, message.toLocal8Bit().constData());
     return;
   }
+  qCWarning(lcMain).noquote() << "exception shown:"
+                              << (message.isEmpty() ? "of no standard type" : message);
   QMessageBox::critical(nullptr, QString::fromLatin1(kTitle), message);
 }
 
@@ -72,6 +78,9 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", kTitle, VersionText(AppVersionNumber).c_str());
     return 0;
   }
+  RouteQtLogging();
+  qCInfo(lcMain).noquote() << kTitle << QString::fromStdString(VersionText(AppVersionNumber))
+                           << "starting";
   // Held to the end of the process; the kernel releases it.
   std::unique_ptr<platform::SingleInstance> instance;
   std::optional<GuardedApplication> application;
@@ -82,7 +91,10 @@ int main(int argc, char** argv) {
   try {
     instance = platform::SingleInstance::Acquire("_korrin_pro_");
     // Another copy runs: leave quietly, without a window.
-    if (instance == nullptr) return 0;
+    if (instance == nullptr) {
+      qCInfo(lcMain) << "another copy runs: leaving";
+      return 0;
+    }
 
     application.emplace(argc, argv);
     if (!InitEnvironment()) return 0;

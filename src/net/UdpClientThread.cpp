@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "net/MessageTexts.h"
+#include "platform/ExceptionText.h"
+#include "platform/Log.h"
 #include "platform/Synchronize.h"
 
 namespace {
@@ -67,6 +69,7 @@ void UdpClientThread::Execute() {
     if (LookUpServer()) RunCycles();
   } catch (...) {
     // The socket could not be made: the client ends and the program goes on without it.
+    platform::LogWarning("net", "message client ended: " + platform::CurrentExceptionText());
   }
   FFinished = true;
 }
@@ -88,9 +91,10 @@ void UdpClientThread::RunCycles() {
       // A silent server is asked again at once.
       if (!AwaitReply()) continue;
       PollNews();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // A failed exchange (the server's host refusing the port, an unwritable
       // state file) is tried again after the pause, like an answered one.
+      platform::LogInfo("net", std::string("message exchange failed: ") + error.what());
     }
     FStop.Wait(FTimings.cyclePause);
   }

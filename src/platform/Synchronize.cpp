@@ -4,6 +4,9 @@
 #include <exception>
 #include <thread>
 
+#include "platform/ExceptionText.h"
+#include "platform/Log.h"
+
 namespace platform {
 namespace {
 
@@ -30,6 +33,7 @@ void Synchronize(const std::function<void()>& step) {
     try {
       step();
     } catch (...) {
+      LogDebug("thread", "a step on the main thread threw, passed back: " + CurrentExceptionText());
       failure = std::current_exception();
     }
   });

@@ -1,6 +1,28 @@
 #include "platform/Thread.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "platform/ExceptionText.h"
+#include "platform/Log.h"
+
 namespace platform {
+namespace {
+
+// The worker's class name, as the log names it.
+std::string WorkerName(const Thread& worker) {
+  const char* mangled = typeid(worker).name();
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? demangled.get() : mangled;
+}
+
+}  // namespace
 
 Thread::Thread(bool freeOnTerminate) : freeOnTerminate_(freeOnTerminate) {}
 
@@ -28,11 +50,15 @@ void Thread::WaitFor() {
 }
 
 void Thread::Run() {
+  const std::string name = WorkerName(*this);
+  LogDebug("thread", name + " started");
   try {
     Execute();
   } catch (...) {
     // A worker's failure ends the worker, never the process.
+    LogWarning("thread", name + " failed: " + CurrentExceptionText());
   }
+  LogDebug("thread", name + " ended");
   if (freeOnTerminate_) delete this;
 }
 

@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include "scene/FittedPictureRead.h"
+#include "scene/SceneLog.h"
 
 std::optional<ViewerFileStamp> StampOfFile(const QString& path) {
   const QFileInfo file(path);
@@ -23,7 +24,10 @@ ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) 
   // bytes: reading the file beforehand keeps a slow disk from holding up the
   // strip's decodes.
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return decode;
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCInfo(lcScene) << "cannot read" << path << file.errorString();
+    return decode;
+  }
   QByteArray bytes = file.readAll();
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -32,7 +36,10 @@ ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) 
   const QSize stored = reader.size();
   const bool onItsSide = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
   decode.picture = box ? ReadFitted(reader, *box, /*enlarge=*/false) : reader.read();
-  if (decode.picture.isNull()) return decode;
+  if (decode.picture.isNull()) {
+    qCInfo(lcScene) << "cannot decode" << path << reader.errorString();
+    return decode;
+  }
   // A reader that cannot tell the size beforehand decodes at full size.
   decode.fullSize =
       stored.isValid() ? (onItsSide ? stored.transposed() : stored) : decode.picture.size();

@@ -5,6 +5,7 @@
 
 #include "app/Environment.h"
 #include "catalogue/CatalogueStatements.h"
+#include "platform/Log.h"
 #include "sync/CacheFolderPath.h"
 #include "sync/CatalogueLock.h"
 
@@ -47,8 +48,11 @@ std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
   for (CachedPicture& picture : listed) {
     if (IsInsideCacheFolder(picture.File, cacheFolder))
       cached.push_back(std::move(picture));
-    else
+    else {
+      platform::LogWarning("sync",
+                           "cached file " + picture.File + " refused: not inside the cache folder");
       ForgetCachedFile(task.Table, picture.Id);
+    }
   }
   return cached;
 }

@@ -8,7 +8,9 @@
 #include "catalogue/PlainFileName.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
+#include "platform/Log.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/FinishGuard.h"
@@ -18,7 +20,9 @@ std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const
   char numbers[32];
   std::snprintf(numbers, sizeof numbers, "%d%d", blockIndex, id);
   const std::string name = numbers + UrlFileName(url);
-  return IsPlainFileName(name) ? name : "";
+  if (IsPlainFileName(name)) return name;
+  platform::LogWarning("sync", "preview image of " + url + " refused: not a plain file name");
+  return "";
 }
 
 GetBtnImgThread::GetBtnImgThread(MainWindowPort& window, std::int32_t blockIndex,
@@ -135,6 +139,7 @@ bool GetBtnImgThread::FetchAndOffer(HttpClient& http, std::size_t entry) {
     OfferImage();
   } catch (...) {
     // The file stays in the cache; the pass goes on with the next entry.
+    platform::LogWarning("sync", "preview image not offered: " + platform::CurrentExceptionText());
     return false;
   }
   return true;

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/Environment.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
+#include "platform/Log.h"
 #include "platform/Synchronize.h"
 #include "sync/CachedPictureRecord.h"
 #include "sync/FileMoves.h"
@@ -114,6 +116,8 @@ bool GetPicThread::RunJob(HttpClient& http) {
       fetched = FetchPicture(http, job.Url, *files);
     } catch (...) {
       // Out of memory and the like: the job fails and cleans up below.
+      platform::LogWarning("sync",
+                           "fetch of " + job.Url + " failed: " + platform::CurrentExceptionText());
     }
     if (!fetched) {
       // No partial file stays behind; the row is fetched again next time.
@@ -133,6 +137,8 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
     RecordCachedPicture(task.Catalog, job.Table, cachedFile, job.Id);
   } catch (...) {
     // Unrecorded, the row is fetched again next time and then found in the cache.
+    platform::LogWarning("sync",
+                         "cached picture not recorded: " + platform::CurrentExceptionText());
   }
   try {
     platform::Synchronize([&] {
@@ -146,5 +152,6 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
     });
   } catch (...) {
     // A picture the window cannot show is skipped; it stays cached and recorded.
+    platform::LogWarning("sync", "picture not shown: " + platform::CurrentExceptionText());
   }
 }

@@ -1,12 +1,15 @@
 #include "sync/HttpClient.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/Log.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +32,7 @@ bool CurlReady() {
 struct Target {
   platform::FileDescriptor file;
   std::uint64_t bytesLeft;
+  bool overCeiling = false;
 };
 
 // libcurl's write callback, straight from its buffer into the target file:
@@ -38,7 +42,10 @@ struct Target {
 size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* userData) {
   const size_t bytes = itemSize * items;
   auto* target = static_cast<Target*>(userData);
-  if (bytes > target->bytesLeft) return 0;
+  if (bytes > target->bytesLeft) {
+    target->overCeiling = true;
+    return 0;
+  }
   target->bytesLeft -= bytes;
   return platform::WriteAll(target->file.Get(), data, bytes) ? bytes : 0;
 }
@@ -55,10 +62,33 @@ struct HeaderList {
   }
 };
 
+// The URL as the log shows it: without a password it may carry.
+std::string UrlForLog(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return url;
+  char* shown = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK)
+    curl_url_get(parsed, CURLUPART_URL, &shown, 0);
+  std::string result = shown ? shown : url;
+  curl_free(shown);
+  curl_url_cleanup(parsed);
+  return result;
+}
+
+// Why a transfer failed, in the words of the server or of libcurl.
+std::string FailureCause(CURLcode result, long status, const char* errorText, int closeError) {
+  if (result == CURLE_HTTP_RETURNED_ERROR) return "HTTP status " + std::to_string(status);
+  if (result != CURLE_OK) return *errorText ? errorText : curl_easy_strerror(result);
+  if (closeError != 0) return std::string("closing the file failed: ") + std::strerror(closeError);
+  return "HTTP status " + std::to_string(status);
+}
+
 }  // namespace
 
 struct HttpClient::EasyHandle {
   CURL* curl = nullptr;
+  char errorText[CURL_ERROR_SIZE] = {};
   ~EasyHandle() {
     if (curl) curl_easy_cleanup(curl);
   }
@@ -86,6 +116,7 @@ HttpClient::HttpClient(HttpTimeouts timeouts)
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeouts.floorBytesPerSecond);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToTarget);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, easy_->errorText);
 }
 
 HttpClient::~HttpClient() = default;
@@ -119,12 +150,20 @@ RevalidatedDownload HttpClient::DownloadIfChanged(const std::string& url, const 
 
 long HttpClient::Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
   CURL* curl = easy_->curl;
-  if (!curl) return 0;
+  if (!curl) {
+    platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: libcurl did not start");
+    return 0;
+  }
   maxBytes = std::min(maxBytes, bodyCeiling_);
   Target target{platform::FileDescriptor(
                     ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
                 maxBytes};
-  if (!target.file.IsOpen()) return 0;
+  if (!target.file.IsOpen()) {
+    const std::string reason = std::strerror(errno);
+    platform::LogInfo(
+        "http", "download of " + UrlForLog(url) + " failed: cannot create " + path + ": " + reason);
+    return 0;
+  }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
@@ -135,6 +174,13 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // Closing can report a write that failed late (a full disk, a network file system).
   const bool closed = target.file.Close();
+  const int closeError = closed ? 0 : errno;
+  if (result != CURLE_OK || !closed || !((status >= 200 && status <= 299) || status == 304)) {
+    const std::string cause = target.overCeiling
+                                  ? "body over " + std::to_string(maxBytes) + " bytes"
+                                  : FailureCause(result, status, easy_->errorText, closeError);
+    platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: " + cause);
+  }
   return result == CURLE_OK && closed ? status : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "sync/PackedFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/Log.h"
 
 #include <fcntl.h>
 #include <lzma.h>
@@ -164,7 +165,12 @@ bool UnpackFile(const std::string& source, const std::string& destination,
       static_cast<long>(header.size()))
     return false;
   const std::uint32_t unpackedSize = ReadLe32(header.data());
-  if (unpackedSize > maxUnpackedSize) return false;
+  if (unpackedSize > maxUnpackedSize) {
+    platform::LogWarning("sync", source + " refused: it would unpack to " +
+                                     std::to_string(unpackedSize) + " bytes, more than " +
+                                     std::to_string(maxUnpackedSize));
+    return false;
+  }
 
   OutputFile out(destination);
   if (!out.IsOpen()) return false;

@@ -2,6 +2,7 @@
 
 #include "app/Environment.h"
 #include "catalogue/PlainFileName.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ std::optional<PictureCacheFiles> PictureCacheFilesFor(const std::string& cacheFo
   const std::string name =
       WithoutExtension(FileNameOf(catalogPath)) + table + std::to_string(id) + UrlFileName(url);
   // Without a cache folder the name would land in the root folder.
-  if (cacheFolder.empty() || !IsPlainFileName(name)) return std::nullopt;
+  if (cacheFolder.empty()) return std::nullopt;
+  if (!IsPlainFileName(name)) {
+    platform::LogWarning("sync", "picture of " + url + " refused: not a plain file name");
+    return std::nullopt;
+  }
   const std::string folder = cacheFolder.back() == '/' ? cacheFolder : cacheFolder + "/";
   std::string temporary = WithoutExtension(name) + ".jmf";
   // A picture published as ".jmf" would be downloaded into its own cache

@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ExceptionText.h"
+#include "platform/Log.h"
 #include "platform/Synchronize.h"
 #include "sync/FinishGuard.h"
 
@@ -160,6 +162,7 @@ void ScheduleThread::OfferCurrent() {
       FWindow.AddStripPicture(FCurrentCaption, FCurrentFile);
     } catch (...) {
       // A picture the window cannot show is left out of the strip.
+      platform::LogWarning("sync", "picture not shown: " + platform::CurrentExceptionText());
     }
   });
 }

@@ -8,6 +8,7 @@
 
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TvxAniIndicator.h"
@@ -19,6 +20,7 @@
 #include "sync/GetDBThread.h"
 #include "ui/NarrowText.h"
 #include "ui/TImageDBPreview.h"
+#include "ui/UiLog.h"
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
@@ -87,6 +89,8 @@ void TFormMain::CatalogueArrived(int blockIndex, const std::string& catalogFile)
     for (std::int32_t index : arrived) OnBlockReady(index);
   } catch (...) {
     // The block stays as it was; the worker goes on all the same.
+    qCWarning(lcUi) << "catalogue of block" << blockIndex
+                    << "not taken:" << platform::CurrentExceptionText().c_str();
   }
 }
 
@@ -149,6 +153,7 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
     BtnReturn->SetVisible(false);
   } catch (...) {
     // A block that fails to open leaves the window as far as it got.
+    qCWarning(lcUi) << "block did not open:" << platform::CurrentExceptionText().c_str();
   }
   LastOpenedBlock = sender;
   resize(width(), height() - 1);
@@ -165,6 +170,7 @@ void TFormMain::OnBlockReady(int blockIndex) {
     OpenBlock(FPendingBlock);
   } catch (...) {
     // Nothing opens; the user can click the block again.
+    qCWarning(lcUi) << "ready block did not open:" << platform::CurrentExceptionText().c_str();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/ExceptionText.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
@@ -16,6 +17,7 @@
 #include "scene/TvxText.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
+#include "ui/UiLog.h"
 #include "ui/UnitMain.h"
 
 void TFormMain::ConnectHandlers() {
@@ -100,6 +102,7 @@ void GuardedStep(Step&& step) {
     step();
   } catch (...) {
     // Swallowed: leaving goes on with the next step.
+    qCWarning(lcUi) << "a step of leaving failed:" << platform::CurrentExceptionText().c_str();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
+#include "ui/UiLog.h"
 #include "update/PendingUpdate.h"
 
 TFormMain* FormMain = nullptr;
@@ -69,8 +70,11 @@ void TFormMain::HandOverToPendingUpdate() {
   if (!update) return;
   const MainFormSystem& system = CurrentMainFormSystem();
   system.ShowUpdateNotice();
+  qCInfo(lcUi) << "handing over to the updater" << update->updater.c_str() << "for"
+               << update->newProgram.c_str();
   // Nothing to do when the updater does not start: the window closes all the same.
-  system.LaunchDetached(update->updater, {kNewProgramFile}, AppFolder);
+  if (!system.LaunchDetached(update->updater, {kNewProgramFile}, AppFolder))
+    qCWarning(lcUi) << "the updater did not start";
   FQuitForUpdate = true;
 }
 
@@ -121,8 +125,9 @@ void TFormMain::QuitPath() {
   CurrentMainFormSystem().Sleep(std::chrono::milliseconds(500));
   try {
     WriteWindowGeometry(width(), height(), isMaximized());
-  } catch (const platform::IniWriteError&) {
+  } catch (const platform::IniWriteError& error) {
     // A locked or read-only settings file: the window closes all the same.
+    qCWarning(lcUi) << "window size not kept:" << error.what();
   }
   close();
   // Closing the main window ends the program, but Qt does not count a window

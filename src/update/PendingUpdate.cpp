@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "catalogue/ProgramFileNames.h"
 #include "platform/FileNameCase.h"
+#include "platform/Log.h"
 #include "update/UpdateSignature.h"
 
 std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase64) {
@@ -11,7 +12,9 @@ std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase6
   const auto updater = platform::FindFileAnyCase(AppFolder, kUpdaterFile);
   if (!newProgram || !updater) return std::nullopt;
   if (!VerifyFileSignature(*updater, ReadUpdaterSignature(), publicKeyBase64) ||
-      !VerifyFileSignature(*newProgram, ReadNewProgramSignature(), publicKeyBase64))
+      !VerifyFileSignature(*newProgram, ReadNewProgramSignature(), publicKeyBase64)) {
+    platform::LogWarning("update", "pending update refused: its signatures do not verify");
     return std::nullopt;
+  }
   return PendingUpdate{*updater, *newProgram};
 }

@@ -15,6 +15,7 @@
 #include "platform/FileExists.h"
 #include "platform/FileNameCase.h"
 #include "platform/IniFile.h"
+#include "platform/Log.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/Validators.h"
@@ -68,9 +69,10 @@ void UpdateAppThread::Execute() {
     HandOverStatusTexts();
     FetchFirstPicture();
     if (InstallUpdater()) FetchNewProgram();
-  } catch (const platform::IniWriteError&) {
+  } catch (const platform::IniWriteError& error) {
     // A settings file that cannot be written ends the run: nothing it would
     // record for the next start could be kept.
+    platform::LogWarning("update", std::string("update run ended: ") + error.what());
   }
 }
 
@@ -96,8 +98,12 @@ void UpdateAppThread::FetchFirstPicture() {
   FFirstPicCaption = first.text;
   // An empty (or unsafe) name leaves no file to write the picture to, and a
   // picture never replaces the program or its update and settings files.
-  if (first.url.empty() || first.downloadName.empty() || IsProgramFileName(first.downloadName))
+  if (first.url.empty() || first.downloadName.empty()) return;
+  if (IsProgramFileName(first.downloadName)) {
+    platform::LogWarning(
+        "update", "first picture name " + first.downloadName + " refused: the program's own file");
     return;
+  }
   FFirstPicFile = AppFolder + first.downloadName;
   const std::string downloaded = FFirstPicFile + "~";
   const RevalidatedDownload fetched =
@@ -165,6 +171,7 @@ UpdateAppThread::Fetch UpdateAppThread::FetchSigned(const std::string& url, cons
   }
   // Code that the update key did not sign is never installed.
   if (!VerifyFileSignature(path, signature, FOptions.publicKey)) {
+    platform::LogWarning("update", url + " refused: its signature does not verify");
     DeleteUntilGone(path);
     return Fetch::Failed;
   }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The window's messages in the program's log.
+Q_DECLARE_LOGGING_CATEGORY(lcUi)

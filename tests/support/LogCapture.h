@@ -1,0 +1,90 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace testsupport {
+
+// Sets TESSIVAR_LOG and TESSIVAR_LOG_FILE (nullopt: unset) and has the log
+// read them again; puts back the values it found, and the log's reading of
+// them, when it goes.
+class LogEnvironment {
+ public:
+  LogEnvironment(std::optional<std::string> level, std::optional<std::string> file = std::nullopt)
+      : oldLevel_(Get("TESSIVAR_LOG")), oldFile_(Get("TESSIVAR_LOG_FILE")) {
+    Put("TESSIVAR_LOG", level);
+    Put("TESSIVAR_LOG_FILE", file);
+    platform::ConfigureLogFromEnvironment();
+  }
+  ~LogEnvironment() {
+    Put("TESSIVAR_LOG", oldLevel_);
+    Put("TESSIVAR_LOG_FILE", oldFile_);
+    platform::ConfigureLogFromEnvironment();
+  }
+  LogEnvironment(const LogEnvironment&) = delete;
+  LogEnvironment& operator=(const LogEnvironment&) = delete;
+
+ private:
+  static std::optional<std::string> Get(const char* name) {
+    const char* value = ::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Put(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+
+  const std::optional<std::string> oldLevel_;
+  const std::optional<std::string> oldFile_;
+};
+
+// The log at the level TESSIVAR_LOG `level` names (nullopt: unset, the
+// default), every message it writes kept here instead of on standard error.
+class LogCapture {
+ public:
+  struct Entry {
+    platform::LogLevel level;
+    std::string category;
+    std::string text;
+  };
+
+  explicit LogCapture(std::optional<std::string> level) : environment_(std::move(level)) {
+    platform::SetLogWriter(
+        [this](platform::LogLevel level, std::string_view category, std::string_view text) {
+          std::lock_guard lock(mutex_);
+          entries_.push_back({level, std::string(category), std::string(text)});
+        });
+  }
+  ~LogCapture() { platform::SetLogWriter({}); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<Entry> Entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+  }
+
+  // The first message whose text holds `part`.
+  std::optional<Entry> Find(std::string_view part) const {
+    std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_)
+      if (entry.text.find(part) != std::string::npos) return entry;
+    return std::nullopt;
+  }
+
+ private:
+  LogEnvironment environment_;
+  mutable std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace testsupport
