@@ -1,6 +1,34 @@
 #include "platform/Thread.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace platform {
+namespace {
+
+// The count of ended threads, and the wait for the next one.
+struct EndingCount {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t endings = 0;
+};
+
+EndingCount& EndingCounter() {
+  // Never destroyed: self-freeing threads may still end during exit.
+  static auto* count = new EndingCount;
+  return *count;
+}
+
+void CountEnding() {
+  EndingCount& count = EndingCounter();
+  {
+    std::lock_guard lock(count.mutex);
+    ++count.endings;
+  }
+  count.changed.notify_all();
+}
+
+}  // namespace
 
 Thread::Thread(bool freeOnTerminate) : freeOnTerminate_(freeOnTerminate) {}
 
@@ -27,12 +55,25 @@ void Thread::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::uint64_t Thread::Endings() {
+  EndingCount& count = EndingCounter();
+  std::lock_guard lock(count.mutex);
+  return count.endings;
+}
+
+void Thread::WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout) {
+  EndingCount& count = EndingCounter();
+  std::unique_lock lock(count.mutex);
+  count.changed.wait_for(lock, timeout, [&] { return count.endings != seen; });
+}
+
 void Thread::Run() {
   try {
     Execute();
   } catch (...) {
     // A worker's failure ends the worker, never the process.
   }
+  CountEnding();
   if (freeOnTerminate_) delete this;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,16 +58,26 @@ struct HeaderList {
 
 }  // namespace
 
+// The transfer handle, and the multi handle that runs it so the wait for the
+// server can be cut short to look at the stop condition. The multi handle
+// keeps the connections from one download to the next.
 struct HttpClient::EasyHandle {
   CURL* curl = nullptr;
+  CURLM* multi = nullptr;
   ~EasyHandle() {
+    if (multi) curl_multi_cleanup(multi);
     if (curl) curl_easy_cleanup(curl);
   }
 };
 
-HttpClient::HttpClient(HttpTimeouts timeouts)
-    : easy_(std::make_unique<EasyHandle>()), bodyCeiling_(timeouts.bodyCeiling) {
+HttpClient::HttpClient(HttpTimeouts timeouts, TransferStop stopped)
+    : easy_(std::make_unique<EasyHandle>()),
+      bodyCeiling_(timeouts.bodyCeiling),
+      stopped_(std::move(stopped)) {
   if (!CurlReady()) return;
+  CURLM* multi = curl_multi_init();
+  if (!multi) return;
+  easy_->multi = multi;
   CURL* curl = curl_easy_init();
   if (!curl) return;
   easy_->curl = curl;
@@ -128,14 +139,37 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-  const CURLcode result = curl_easy_perform(curl);
+  const bool performed = Perform();
   // The handle outlives this call: it must not keep pointing at the file object.
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // Closing can report a write that failed late (a full disk, a network file system).
   const bool closed = target.file.Close();
-  return result == CURLE_OK && closed ? status : 0;
+  return performed && closed ? status : 0;
+}
+
+// libcurl's own wait for the server only looks up about once a second; this
+// one looks at the stop condition every kStopCheckInterval. A stopped
+// transfer is taken off the multi handle, which drops its connection.
+bool HttpClient::Perform() {
+  CURL* curl = easy_->curl;
+  CURLM* multi = easy_->multi;
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) return false;
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  int running = 1;
+  while (running > 0 && !(stopped_ && stopped_())) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (running > 0 &&
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(kStopCheckInterval.count()), nullptr) !=
+            CURLM_OK)
+      break;
+  }
+  int left = 0;
+  while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+    if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+  curl_multi_remove_handle(multi, curl);
+  return result == CURLE_OK;
 }
 
 // The headers of the last response only: a redirect's own are not the resource's.
