@@ -63,7 +63,7 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
   testsupport::WriteFileBytes(
       app / "df2.rar",
       "[BLOCK]\nnum=1\n[bk1]\ntxt=Held\ndb=held.db\ndurl=" + Stalled(server, "db/held.pak") + "\n");
-  window->BuildBlockBar((app / "df2.rar").string());
+  window->BuildBlockBar(app / "df2.rar");
   window->OpenBlock(window->FBlockButtons.at(0));
   window->FPreview->CellClick(window->FPreview->FButtons.at(0).Button);
   if (!bench::RunLoopUntil([&] { return server.Running() == kPictures + 2; },
@@ -74,7 +74,7 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
   window.reset();
   const Millis closing = Clock::now() - start;
   // The held answers go, so the next run starts with none.
-  for (const std::string& path :
+  for (const char* path :
        {"cells/1.jpg", "db/held.pak", "pictures/1.jpg", "pictures/2.jpg", "pictures/3.jpg"})
     server.ClearFault(path);
   if (!bench::RunLoopUntil([&] { return server.Running() == 0; }, std::chrono::seconds(30)))

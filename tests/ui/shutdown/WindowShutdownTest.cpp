@@ -114,8 +114,10 @@ class WindowShutdownTest : public uitest::MainFormTest {
 TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneReachesItAfter) {
   const std::string catalogue = folder / "b.db";
   PublishStalledCatalogue("db/b.pak");
-  // The other block's catalogue download stalls for good.
+  // The other block's catalogue download stalls; its catalogue of an earlier
+  // run would make the block ready through the window once the download ended.
   Stalled("db/a.pak");
+  WriteFileBytes(folder / "a.db", "earlier catalogue");
   WriteSettings("[DDF]\nurl=" + server.Url("ddf.txt") + "\n");
   std::unique_ptr<TFormMain> window = MakeWindow();
   ShownCategory shown(*window, {catalogue, "pic_new", "People", "Lakes", ""});
