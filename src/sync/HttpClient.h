@@ -49,7 +49,8 @@ class HttpClient {
  public:
   // `stopped` (when set) is asked at least every kStopCheckInterval while a
   // transfer runs, also while the server sends nothing: once it answers true
-  // the transfer ends as failed, without its body in place.
+  // the transfer ends as failed, and what it wrote is no more than any failed
+  // download leaves.
   explicit HttpClient(HttpTimeouts timeouts = {}, TransferStop stopped = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
