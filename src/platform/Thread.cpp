@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 
@@ -20,6 +22,28 @@ std::string WorkerName(const Thread& worker) {
   const std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
   return status == 0 && demangled ? demangled.get() : mangled;
+}
+
+// The count of ended threads, and the wait for the next one.
+struct EndingCount {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t endings = 0;
+};
+
+EndingCount& EndingCounter() {
+  // Never destroyed: self-freeing threads may still end during exit.
+  static auto* count = new EndingCount;
+  return *count;
+}
+
+void CountEnding() {
+  EndingCount& count = EndingCounter();
+  {
+    std::lock_guard lock(count.mutex);
+    ++count.endings;
+  }
+  count.changed.notify_all();
 }
 
 }  // namespace
@@ -49,6 +73,18 @@ void Thread::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::uint64_t Thread::Endings() {
+  EndingCount& count = EndingCounter();
+  std::lock_guard lock(count.mutex);
+  return count.endings;
+}
+
+void Thread::WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout) {
+  EndingCount& count = EndingCounter();
+  std::unique_lock lock(count.mutex);
+  count.changed.wait_for(lock, timeout, [&] { return count.endings != seen; });
+}
+
 void Thread::Run() {
   const std::string name = WorkerName(*this);
   LogDebug("thread", name + " started");
@@ -59,6 +95,7 @@ void Thread::Run() {
     LogWarning("thread", name + " failed: " + CurrentExceptionText());
   }
   LogDebug("thread", name + " ended");
+  CountEnding();
   if (freeOnTerminate_) delete this;
 }
 

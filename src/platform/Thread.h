@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace platform {
@@ -28,6 +30,13 @@ class Thread {
 
   // Waits for Execute to return. Only for threads that do not free themselves.
   void WaitFor();
+
+  // How many threads' Execute have returned in this process so far. With
+  // WaitForEnding a thread can sleep until some worker ends without
+  // watching each one: read Endings, look at the workers, then wait.
+  static std::uint64_t Endings();
+  // Sleeps until Endings() differs from `seen` or the time-out passes.
+  static void WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout);
 
  protected:
   virtual void Execute() = 0;

@@ -32,7 +32,7 @@ class FetcherPool {
   // Ends a WaitForFreeFetcher early (or the next one, if none is waiting).
   void Interrupt();
 
-  // Asks every fetcher to end once its job in hand is done.
+  // Asks every fetcher to end; a download in hand ends at once, as failed.
   void Stop();
   // True once every fetcher has ended: no job can be handed out any more.
   bool AllFinished() const;

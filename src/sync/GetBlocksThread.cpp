@@ -5,29 +5,36 @@
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
 #include "platform/FileExists.h"
-#include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
 #include "sync/Validators.h"
 
-void GetBlocksThread::Launch(MainWindowPort& window, std::string directoryFile, std::string url,
-                             UpdateStarter startUpdate, HttpTimeouts timeouts,
+void GetBlocksThread::Launch(std::shared_ptr<WindowLink> window, std::string directoryFile,
+                             std::string url, UpdateStarter startUpdate, HttpTimeouts timeouts,
                              std::function<void()> onFinished) {
-  (new GetBlocksThread(window, std::move(directoryFile), std::move(url), std::move(startUpdate),
-                       timeouts, std::move(onFinished)))
+  (new GetBlocksThread(std::move(window), std::move(directoryFile), std::move(url),
+                       std::move(startUpdate), timeouts, std::move(onFinished)))
       ->Start();
 }
 
-GetBlocksThread::GetBlocksThread(MainWindowPort& window, std::string directoryFile, std::string url,
-                                 UpdateStarter startUpdate, HttpTimeouts timeouts,
+void GetBlocksThread::Launch(MainWindowPort& window, std::string directoryFile, std::string url,
+                             UpdateStarter startUpdate, HttpTimeouts timeouts,
+                             std::function<void()> onFinished) {
+  Launch(std::make_shared<WindowLink>(window), std::move(directoryFile), std::move(url),
+         std::move(startUpdate), timeouts, std::move(onFinished));
+}
+
+// The downloads end once the window has gone.
+GetBlocksThread::GetBlocksThread(std::shared_ptr<WindowLink> window, std::string directoryFile,
+                                 std::string url, UpdateStarter startUpdate, HttpTimeouts timeouts,
                                  std::function<void()> onFinished)
     : platform::Thread(/*freeOnTerminate=*/true),
       FUrl(std::move(url)),
       FFileName(std::move(directoryFile)),
-      FWindow(window),
+      FWindow(std::move(window)),
       FStartUpdate(std::move(startUpdate)),
       FOnFinished(std::move(onFinished)),
-      FHttp(timeouts) {}
+      FHttp(timeouts, [link = FWindow.get()] { return link->IsCut(); }) {}
 
 GetBlocksThread::~GetBlocksThread() {
   if (FOnFinished) FOnFinished();
@@ -68,18 +75,20 @@ void GetBlocksThread::InstallDirectoryFile(const std::string& downloaded,
   KeepValidators(FFileName, validators);
 }
 
+// A step like the window's own: the update worker it starts reaches the
+// window, so it must not start once the window is going.
 void GetBlocksThread::StartUpdate() {
-  if (FStartUpdate) FStartUpdate(FFileName);
+  if (FStartUpdate) FWindow->Synchronize([this](MainWindowPort&) { FStartUpdate(FFileName); });
 }
 
 void GetBlocksThread::BuildBlockBar() {
-  platform::Synchronize([this] { FWindow.BuildBlockBar(FFileName); });
+  FWindow->Synchronize([this](MainWindowPort& window) { window.BuildBlockBar(FFileName); });
 }
 
 void GetBlocksThread::FetchBlockImages() {
   const DirectoryFile directory(FFileName);
   const int num = directory.BlockBar().num;
-  for (int n = 1; n <= num; ++n) {
+  for (int n = 1; n <= num && !FWindow->IsCut(); ++n) {
     const BlockSection block = directory.Block(n);
     // No usable file name (missing, or one that would leave the cache folder):
     // the button keeps no picture.
@@ -108,5 +117,6 @@ bool GetBlocksThread::DownloadBlockImage(const std::string& url) {
 }
 
 void GetBlocksThread::LoadBlockImage() {
-  platform::Synchronize([this] { FWindow.LoadBlockImage(FBlockIndex, FImagePath); });
+  FWindow->Synchronize(
+      [this](MainWindowPort& window) { window.LoadBlockImage(FBlockIndex, FImagePath); });
 }

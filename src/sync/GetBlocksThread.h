@@ -2,16 +2,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Thread.h"
 #include "sync/HttpClient.h"
 #include "sync/MainWindowPort.h"
+#include "sync/WindowLink.h"
 
 // The first worker of every run: fetches the directory file and puts it in
 // place, starts the update worker, has the window build the block bar, then
 // fetches every block's button picture into the cache folder and hands each to
-// the window. It frees itself when done; nobody keeps a reference to it.
+// the window. It frees itself when done; nobody keeps a reference to it. It
+// reaches the window only through its link: once the link is cut its
+// download ends as failed and it takes no further step.
 class GetBlocksThread : public platform::Thread {
  public:
   // Starts the update worker for the directory file now in place.
@@ -20,6 +24,10 @@ class GetBlocksThread : public platform::Thread {
   // Creates the worker and starts it at once. `onFinished` runs on the worker
   // thread as its very last act, however the worker ended, so a caller can
   // learn that it is gone without keeping a reference.
+  static void Launch(std::shared_ptr<WindowLink> window, std::string directoryFile, std::string url,
+                     UpdateStarter startUpdate = {}, HttpTimeouts timeouts = {},
+                     std::function<void()> onFinished = {});
+  // For a window that outlives the worker: a link that is never cut.
   static void Launch(MainWindowPort& window, std::string directoryFile, std::string url,
                      UpdateStarter startUpdate = {}, HttpTimeouts timeouts = {},
                      std::function<void()> onFinished = {});
@@ -30,7 +38,7 @@ class GetBlocksThread : public platform::Thread {
   void Execute() override;
 
  private:
-  GetBlocksThread(MainWindowPort& window, std::string directoryFile, std::string url,
+  GetBlocksThread(std::shared_ptr<WindowLink> window, std::string directoryFile, std::string url,
                   UpdateStarter startUpdate, HttpTimeouts timeouts,
                   std::function<void()> onFinished);
 
@@ -48,7 +56,7 @@ class GetBlocksThread : public platform::Thread {
   std::int32_t FBlockIndex = 0;
   std::string FImagePath;
 
-  MainWindowPort& FWindow;
+  const std::shared_ptr<WindowLink> FWindow;
   const UpdateStarter FStartUpdate;
   const std::function<void()> FOnFinished;
   HttpClient FHttp;

@@ -56,7 +56,8 @@ void GetBtnImgThread::Execute() {
   const FinishGuard finished(FFinished, FOnFinished);
   // Without a list there is nothing to show for this block in this run.
   if (!ReadList()) return;
-  HttpClient http(FTimeouts);
+  // A stop ends the download in hand as failed; the copy on disk stays.
+  HttpClient http(FTimeouts, [this] { return Terminated(); });
   while (!Terminated()) {
     RunPass(http);
     if (Terminated()) return;

@@ -37,8 +37,9 @@ class GetBtnImgThread : public platform::Thread {
   // done. Several requests before the worker gets to it make one pass.
   void RestartPass();
 
-  // Asks the worker to end and wakes it; it ends once the step in hand is
-  // done. Join it with WaitFor (or the destructor).
+  // Asks the worker to end and wakes it; a download in hand ends at once, as
+  // failed, and any other step once it is done. Join it with WaitFor (or the
+  // destructor).
   void Stop();
   // True once Execute has returned.
   bool Finished() const { return FFinished; }

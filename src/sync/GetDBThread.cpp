@@ -6,7 +6,6 @@
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "platform/FileExists.h"
-#include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
 
@@ -35,22 +34,29 @@ bool CatalogueOpens(const std::string& catalogFile) {
 
 }  // namespace
 
-void GetDBThread::Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
-                         std::string catalogFile, HttpTimeouts timeouts,
+void GetDBThread::Launch(std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
+                         std::string url, std::string catalogFile, HttpTimeouts timeouts,
                          std::function<void()> onFinished) {
-  (new GetDBThread(window, blockIndex, std::move(url), std::move(catalogFile), timeouts,
+  (new GetDBThread(std::move(window), blockIndex, std::move(url), std::move(catalogFile), timeouts,
                    std::move(onFinished)))
       ->Start();
 }
 
-GetDBThread::GetDBThread(MainWindowPort& window, std::int32_t blockIndex, std::string url,
+void GetDBThread::Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
                          std::string catalogFile, HttpTimeouts timeouts,
+                         std::function<void()> onFinished) {
+  Launch(std::make_shared<WindowLink>(window), blockIndex, std::move(url), std::move(catalogFile),
+         timeouts, std::move(onFinished));
+}
+
+GetDBThread::GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
+                         std::string url, std::string catalogFile, HttpTimeouts timeouts,
                          std::function<void()> onFinished)
     : platform::Thread(/*freeOnTerminate=*/true),
       FUrl(std::move(url)),
       FFileName(std::move(catalogFile)),
       FBlockIndex(blockIndex),
-      FWindow(window),
+      FWindow(std::move(window)),
       FTimeouts(timeouts),
       FOnFinished(std::move(onFinished)) {}
 
@@ -73,10 +79,11 @@ void GetDBThread::Execute() {
   if (platform::FileExists(FFileName)) CatalogueArrived();
 }
 
-// The client lives only for this one download. Only a catalogue that opens
-// is revalidated: a damaged one is fetched whole again.
+// The client lives only for this one download, which ends once the window
+// has gone. Only a catalogue that opens is revalidated: a damaged one is
+// fetched whole again.
 RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
-  HttpClient http(FTimeouts);
+  HttpClient http(FTimeouts, [link = FWindow.get()] { return link->IsCut(); });
   const Validators held = CatalogueOpens(FFileName) ? ReadValidators(FFileName) : Validators{};
   return http.DownloadIfChanged(FUrl, downloaded, held, kMaxUnpackedSize);
 }
@@ -100,5 +107,6 @@ void GetDBThread::InstallCatalogue(const std::string& downloaded,
 }
 
 void GetDBThread::CatalogueArrived() {
-  platform::Synchronize([this] { FWindow.CatalogueArrived(FBlockIndex, FFileName); });
+  FWindow->Synchronize(
+      [this](MainWindowPort& window) { window.CatalogueArrived(FBlockIndex, FFileName); });
 }

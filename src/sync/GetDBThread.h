@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Thread.h"
 #include "sync/HttpClient.h"
 #include "sync/MainWindowPort.h"
+#include "sync/WindowLink.h"
 
 // `path` with the extension of its file name replaced by `extension` (".td1"),
 // or with `extension` appended when the file name has none. A dot in a folder
@@ -16,11 +18,17 @@ std::string ReplaceFileExtension(const std::string& path, std::string_view exten
 
 // Fetches the catalogue of one block, puts it in place and tells the window
 // that the block's catalogue has arrived. One per block with a catalogue URL,
-// all running side by side; each frees itself when done.
+// all running side by side; each frees itself when done. It reaches the
+// window only through its link: once the link is cut its download ends as
+// failed and the window hears nothing more.
 class GetDBThread : public platform::Thread {
  public:
   // Creates the worker and starts it at once. `onFinished` runs on the worker
   // thread as its very last act, however the worker ended.
+  static void Launch(std::shared_ptr<WindowLink> window, std::int32_t blockIndex, std::string url,
+                     std::string catalogFile, HttpTimeouts timeouts = {},
+                     std::function<void()> onFinished = {});
+  // For a window that outlives the worker: a link that is never cut.
   static void Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
                      std::string catalogFile, HttpTimeouts timeouts = {},
                      std::function<void()> onFinished = {});
@@ -31,7 +39,7 @@ class GetDBThread : public platform::Thread {
   void Execute() override;
 
  private:
-  GetDBThread(MainWindowPort& window, std::int32_t blockIndex, std::string url,
+  GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockIndex, std::string url,
               std::string catalogFile, HttpTimeouts timeouts, std::function<void()> onFinished);
 
   RevalidatedDownload DownloadCatalogue(const std::string& downloaded) const;
@@ -42,7 +50,7 @@ class GetDBThread : public platform::Thread {
   std::string FFileName;
   std::int32_t FBlockIndex;
 
-  MainWindowPort& FWindow;
+  const std::shared_ptr<WindowLink> FWindow;
   const HttpTimeouts FTimeouts;
   const std::function<void()> FOnFinished;
 };

@@ -86,7 +86,8 @@ void GetPicThread::Execute() {
     FPool.FetcherFreed.Set();
     if (FOnFinished) FOnFinished();
   });
-  HttpClient http(FTimeouts);
+  // A stop ends the download in hand as failed.
+  HttpClient http(FTimeouts, [this] { return Terminated(); });
   // Checked before each wait: the reset at the end of a job may have taken
   // the signal of a stop that came during it.
   while (!Terminated()) {

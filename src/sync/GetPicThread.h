@@ -48,8 +48,9 @@ class GetPicThread final : public ThreadBase {
   void SetJob(const std::string& url, const std::string& caption, std::int32_t id,
               const std::string& table, std::shared_ptr<FetchTally> tally = nullptr);
 
-  // Asks the worker to end and wakes it; it ends once the job in hand is
-  // done. Join it with WaitFor (or the destructor).
+  // Asks the worker to end and wakes it; a download in hand ends at once, as
+  // failed (nothing of it is kept), and any other step once it is done. Join
+  // it with WaitFor (or the destructor).
   void Stop();
   // True once Execute has returned: the fetcher takes no more jobs.
   bool Finished() const { return FFinished; }

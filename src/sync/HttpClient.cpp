@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -79,24 +80,56 @@ std::string UrlForLog(const std::string& url) {
 // Why a transfer failed, in the words of the server or of libcurl.
 std::string FailureCause(CURLcode result, long status, const char* errorText, int closeError) {
   if (result == CURLE_HTTP_RETURNED_ERROR) return "HTTP status " + std::to_string(status);
+  if (result == CURLE_ABORTED_BY_CALLBACK) return "stopped";
   if (result != CURLE_OK) return *errorText ? errorText : curl_easy_strerror(result);
   if (closeError != 0) return std::string("closing the file failed: ") + std::strerror(closeError);
   return "HTTP status " + std::to_string(status);
 }
 
+// libcurl's own wait for the server only looks up about once a second; this
+// one looks at the stop condition every kStopCheckInterval. A stopped
+// transfer is taken off the multi handle, which drops its connection.
+CURLcode PerformUntilStopped(CURL* curl, CURLM* multi, const TransferStop& stopped) {
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  int running = 1;
+  while (running > 0 && !(stopped && stopped())) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (running > 0 &&
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(kStopCheckInterval.count()), nullptr) !=
+            CURLM_OK)
+      break;
+  }
+  int left = 0;
+  while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+    if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+  curl_multi_remove_handle(multi, curl);
+  return result;
+}
+
 }  // namespace
 
+// The transfer handle, and the multi handle that runs it so the wait for the
+// server can be cut short to look at the stop condition. The multi handle
+// keeps the connections from one download to the next.
 struct HttpClient::EasyHandle {
   CURL* curl = nullptr;
   char errorText[CURL_ERROR_SIZE] = {};
+  CURLM* multi = nullptr;
   ~EasyHandle() {
+    if (multi) curl_multi_cleanup(multi);
     if (curl) curl_easy_cleanup(curl);
   }
 };
 
-HttpClient::HttpClient(HttpTimeouts timeouts)
-    : easy_(std::make_unique<EasyHandle>()), bodyCeiling_(timeouts.bodyCeiling) {
+HttpClient::HttpClient(HttpTimeouts timeouts, TransferStop stopped)
+    : easy_(std::make_unique<EasyHandle>()),
+      bodyCeiling_(timeouts.bodyCeiling),
+      stopped_(std::move(stopped)) {
   if (!CurlReady()) return;
+  CURLM* multi = curl_multi_init();
+  if (!multi) return;
+  easy_->multi = multi;
   CURL* curl = curl_easy_init();
   if (!curl) return;
   easy_->curl = curl;
@@ -167,7 +200,7 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-  const CURLcode result = curl_easy_perform(curl);
+  const CURLcode result = PerformUntilStopped(curl, easy_->multi, stopped_);
   // The handle outlives this call: it must not keep pointing at the file object.
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   long status = 0;

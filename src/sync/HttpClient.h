@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,11 +39,19 @@ struct RevalidatedDownload {
   Validators validators;
 };
 
+// Asked from the transfer's own thread while a transfer runs: true ends the
+// transfer as failed. Must be cheap and callable from that thread.
+using TransferStop = std::function<bool()>;
+
 // The HTTP client of one worker thread: one connection handle reused from one
 // download to the next. Not for use by two threads at once.
 class HttpClient {
  public:
-  explicit HttpClient(HttpTimeouts timeouts = {});
+  // `stopped` (when set) is asked at least every kStopCheckInterval while a
+  // transfer runs, also while the server sends nothing: once it answers true
+  // the transfer ends as failed, and what it wrote is no more than any failed
+  // download leaves.
+  explicit HttpClient(HttpTimeouts timeouts = {}, TransferStop stopped = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -73,4 +82,8 @@ class HttpClient {
   struct EasyHandle;
   std::unique_ptr<EasyHandle> easy_;
   const std::uint64_t bodyCeiling_;
+  const TransferStop stopped_;
 };
+
+// How long a stop may go unnoticed by a running transfer.
+inline constexpr std::chrono::milliseconds kStopCheckInterval{50};

@@ -60,7 +60,7 @@ void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection&
   sharing.push_back(index);
   if (sharing.size() > 1) return;
   ++*FCatalogueDownloads;
-  GetDBThread::Launch(*this, index, block.durl, AppFolder + block.db, {},
+  GetDBThread::Launch(FWorkerLink, index, block.durl, AppFolder + block.db, {},
                       [downloads = FCatalogueDownloads] { --*downloads; });
 }
 
@@ -109,8 +109,7 @@ TFormMain::BtnImgThreadList::~BtnImgThreadList() {
 
 void TFormMain::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
   thread->Stop();
-  RunWorkerStepsUntil([thread] { return thread->Finished(); });
-  delete thread;
+  DeleteWhenEnded(thread);
 }
 
 void TFormMain::OpenBlock(TvxBitmapButton* sender) {

@@ -12,6 +12,5 @@ void TFormMain::ShowNews(const std::string& text) {
 
 void TFormMain::StopUdpClient::operator()(UdpClientThread* client) const {
   client->Stop();
-  RunWorkerStepsUntil([client] { return client->Finished(); });
-  delete client;
+  DeleteWhenEnded(client);
 }

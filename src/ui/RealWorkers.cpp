@@ -1,6 +1,8 @@
 #include "ui/RealWorkers.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/Environment.h"
 #include "net/UdpClientThread.h"
@@ -9,14 +11,46 @@
 #include "ui/UnitMain.h"
 #include "update/UpdateAppThread.h"
 
+namespace {
+
+// The window as the update worker reaches it: through the link of the
+// window's self-freeing workers, so a step that comes after the window has
+// gone does nothing. The link's window is this program's main window.
+class LinkedUpdateWindow final : public UpdateWindowPort {
+ public:
+  explicit LinkedUpdateWindow(std::shared_ptr<WindowLink> link) : link_(std::move(link)) {}
+
+  void AppendStatusTexts(const std::vector<std::string>& texts) override {
+    link_->Synchronize(
+        [&](MainWindowPort& window) { static_cast<TFormMain&>(window).AppendStatusTexts(texts); });
+  }
+  void ShowPicture(const std::string& path, const std::string& caption) override {
+    link_->Synchronize([&](MainWindowPort& window) {
+      static_cast<TFormMain&>(window).ShowPicture(path, caption);
+    });
+  }
+
+ private:
+  const std::shared_ptr<WindowLink> link_;
+};
+
+// The update worker keeps its view of the window until its very end.
+void LaunchUpdate(const std::shared_ptr<WindowLink>& link, const std::string& directoryFile) {
+  UpdateOptions options;
+  options.publicKey = UpdatePublicKey;
+  auto window = std::make_shared<LinkedUpdateWindow>(link);
+  UpdateAppThread::Launch(*window, directoryFile, std::move(options), [window] {});
+}
+
+}  // namespace
+
 void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
   MainFormWorkers& workers = window.Workers;
   workers.StartDirectoryDownload = [&window](const std::string& file, const std::string& url) {
-    GetBlocksThread::Launch(window, file, url, [&window](const std::string& directoryFile) {
-      UpdateOptions options;
-      options.publicKey = UpdatePublicKey;
-      UpdateAppThread::Launch(window, directoryFile, std::move(options));
-    });
+    GetBlocksThread::Launch(window.WorkerLink(), file, url,
+                            [link = window.WorkerLink()](const std::string& directoryFile) {
+                              LaunchUpdate(link, directoryFile);
+                            });
   };
   workers.StartScheduler = [&window] { return new ScheduleThread(window); };
   workers.StartMessageClient = [&window,

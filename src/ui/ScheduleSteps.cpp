@@ -35,6 +35,5 @@ void TFormMain::ShowDownloadsFailed() {
 
 void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {
   scheduler->Stop();
-  RunWorkerStepsUntil([scheduler] { return scheduler->Finished(); });
-  delete scheduler;
+  DeleteWhenEnded(scheduler);
 }

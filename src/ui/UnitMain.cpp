@@ -9,10 +9,12 @@
 #include "app/Environment.h"
 #include "app/Settings.h"
 #include "catalogue/ProgramFileNames.h"
+#include "net/UdpClientThread.h"
 #include "platform/IniFile.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
+#include "sync/GetBtnImgThread.h"
 #include "sync/ScheduleThread.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
@@ -38,10 +40,21 @@ TFormMain::TFormMain(QWidget* parent)
   FIdle = new IdleHook([this] { ApplicationEvents1Idle(); }, this);
 }
 
-// The scheduler and the button-image workers are stopped and joined first
-// (members go before the scene); the self-freeing downloads run on to their
-// end. The preview grid goes before the scene that holds its cells.
-TFormMain::~TFormMain() = default;
+// Every worker is asked to stop before any is waited for, and all are gone
+// before any member: the scheduler, its fetchers, the button-image workers
+// and the message client are joined; the self-freeing downloads find the link
+// cut and end on their own without touching the window. The preview grid goes
+// before the scene that holds its cells.
+TFormMain::~TFormMain() {
+  FWorkerLink->Cut();
+  for (const auto& worker : FBtnImgThreads)
+    if (worker) worker->Stop();
+  if (FScheduler) FScheduler->Stop();
+  if (FUdpClient) FUdpClient->Stop();
+  FBtnImgThreads.clear();
+  FScheduler.reset();
+  FUdpClient.reset();
+}
 
 void TFormMain::FormCreate() {
   FDirectoryFile = AppFolder + "df.rar";

@@ -16,6 +16,7 @@
 
 #include "net/MessageWindowPort.h"
 #include "sync/MainWindowPort.h"
+#include "sync/WindowLink.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PreviewGridHost.h"
@@ -133,6 +134,8 @@ class TFormMain : public QWidget,
   // The message client started by the start-up; nullptr before it (or when
   // none was started).
   UdpClientThread* MessageClient() const { return FUdpClient.get(); }
+  // What the self-freeing workers reach the window through; cut as it goes.
+  const std::shared_ptr<WindowLink>& WorkerLink() const { return FWorkerLink; }
 
   // Puts a preview image into the open grid; an image of another block is
   // dropped. Always true: the button-image worker goes on with its pass.
@@ -362,6 +365,8 @@ class TFormMain : public QWidget,
   std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
   // Shared with the downloads, which may end after the window is gone.
   std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
+  // Shared with the self-freeing workers, which may end after the window is gone.
+  std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(*this);
 
   // ---- The viewer's keys and wheel, full screen, the slideshow and the
   // ---- strip position beside the guide text.

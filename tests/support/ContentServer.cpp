@@ -122,6 +122,13 @@ void ContentServer::Stall(const std::string& path) {
   SetFault(path, std::move(fault));
 }
 
+void ContentServer::StallMidBody(const std::string& path) {
+  Fault fault;
+  fault.kind = FaultKind::Stall;
+  fault.stallMidBody = true;
+  SetFault(path, std::move(fault));
+}
+
 void ContentServer::Trickle(const std::string& path, std::size_t chunkBytes,
                             std::chrono::milliseconds pause) {
   Fault fault;
@@ -267,16 +274,20 @@ void ContentServer::Answer(const httplib::Request& request, httplib::Response& r
   }
   const std::size_t sent = fault.kind == FaultKind::CutShort ? body->size() / 2 : body->size();
   const std::size_t chunkLimit = fault.kind == FaultKind::Trickle ? fault.chunkBytes : kChunkBytes;
+  // Where a stall holds the body: a first chunk ends there.
+  const std::size_t stallAt = fault.stallMidBody ? body->size() / 2 : 0;
   response.set_content_provider(
       body->size(), kContentType,
-      [this, path, fault, body, running, sent, chunkLimit](std::size_t offset, std::size_t length,
-                                                           httplib::DataSink& sink) {
-        if (offset == 0 && fault.kind == FaultKind::Stall && !WaitWhileStalled(path)) return false;
+      [this, path, fault, body, running, sent, chunkLimit, stallAt](
+          std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset == stallAt && fault.kind == FaultKind::Stall && !WaitWhileStalled(path))
+          return false;
         if (offset > 0 && fault.kind == FaultKind::Trickle && !PauseUnlessStopping(fault.pause))
           return false;
         // Failing the provider makes the server close the connection mid-body.
         if (offset >= sent) return false;
-        const std::size_t chunk = std::min({length, sent - offset, chunkLimit});
+        const std::size_t untilStall = offset < stallAt ? stallAt - offset : sent - offset;
+        const std::size_t chunk = std::min({length, sent - offset, chunkLimit, untilStall});
         if (offset + chunk == body->size()) running->Finish();
         return sink.write(body->data() + offset, chunk);
       });

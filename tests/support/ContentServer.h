@@ -58,6 +58,9 @@ class ContentServer {
   // Sends the headers, then no body byte until ClearFault(path) lets the
   // body follow or the server stops.
   void Stall(const std::string& path);
+  // Sends the headers and the first half of the body, then nothing more
+  // until ClearFault(path) lets the rest follow or the server stops.
+  void StallMidBody(const std::string& path);
   // Sends the body `chunkBytes` at a time with `pause` after each chunk.
   void Trickle(const std::string& path, std::size_t chunkBytes, std::chrono::milliseconds pause);
   // Promises the whole file in Content-Length, sends its first half and closes.
@@ -101,6 +104,7 @@ class ContentServer {
     std::string location;
     std::size_t chunkBytes = 0;
     std::chrono::milliseconds pause{0};
+    bool stallMidBody = false;
   };
   class RunningRequest;
 

@@ -1,0 +1,107 @@
+// The time the window takes to go away while its workers are mid-transfer on
+// a stalled loopback server: three picture fetchers, a preview-image worker
+// and a catalogue download, each holding half a body the server never
+// finishes. The transfers' own time-outs would hold them for a minute.
+//
+//   WindowCloseBench [RUNS]     (default 5 runs; the median and the worst are printed)
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "FigureReport.h"
+#include "app/Environment.h"
+#include "scene/TvxBitmapButton.h"
+#include "support/ContentServer.h"
+#include "support/TempFolder.h"
+#include "sync/ScheduleThread.h"
+#include "ui/TImageDBPreview.h"
+#include "ui/UnitMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::Clock;
+using bench::Millis;
+
+constexpr int kPictures = 3;
+
+// A file whose answer stalls mid-body; its URL.
+std::string Stalled(testsupport::ContentServer& server, const std::string& path) {
+  server.AddFile(path, std::string(256 * 1024, 'x'));
+  server.StallMidBody(path);
+  return server.Url(path);
+}
+
+// The category's rows; the first one also carries the grid cell's preview.
+void WriteCatalogue(const fs::path& path, testsupport::ContentServer& server) {
+  fs::remove(path);
+  std::string sql =
+      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
+      "KT text, LCLT text);";
+  for (int id = 1; id <= kPictures; ++id) {
+    const std::string preview = id == 1 ? "'" + Stalled(server, "cells/1.jpg") + "'" : "''";
+    sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT) values (" + std::to_string(id) +
+           ", 'Bench', 'Stalled', " + preview + ", '" +
+           Stalled(server, "pictures/" + std::to_string(id) + ".jpg") + "', '');";
+  }
+  bench::RunSql(path.string(), sql + "commit;");
+}
+
+Millis TimeOneClose(testsupport::ContentServer& server) {
+  const testsupport::TempFolder app;
+  const testsupport::TempFolder cache;
+  CacheFolder = cache.Slashed();
+  WriteCatalogue(app / "bench.db", server);
+  auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
+  window->FScheduler.reset(new ScheduleThread(*window));
+  // A second block whose catalogue download stalls.
+  testsupport::WriteFileBytes(
+      app / "df2.rar",
+      "[BLOCK]\nnum=1\n[bk1]\ntxt=Held\ndb=held.db\ndurl=" + Stalled(server, "db/held.pak") + "\n");
+  window->BuildBlockBar(app / "df2.rar");
+  window->OpenBlock(window->FBlockButtons.at(0));
+  window->FPreview->CellClick(window->FPreview->FButtons.at(0).Button);
+  if (!bench::RunLoopUntil([&] { return server.Running() == kPictures + 2; },
+                           std::chrono::seconds(30)))
+    throw std::runtime_error("the workers did not all reach the stalled server");
+
+  const Clock::time_point start = Clock::now();
+  window.reset();
+  const Millis closing = Clock::now() - start;
+  // The held answers go, so the next run starts with none.
+  for (const char* path :
+       {"cells/1.jpg", "db/held.pak", "pictures/1.jpg", "pictures/2.jpg", "pictures/3.jpg"})
+    server.ClearFault(path);
+  if (!bench::RunLoopUntil([&] { return server.Running() == 0; }, std::chrono::seconds(30)))
+    throw std::runtime_error("the server kept answering");
+  return closing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = bench::CountArgument(argc, argv, 5);
+  const bench::WindowBenchApplication application(argc, argv);
+  const testsupport::TempFolder work;
+  testsupport::ContentServer server(work.Path() / "site");
+
+  std::vector<Millis> closings;
+  for (int run = 0; run < runs; ++run) closings.push_back(TimeOneClose(server));
+  const Millis median = bench::Median(closings);
+  const Millis worst = *std::max_element(closings.begin(), closings.end());
+  std::printf("window close with %d fetchers, a preview worker and a catalogue download held\n",
+              kPictures);
+  std::printf("  %d runs (median / worst, ms): %8.1f / %8.1f\n", runs, median.count(),
+              worst.count());
+  bench::ReportFigure({.name = "window close, server stalled",
+                       .value = median.count(),
+                       .unit = "ms",
+                       .anchor = std::nullopt,
+                       .goal = "<=1000"});
+  return 0;
+}
