@@ -30,6 +30,8 @@
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -175,3 +177,5 @@ inline Millis Best(const std::vector<Millis>& times) {
 }
 
 }  // namespace bench
+
+}  // namespace tessivar

@@ -40,6 +40,8 @@
 #include "sync/GetBtnImgThread.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,8 @@
 #include "catalogue/TSRecordset.h"
 #include "support/CatalogueFixture.h"
 
+using namespace tessivar;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

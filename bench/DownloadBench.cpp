@@ -25,6 +25,8 @@
 
 extern char** environ;
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

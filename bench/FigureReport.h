@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace tessivar {
+
 namespace bench {
 
 struct Figure {
@@ -30,3 +32,5 @@ inline void ReportFigure(const Figure& figure) {
 }
 
 }  // namespace bench
+
+}  // namespace tessivar

@@ -19,6 +19,8 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxImageViewer.h"
 
+using namespace tessivar;
+
 namespace {
 
 constexpr double kSpeedFactor = 0.3;

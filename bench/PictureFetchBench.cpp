@@ -31,6 +31,8 @@
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -36,6 +36,8 @@
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

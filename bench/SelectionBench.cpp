@@ -30,6 +30,8 @@
 #include "support/TempFolder.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -47,6 +47,8 @@
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 
 #include "sync/PackedFile.h"
 
+using namespace tessivar;
+
 namespace {
 
 constexpr std::size_t kCatalogueBytes = 50 << 20;

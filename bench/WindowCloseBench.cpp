@@ -16,11 +16,15 @@
 #include "FigureReport.h"
 #include "app/Environment.h"
 #include "scene/TvxBitmapButton.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
+#include "support/MainFormProbe.h"
 #include "support/TempFolder.h"
 #include "sync/ScheduleThread.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
+
+using namespace tessivar;
 
 namespace {
 
@@ -40,16 +44,15 @@ std::string Stalled(testsupport::ContentServer& server, const std::string& path)
 // The category's rows; the first one also carries the grid cell's preview.
 void WriteCatalogue(const fs::path& path, testsupport::ContentServer& server) {
   fs::remove(path);
-  std::string sql =
-      "begin; create table pic_new (ID integer, T1 text, T2 text, T3 text, durl text, URLT text, "
-      "KT text, LCLT text);";
-  for (int id = 1; id <= kPictures; ++id) {
-    const std::string preview = id == 1 ? "'" + Stalled(server, "cells/1.jpg") + "'" : "''";
-    sql += "insert into pic_new (ID, T1, T2, durl, URLT, KT) values (" + std::to_string(id) +
-           ", 'Bench', 'Stalled', " + preview + ", '" +
-           Stalled(server, "pictures/" + std::to_string(id) + ".jpg") + "', '');";
-  }
-  bench::RunSql(path.string(), sql + "commit;");
+  fixture::CatalogueWriter writer(path.string());
+  for (int id = 1; id <= kPictures; ++id)
+    writer.Add({.id = id,
+                .t1 = "Bench",
+                .t2 = "Stalled",
+                .durl = id == 1 ? Stalled(server, "cells/1.jpg") : "",
+                .urlt = Stalled(server, "pictures/" + std::to_string(id) + ".jpg"),
+                .kt = ""});
+  writer.Commit();
 }
 
 Millis TimeOneClose(testsupport::ContentServer& server) {
@@ -58,14 +61,14 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
   CacheFolder = cache.Slashed();
   WriteCatalogue(app / "bench.db", server);
   auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
-  window->FScheduler.reset(new ScheduleThread(*window));
+  Probe(*window).SetScheduler(new ScheduleThread(*window));
   // A second block whose catalogue download stalls.
   testsupport::WriteFileBytes(
       app / "df2.rar",
       "[BLOCK]\nnum=1\n[bk1]\ntxt=Held\ndb=held.db\ndurl=" + Stalled(server, "db/held.pak") + "\n");
   window->BuildBlockBar(app / "df2.rar");
-  window->OpenBlock(window->FBlockButtons.at(0));
-  window->FPreview->CellClick(window->FPreview->FButtons.at(0).Button);
+  window->OpenBlock(Probe(*window).BlockButtons().at(0));
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->FButtons.at(0).Button);
   if (!bench::RunLoopUntil([&] { return server.Running() == kPictures + 2; },
                            std::chrono::seconds(30)))
     throw std::runtime_error("the workers did not all reach the stalled server");

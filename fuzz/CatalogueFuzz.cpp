@@ -13,6 +13,8 @@
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 
+using namespace tessivar;
+
 namespace {
 
 struct Category {

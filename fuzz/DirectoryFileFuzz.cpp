@@ -11,6 +11,8 @@
 #include "catalogue/DirectoryFile.h"
 #include "catalogue/PlainFileName.h"
 
+using namespace tessivar;
+
 namespace {
 
 // Names the program makes files of: plain, or "" when the server's was not.

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+namespace tessivar {
+
 namespace fuzzsupport {
 namespace {
 
@@ -58,3 +60,5 @@ void Fail(const char* condition, const char* file, int line) {
 }
 
 }  // namespace fuzzsupport
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // What every fuzz target shares: a folder for the files it hands to the code
 // under test, and checks that stop the run so libFuzzer keeps the input.
 namespace fuzzsupport {
@@ -24,3 +26,5 @@ std::string ReadBytes(const std::string& path);
 
 #define FUZZ_CHECK(condition) \
   ((condition) ? static_cast<void>(0) : fuzzsupport::Fail(#condition, __FILE__, __LINE__))
+
+}  // namespace tessivar

@@ -15,6 +15,8 @@
 #include "FuzzSupport.h"
 #include "platform/IniFile.h"
 
+using namespace tessivar;
+
 namespace {
 
 constexpr std::size_t kMaxNames = 12;

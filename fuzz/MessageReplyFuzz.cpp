@@ -12,6 +12,8 @@
 #include "net/MessageTexts.h"
 #include "platform/CodePage.h"
 
+using namespace tessivar;
+
 namespace {
 
 // "$NEW_MSG_VERSION" and four more characters come before the number, one

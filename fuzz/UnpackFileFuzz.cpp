@@ -8,6 +8,8 @@
 #include "FuzzSupport.h"
 #include "sync/PackedFile.h"
 
+using namespace tessivar;
+
 namespace {
 
 // Small, so that a size field of a few bytes cannot make one run slow.

@@ -1,3 +1,6 @@
+
+namespace tessivar {
+
 // Leak-checker settings for the suites that load the media backend; read by
 // LeakSanitizer in the sanitizer build, unused otherwise.
 //
@@ -13,6 +16,9 @@
 // allocations show only its frame: the whole library is suppressed, which
 // leaves our objects leaked from direct calls reported, and those leaked in a
 // handler that Qt called reported only when the stack stops before Qt.
+
+}  // namespace tessivar
+
 extern "C" const char* __lsan_default_options() {
   return "use_tls=0";
 }

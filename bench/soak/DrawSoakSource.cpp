@@ -22,6 +22,8 @@
 #include "common/CommandLineOptions.h"
 #include "common/ToolMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

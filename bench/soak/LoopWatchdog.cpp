@@ -1,5 +1,7 @@
 #include "LoopWatchdog.h"
 
+namespace tessivar {
+
 namespace {
 
 constexpr auto kInterval = std::chrono::milliseconds(5);
@@ -36,3 +38,5 @@ void LoopWatchdog::Round() {
   lastWall_ = std::chrono::steady_clock::now();
   lastCpu_ = ThreadCpuTime();
 }
+
+}  // namespace tessivar

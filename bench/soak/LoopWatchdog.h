@@ -7,6 +7,8 @@
 
 #include "MainThreadTime.h"
 
+namespace tessivar {
+
 // A short timer on the event loop. Whatever runs between two of its rounds
 // held the loop: the stretch with the most main-thread processor time is the
 // most work the loop did without answering. Nested loops (an animation waits
@@ -46,3 +48,5 @@ class LoopWatchdog {
   Stretch sinceMark_;
   int overAFrame_ = 0;
 };
+
+}  // namespace tessivar

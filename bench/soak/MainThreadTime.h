@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace tessivar {
+
 using Millis = std::chrono::duration<double, std::milli>;
 
 // The processor time the calling thread has used so far.
@@ -24,3 +26,5 @@ struct Stretch {
 inline Stretch Busier(const Stretch& a, const Stretch& b) {
   return b.cpu > a.cpu ? b : a;
 }
+
+}  // namespace tessivar

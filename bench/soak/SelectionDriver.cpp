@@ -8,6 +8,8 @@
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -110,3 +112,5 @@ void SelectionDriver::Measure(SelectionKind kind, const std::function<void()>& s
   record_(kind,
           {ThreadCpuTime() - cpuBefore, Clock::now() - wallBefore, watchdog_.LongestSinceMark()});
 }
+
+}  // namespace tessivar

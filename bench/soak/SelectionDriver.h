@@ -12,6 +12,8 @@
 #include "LoopWatchdog.h"
 #include "support/MainFormProbe.h"
 
+namespace tessivar {
+
 class TvxBitmapButton;
 
 enum class SelectionKind { Block, Category, Thumbnail };
@@ -75,3 +77,5 @@ class SelectionDriver {
   int blocksNotOpened_ = 0;
   int categoriesWithoutPictures_ = 0;
 };
+
+}  // namespace tessivar

@@ -34,6 +34,8 @@
 #include "ui/RealWorkers.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 
 #include "common/CommandLineOptions.h"
 
+namespace tessivar {
+
 void PrintUsage(std::ostream& out) {
   out << "Usage: tessivar-soak --url URL [--seconds N] [--sample-every N] [--seed N]\n"
          "\n"
@@ -44,3 +46,5 @@ std::optional<SoakOptions> ParseCommandLine(int argc, char** argv) {
   if (options.sampleEvery < 1) throw std::invalid_argument("--sample-every must be 1 or more");
   return options;
 }
+
+}  // namespace tessivar

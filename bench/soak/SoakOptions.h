@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+namespace tessivar {
+
 // What one soak run is told on its command line.
 struct SoakOptions {
   std::string directoryUrl;  // the site's directory file
@@ -19,3 +21,5 @@ void PrintUsage(std::ostream& out);
 // The options, or nothing for --help; throws std::invalid_argument for a
 // command line that cannot be run.
 std::optional<SoakOptions> ParseCommandLine(int argc, char** argv);
+
+}  // namespace tessivar

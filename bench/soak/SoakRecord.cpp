@@ -8,6 +8,8 @@
 #include "BenchSupport.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 // The threads of Qt's pools (the strip's decodes, Qt's own image scaling)
@@ -132,3 +134,5 @@ void SoakRecord::PrintCosts(std::FILE* out) const {
     std::fprintf(out, "\n");
   }
 }
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 
 #include "SelectionDriver.h"
 
+namespace tessivar {
+
 // Leaks are judged by what the run gains after its first minute, when the
 // window has started and its caches have filled.
 inline constexpr std::chrono::seconds kFirstMinute{60};
@@ -52,3 +54,5 @@ class SoakRecord {
   std::vector<ProcessSample> samples_;
   std::array<std::vector<SelectionCost>, kSelectionKinds> costs_;
 };
+
+}  // namespace tessivar

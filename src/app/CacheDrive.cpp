@@ -7,6 +7,8 @@
 
 #include "app/Environment.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 bool CanCreateCacheFolder(const std::string& root) {
@@ -49,3 +51,5 @@ void PrepareCacheFolder(const platform::VolumeSource& volumes,
   // Ignored: the picture fetcher creates the folder again before each download.
   fs::create_directories(CacheFolder, error);
 }
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 
 #include "platform/Volumes.h"
 
+namespace tessivar {
+
 // The cache folder's own name, inside the chosen volume root or AppFolder.
 inline constexpr const char* kCacheFolderName = "tessivarcache/";
 
@@ -27,3 +29,5 @@ std::string ChooseCacheDrive(const platform::VolumeSource& volumes,
 // cannot be created is not an error here.
 void PrepareCacheFolder(const platform::VolumeSource& volumes,
                         const CacheFolderCheck& canCreateCacheFolder);
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace tessivar {
+
 MessageServer ParseMessageServer(std::string_view setting) {
   const auto colon = setting.rfind(':');
   if (colon == std::string_view::npos) return {std::string(setting)};
@@ -19,3 +21,5 @@ MessageServer ParseMessageServer(std::string_view setting) {
 std::string DirectoryUrlForHost(std::string_view contentHost) {
   return "http://" + std::string(contentHost) + "/mirvale/ddf.txt";
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // The message server as a deployment setting names it.
 struct MessageServer {
   std::string host;
@@ -16,3 +18,5 @@ MessageServer ParseMessageServer(std::string_view setting);
 // The built-in address of the directory file on the given content host
 // ("host" or "host:port").
 std::string DirectoryUrlForHost(std::string_view contentHost);
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 #include "platform/CpuClock.h"
 #include "platform/Volumes.h"
 
+namespace tessivar {
+
 namespace {
 
 const MessageServer kBuiltInServer = ParseMessageServer(TESSIVAR_MESSAGE_SERVER);
@@ -71,3 +73,5 @@ float SpeedFactorForMhz(std::int32_t mhz) {
 std::string LookupServerAddress() {
   return LookupServerAddress(ServerHost, ResolveIpv4);
 }
+
+}  // namespace tessivar

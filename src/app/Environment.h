@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessivar {
+
 // The process-wide values. Written only on the main thread before the first
 // worker thread exists (InitEnvironment); read by every thread afterwards.
 extern std::string AppFolder;    // folder of the executable, ending with "/"
@@ -42,3 +44,5 @@ std::string LookupServerAddress();
 
 // The text after the last "/": "c.jpg" for "a/b/c.jpg", "" for "a/b/".
 std::string UrlFileName(const std::string& url);
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+namespace tessivar {
+
 std::optional<std::vector<Ipv4Address>> ResolveIpv4(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -34,3 +36,5 @@ std::string LookupServerAddress(const std::string& host, const Ipv4Resolver& res
                       std::to_string(last[2]) + "." + std::to_string(last[3]);
   return dotted == "0.0.0.0" ? "" : dotted;
 }
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessivar {
+
 // An IPv4 address as its four bytes in network order.
 using Ipv4Address = std::array<std::uint8_t, 4>;
 
@@ -20,3 +22,5 @@ std::optional<std::vector<Ipv4Address>> ResolveIpv4(const std::string& host);
 // The last address of the host's list in dotted form; "" when the name does
 // not resolve or resolves to 0.0.0.0.
 std::string LookupServerAddress(const std::string& host, const Ipv4Resolver& resolve);
+
+}  // namespace tessivar

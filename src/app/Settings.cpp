@@ -6,6 +6,8 @@
 #include "platform/FileExists.h"
 #include "platform/IniFile.h"
 
+namespace tessivar {
+
 namespace {
 
 platform::IniFile OpenSettings() {
@@ -84,3 +86,5 @@ std::string ReadNewProgramSignature() {
 void WriteNewProgramSignature(const std::string& signature) {
   OpenSettings().WriteString("app", "sig", signature);
 }
+
+}  // namespace tessivar

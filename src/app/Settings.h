@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace tessivar {
+
 // The settings file, AppFolder + "korrin.xn": what the program remembers
 // between runs. Every call opens the file by path; each write reaches the disk
 // at once and keeps the rest of the file. A write that cannot be made throws
@@ -60,3 +62,5 @@ std::string ReadUpdaterSignature();
 void WriteUpdaterSignature(const std::string& signature);
 std::string ReadNewProgramSignature();
 void WriteNewProgramSignature(const std::string& signature);
+
+}  // namespace tessivar

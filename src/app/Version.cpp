@@ -3,7 +3,11 @@
 // file ahead of the library, and the library's copy is then never taken.
 #include "app/Version.h"
 
+namespace tessivar {
+
 const VersionNumber AppVersionNumber{TESSIVAR_VERSION_MAJOR, TESSIVAR_VERSION_MINOR,
                                      TESSIVAR_VERSION_PATCH};
 const std::int32_t AppVersion =
     TESSIVAR_VERSION_MAJOR * 1000 + TESSIVAR_VERSION_MINOR * 100 + TESSIVAR_VERSION_PATCH;
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessivar {
+
 // The program's version. It is set in one place, the build's project version
 // (major.minor.patch); everything else is made from it.
 struct VersionNumber {
@@ -20,3 +22,5 @@ extern const std::int32_t AppVersion;
 std::string VersionText(const VersionNumber& version);
 // The four-part form the About box shows: "1.0.0.10" for 1.0.10.
 std::string FileVersionText(const VersionNumber& version);
+
+}  // namespace tessivar

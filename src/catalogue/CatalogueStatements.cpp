@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueStatements.h"
 
+namespace tessivar {
+
 namespace {
 
 // Doubling byte by byte is safe in every narrow set the program runs in: the
@@ -67,3 +69,5 @@ std::string RecordCachedPictureStatement(std::string_view table, std::string_vie
   sql += " set LCLT=" + Quoted(path) + " where ID=" + std::to_string(id);
   return sql;
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // Every statement the program runs on a catalogue. Texts are narrow, in the
 // program's code page. Each value lands between single quotes with every
 // quote inside it doubled, so a caption or path with a quote finds its rows.
@@ -34,3 +36,5 @@ std::string UncachedPicturesStatement(std::string_view table, std::string_view t
 
 // Records where the picture of row `id` is cached.
 std::string RecordCachedPictureStatement(std::string_view table, std::string_view path, int32_t id);
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 
 #include "catalogue/PlainFileName.h"
 
+namespace tessivar {
+
 namespace {
 
 constexpr int kMaxStatusTexts = 10;
@@ -86,3 +88,5 @@ UpdaterSection DirectoryFile::Updater() const {
       .sig = FIni.ReadString("update", "sig", ""),
   };
 }
+
+}  // namespace tessivar

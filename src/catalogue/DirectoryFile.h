@@ -6,6 +6,8 @@
 
 #include "platform/IniFile.h"
 
+namespace tessivar {
+
 // The most blocks read: the count comes from the server, and each block costs
 // a button and a catalogue worker. Blocks past it are ignored.
 inline constexpr int kMaxBlocks = 1000;
@@ -101,3 +103,5 @@ class DirectoryFile {
  private:
   platform::IniFile FIni;
 };
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 #include "platform/FileNameCase.h"
 #include "platform/Log.h"
 
+namespace tessivar {
+
 namespace {
 
 std::string ExecutableName() {
@@ -48,3 +50,5 @@ std::string DownloadFileNameOrEmpty(std::string_view name) {
                                           " refused: not a plain file name, or the program's own");
   return std::string();
 }
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // Names that come from the content server or a catalogue are used as file
 // names only when they are plain names: no folder separator ("/" or "\"), no
 // drive, not "." or "..", not empty. Anything else is treated as missing, so
@@ -21,3 +23,5 @@ bool IsProgramFileName(std::string_view name);
 // `name` when it is a plain file name and not one of the program's own, else
 // "": the names a server gives to files the program downloads.
 std::string DownloadFileNameOrEmpty(std::string_view name);
+
+}  // namespace tessivar

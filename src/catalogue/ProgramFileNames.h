@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tessivar {
+
 // The files of an update, all in the application folder. Each name is written
 // and looked up in this one spelling; a lookup also finds another spelling
 // that an earlier program left (platform::FindFileAnyCase). They sit here,
@@ -9,3 +11,5 @@ inline constexpr char kUpdaterFile[] = "update.exe";  // the program the hand-ov
 inline constexpr char kUpdaterDownload[] = "update.ex~";
 inline constexpr char kNewProgramFile[] = "korrin.new";  // waits for the hand-over
 inline constexpr char kNewProgramDownload[] = "korrin.etd";
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+namespace tessivar {
+
 namespace {
 
 // How long a statement waits for another connection's lock before it fails:
@@ -31,3 +33,5 @@ bool TSDatabase::Open(const std::string& path) {
 void TSDatabase::Close() {
   FDb.reset();
 }
+
+}  // namespace tessivar

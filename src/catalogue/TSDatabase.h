@@ -5,6 +5,8 @@
 
 struct sqlite3;
 
+namespace tessivar {
+
 // One connection to one catalogue file. Failures are reported by return values
 // only; nothing is raised and no error text is kept.
 class TSDatabase {
@@ -35,3 +37,5 @@ class TSDatabase {
   // attempt until the next Close or Open.
   std::unique_ptr<sqlite3, Closer> FDb;
 };
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "platform/CodePage.h"
 
+namespace tessivar {
+
 namespace {
 
 char AsciiLower(char c) {
@@ -90,3 +92,5 @@ void TSRecordset::Close() {
   FFieldNames.clear();
   FStmt.reset();
 }
+
+}  // namespace tessivar

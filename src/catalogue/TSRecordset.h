@@ -10,6 +10,8 @@
 
 struct sqlite3_stmt;
 
+namespace tessivar {
+
 // Runs one statement on a TSDatabase, stands on one row at a time and hands
 // out the row's values by column name. Texts go in and come out in the
 // program's narrow code page; the database side is Unicode. Failures are
@@ -59,3 +61,5 @@ class TSRecordset {
   // Rows found by the last Query; callers read it directly.
   int32_t RecordCount = 0;
 };
+
+}  // namespace tessivar

@@ -22,6 +22,8 @@
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 const char* const kTitle = "Tessivar";

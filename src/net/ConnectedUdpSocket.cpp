@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+namespace tessivar {
+
 namespace {
 
 constexpr std::size_t kLargestDatagram = 254;
@@ -43,3 +45,5 @@ std::string ConnectedUdpSocket::Receive() const {
     if (errno != EINTR) ThrowSystemError("recv");
   }
 }
+
+}  // namespace tessivar

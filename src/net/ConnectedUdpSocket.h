@@ -6,6 +6,8 @@
 
 #include "platform/FileDescriptor.h"
 
+namespace tessivar {
+
 // A UDP socket connected to one peer: the kernel hands it only datagrams from
 // that peer's address and port, so no other sender can pass for the peer.
 class ConnectedUdpSocket {
@@ -27,3 +29,5 @@ class ConnectedUdpSocket {
  private:
   platform::FileDescriptor socket_;
 };
+
+}  // namespace tessivar

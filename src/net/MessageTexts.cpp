@@ -5,6 +5,8 @@
 
 #include "app/Version.h"
 
+namespace tessivar {
+
 namespace {
 
 // "$NEW_MSG_VERSION" and the four characters that follow it.
@@ -32,3 +34,5 @@ std::optional<int> AnnouncedNewsVersion(std::string_view reply) {
 std::string NewsText(std::string_view reply) {
   return std::string(reply.empty() ? reply : reply.substr(1));
 }
+
+}  // namespace tessivar

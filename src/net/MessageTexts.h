@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // The datagrams the message client exchanges with the message server, byte
 // for byte as the server expects them.
 
@@ -21,3 +23,5 @@ std::optional<int> AnnouncedNewsVersion(std::string_view reply);
 
 // The news text of a reply to the news fetch: all but its first character.
 std::string NewsText(std::string_view reply);
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <system_error>
 
+namespace tessivar {
+
 StopSignal::StopSignal() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (!event_.IsOpen()) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
@@ -38,3 +40,5 @@ StopSignal::WaitResult StopSignal::Wait(std::chrono::milliseconds timeout, int f
     if (Clock::now() >= deadline) return WaitResult::TimedOut;
   }
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "platform/FileDescriptor.h"
 
+namespace tessivar {
+
 // Ends every wait of a thread at once, for good: once raised it stays raised,
 // so a wait that begins after the raise ends at once too. The waits poll it
 // together with a socket, so a thread blocked on a read never holds up a stop.
@@ -22,3 +24,5 @@ class StopSignal {
  private:
   platform::FileDescriptor event_;
 };
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "platform/Synchronize.h"
 
+namespace tessivar {
+
 namespace {
 
 constexpr std::string_view kStateSection = "news_msg";
@@ -132,3 +134,5 @@ void UdpClientThread::ShowNews(const std::string& text) {
     if (!Terminated()) FWindow.ShowNews(text);
   });
 }
+
+}  // namespace tessivar

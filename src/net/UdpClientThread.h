@@ -15,6 +15,8 @@
 #include "platform/IniFile.h"
 #include "platform/Thread.h"
 
+namespace tessivar {
+
 // The waits of the login cycle; tests shorten them.
 struct UdpClientTimings {
   std::chrono::milliseconds answerWait{2000};
@@ -83,3 +85,5 @@ class UdpClientThread final : public platform::Thread {
   std::atomic<bool> FFinished{false};
   StopSignal FStop;
 };
+
+}  // namespace tessivar

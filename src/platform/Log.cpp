@@ -38,15 +38,29 @@ struct LogState {
   }
 };
 
+// Reads the environment at the first use of the log; true when this call did.
+bool ReadEnvironmentOnce(LogState& state) {
+  static std::once_flag read;
+  bool readNow = false;
+  std::call_once(read, [&] {
+    std::lock_guard lock(state.mutex);
+    state.ReadEnvironment();
+    readNow = true;
+  });
+  return readNow;
+}
+
 // Never destroyed: a worker may still log while the process ends.
-LogState& State() {
-  static LogState* const state = [] {
-    auto* made = new LogState;
-    std::lock_guard lock(made->mutex);
-    made->ReadEnvironment();
-    return made;
-  }();
+LogState& Instance() {
+  static LogState* const state = new LogState;
   return *state;
+}
+
+// The log, with the environment read.
+LogState& State() {
+  LogState& state = Instance();
+  ReadEnvironmentOnce(state);
+  return state;
 }
 
 }  // namespace
@@ -99,7 +113,8 @@ void SetLogWriter(LogWriter writer) {
 }
 
 void ConfigureLogFromEnvironment() {
-  LogState& state = State();
+  LogState& state = Instance();
+  if (ReadEnvironmentOnce(state)) return;  // a first use has just read it
   std::lock_guard lock(state.mutex);
   state.ReadEnvironment();
 }

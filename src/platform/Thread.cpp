@@ -15,13 +15,15 @@
 namespace platform {
 namespace {
 
-// The worker's class name, as the log names it.
+// The worker's class name without its namespaces, as the log names it.
 std::string WorkerName(const Thread& worker) {
   const char* mangled = typeid(worker).name();
   int status = 0;
   const std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? demangled.get() : mangled;
+  const std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  const std::size_t qualified = name.rfind("::");
+  return qualified == std::string::npos ? name : name.substr(qualified + 2);
 }
 
 // The count of ended threads, and the wait for the next one.

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+namespace tessivar {
+
 namespace {
 
 constexpr unsigned char kMarkerStart = 0xFF;
@@ -149,3 +151,5 @@ std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
   }
   return std::nullopt;
 }
+
+}  // namespace tessivar

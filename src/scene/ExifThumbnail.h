@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tessivar {
+
 // The small JPEG a camera stores in a picture's Exif segment, with the
 // orientation the picture is tagged with (the thumbnail is stored the same
 // way round as the picture).
@@ -17,3 +19,5 @@ struct ExifThumbnail {
 // comes from outside: every length and offset is checked against the segment
 // it lies in, and nothing found broken or missing gives nullopt.
 std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head);
+
+}  // namespace tessivar

@@ -1,5 +1,7 @@
 #include "scene/FittedPictureRead.h"
 
+namespace tessivar {
+
 QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   reader.setAutoTransform(true);
   const QSize stored = reader.size();
@@ -13,3 +15,5 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   }
   return reader.read();
 }
+
+}  // namespace tessivar

@@ -4,9 +4,13 @@
 #include <QImageReader>
 #include <QSize>
 
+namespace tessivar {
+
 // Decodes the reader's picture with its orientation applied, at the size
 // that fits `box` keeping its proportions, so a large picture is never held
 // whole (JPEG scales while decoding). The fit is worked out on the picture
 // as shown: a picture stored on its side is turned before it is fitted.
 // With `enlarge` false a picture already inside the box keeps its size.
 QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge);
+
+}  // namespace tessivar

@@ -1,3 +1,7 @@
 #include "scene/SceneLog.h"
 
+namespace tessivar {
+
 Q_LOGGING_CATEGORY(lcScene, "scene")
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 namespace {
 constexpr int kFrameIntervalMs = 16;
 constexpr double kImmediateSeconds = 0.001;
@@ -101,3 +103,5 @@ void TdxAnimationClock::Tick() {
     }
   }
 }
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace tessivar {
+
 class TvxControl;
 
 // The one clock that drives every float animation of the process, at about
@@ -66,3 +68,5 @@ class TdxAnimationClock : public QObject {
   TimeSource FNow;
   quint64 FNextId = 1;
 };
+
+}  // namespace tessivar

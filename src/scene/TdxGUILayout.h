@@ -2,6 +2,8 @@
 
 #include "scene/TvxLayout.h"
 
+namespace tessivar {
+
 // A region of the window that divides its space among the layers and
 // layouts it holds.
 class TdxGUILayout : public TvxLayout {
@@ -10,3 +12,5 @@ class TdxGUILayout : public TvxLayout {
  public:
   using TvxLayout::TvxLayout;
 };
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 
 #include "scene/TdxScene.h"
 
+namespace tessivar {
+
 namespace {
 // The viewer's distance from the layer's plane; QTransform::rotate about the
 // X and Y axes projects from the same distance, so depth and turn agree.
@@ -96,3 +98,5 @@ void TdxGUIObjectLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*
   if (FFill.IsNone()) return;
   painter->fillRect(boundingRect(), FFill.ForRect(boundingRect()));
 }
+
+}  // namespace tessivar

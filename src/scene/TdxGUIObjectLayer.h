@@ -5,6 +5,8 @@
 
 class QGraphicsRectItem;
 
+namespace tessivar {
+
 // A layer of controls that can stand in depth: "Position.Z" moves it away
 // from the viewer (farther is smaller) and "RotateAngle.X"/"RotateAngle.Y"
 // turn it about its own centre, drawn with a perspective transform. At 90
@@ -44,3 +46,5 @@ class TdxGUIObjectLayer : public TvxControl {
   double FRotateAngleY = 0;
   QGraphicsRectItem* FShade;  // owned by the layer as its child item
 };
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "scene/TvxLayout.h"
 
+namespace tessivar {
+
 TdxScene::TdxScene(QWidget* parent)
     : QGraphicsView(parent), FScene(new QGraphicsScene(this)), FRoot(new TvxLayout()) {
   setScene(FScene);
@@ -66,3 +68,5 @@ void TdxScene::mouseReleaseEvent(QMouseEvent* event) {
   FDragging = false;
   QGraphicsView::mouseReleaseEvent(event);
 }
+
+}  // namespace tessivar

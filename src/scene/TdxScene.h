@@ -9,6 +9,8 @@
 
 class QGraphicsScene;
 
+namespace tessivar {
+
 // The widget the window is drawn in: a raster view over its own scene whose
 // root fills the view and lays its layers out again on every resize.
 class TdxScene : public QGraphicsView {
@@ -45,3 +47,5 @@ class TdxScene : public QGraphicsView {
   QPoint FDragStart;
   QPoint FWindowStart;
 };
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 namespace {
 constexpr int kLines = 12;
 constexpr int kStepMs = 80;
@@ -41,3 +43,5 @@ void TvxAniIndicator::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     painter->rotate(360.0 / kLines);
   }
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // The busy spinner: a ring of short lines whose bright one goes round while
 // the indicator is enabled.
 class TvxAniIndicator : public TvxControl {
@@ -23,3 +25,5 @@ class TvxAniIndicator : public TvxControl {
   QTimer FTimer;
   int FPhase = 0;
 };
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 namespace {
 constexpr double kGap = 2.0;
 }
@@ -42,3 +44,5 @@ void TvxBitmapButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
   }
   PaintCaption(painter, CaptionRect());
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "scene/TvxButton.h"
 
+namespace tessivar {
+
 // A button with a square picture above its caption (the preview cells and
 // the block bar).
 class TvxBitmapButton : public TvxButton {
@@ -29,3 +31,5 @@ class TvxBitmapButton : public TvxButton {
   QImage FBitmap;
   double FBitmapSize = 32;
 };
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <QLinearGradient>
 
+namespace tessivar {
+
 TvxBrush TvxBrush::Solid(const QColor& color) {
   return TvxBrush({{0.0, color}});
 }
@@ -21,3 +23,5 @@ QBrush TvxBrush::ForRect(const QRectF& rect) const {
   gradient.setStops(FStops);
   return gradient;
 }
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 #include <QGradientStops>
 #include <QRectF>
 
+namespace tessivar {
+
 // A fill of the scene: nothing, one colour, or a linear gradient that runs
 // from the top of the filled rectangle to its bottom.
 class TvxBrush {
@@ -22,3 +24,5 @@ class TvxBrush {
 
   QGradientStops FStops;
 };
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace tessivar {
+
 namespace {
 constexpr int kFontPixels = 12;
 constexpr double kCornerRadius = 3.0;
@@ -54,3 +56,5 @@ void TvxSpeedButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
   if (Hovered() || Pressed()) PaintFrame(painter);
   PaintCaption(painter, boundingRect());
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // A push button with a caption; its hint shows on hover and Clicked fires on
 // a left click. Icons are child controls (for example a TvxPath filling it).
 class TvxButton : public TvxControl {
@@ -36,3 +38,5 @@ class TvxSpeedButton : public TvxButton {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
+
+}  // namespace tessivar

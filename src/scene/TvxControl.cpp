@@ -10,6 +10,8 @@
 
 #include "scene/TdxAnimationClock.h"
 
+namespace tessivar {
+
 TvxControl::TvxControl(QGraphicsItem* parent) : QGraphicsObject(parent) {
   SetHitTest(true);
 }
@@ -223,3 +225,5 @@ void TvxControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
   if (!FHint.isEmpty()) QToolTip::hideText();
   emit MouseLeft();
 }
+
+}  // namespace tessivar

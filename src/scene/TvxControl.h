@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tessivar {
+
 // How a control is placed inside its parent when the parent is laid out.
 // The bands are claimed in this order: MostTop and MostBottom first, then
 // Top, Bottom, Left and Right (each in child order), and Client takes what
@@ -127,3 +129,5 @@ class TvxControl : public QGraphicsObject {
   bool FRealigning = false;
   QString FHint;
 };
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <QGraphicsVideoItem>
 #include <QMediaPlayer>
 
+namespace tessivar {
+
 TvxFlashPlayer::TvxFlashPlayer(QGraphicsItem* parent)
     : TvxControl(parent),
       FPlayer(new QMediaPlayer(this)),
@@ -44,3 +46,5 @@ bool TvxFlashPlayer::HasError() const {
 void TvxFlashPlayer::SizeChanged() {
   FVideo->setSize(QSizeF(Width(), Height()));
 }
+
+}  // namespace tessivar

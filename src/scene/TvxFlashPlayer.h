@@ -8,6 +8,8 @@ class QGraphicsVideoItem;
 class QMediaPlayer;
 class QAudioOutput;
 
+namespace tessivar {
+
 // The movie layer: plays the movie at a URL inside the control. A URL that
 // cannot be played leaves the control empty; nothing is reported.
 class TvxFlashPlayer : public TvxControl {
@@ -39,3 +41,5 @@ class TvxFlashPlayer : public TvxControl {
   QGraphicsVideoItem* FVideo;
   bool FEnabled = true;
 };
+
+}  // namespace tessivar

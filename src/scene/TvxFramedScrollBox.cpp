@@ -7,6 +7,8 @@
 
 #include "scene/TvxLayout.h"
 
+namespace tessivar {
+
 namespace {
 constexpr double kFrame = 1;
 constexpr double kWheelStepPixels = 60;
@@ -80,3 +82,5 @@ void TvxFramedScrollBox::paint(QPainter* painter, const QStyleOptionGraphicsItem
   painter->setBrush(QColor(0xFF, 0xFF, 0xFF, 0x50));
   painter->drawRoundedRect(QRectF(Width() - kFrame - kBarWidth - 1, top, kBarWidth, length), 3, 3);
 }
+
+}  // namespace tessivar

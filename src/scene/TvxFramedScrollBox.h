@@ -2,6 +2,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 class TvxLayout;
 
 // A framed box whose content plane scrolls inside it: put the content (a
@@ -38,3 +40,5 @@ class TvxFramedScrollBox : public TvxControl {
   TvxLayout* FContent;  // owned by FClip
   QPointF FScrollPosition;
 };
+
+}  // namespace tessivar

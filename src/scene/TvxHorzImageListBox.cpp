@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 namespace {
 constexpr double kItemMargin = 4;
 constexpr double kWheelStepPixels = 110;
@@ -172,3 +174,5 @@ void TvxHorzImageListBox::paint(QPainter* painter, const QStyleOptionGraphicsIte
     }
   }
 }
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include "scene/TvxControl.h"
 #include "scene/TvxThumbnailLoader.h"
 
+namespace tessivar {
+
 // The thumbnail strip: a horizontal row of pictures of equal width that
 // scrolls sideways, with one selected item. Changed fires whenever the
 // selection changes, by the user or by SetItemIndex. It keeps thumbnails
@@ -80,3 +82,5 @@ class TvxHorzImageListBox : public TvxControl {
   bool FShowFileName = true;
   TvxThumbnailLoader FLoader;
 };
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace tessivar {
+
 void TvxHudPanel::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   const QRectF box = boundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient face(box.topLeft(), box.bottomLeft());
@@ -12,3 +14,5 @@ void TvxHudPanel::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
   painter->setBrush(face);
   painter->drawRoundedRect(box, 4, 4);
 }
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // A translucent dark panel with a thin light edge that other controls sit on.
 class TvxHudPanel : public TvxControl {
   Q_OBJECT
@@ -11,3 +13,5 @@ class TvxHudPanel : public TvxControl {
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
+
+}  // namespace tessivar

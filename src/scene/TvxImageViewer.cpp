@@ -16,6 +16,8 @@
 #include "scene/ViewerPictureDecode.h"
 #include "scene/ViewerPictureLoader.h"
 
+namespace tessivar {
+
 namespace {
 
 // Enough to see single pixels of a large screen's worth of picture.
@@ -271,3 +273,5 @@ void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
   painter->drawImage(shown, FBitmap, source);
   painter->restore();
 }
+
+}  // namespace tessivar

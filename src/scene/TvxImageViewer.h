@@ -10,6 +10,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 class ViewerPictureLoader;
 struct ViewerDecode;
 
@@ -118,3 +120,5 @@ class TvxImageViewer : public TvxControl {
   QPointF FCentre;
   std::optional<PanGesture> FPan;
 };
+
+}  // namespace tessivar

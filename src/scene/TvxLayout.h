@@ -2,6 +2,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // An invisible container that only places its children.
 class TvxLayout : public TvxControl {
   Q_OBJECT
@@ -9,3 +11,5 @@ class TvxLayout : public TvxControl {
  public:
   explicit TvxLayout(QGraphicsItem* parent = nullptr) : TvxControl(parent) { SetHitTest(false); }
 };
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace tessivar {
+
 TvxMessagePopup::TvxMessagePopup(QGraphicsItem* parent) : TvxControl(parent) {
   setZValue(std::numeric_limits<double>::max());
   SetVisible(false);
@@ -61,3 +63,5 @@ void TvxMessagePopup::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
   painter->setBrush(QColor(0x28, 0x28, 0x28, 0xF0));
   painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // A small panel of buttons that opens centred on a point (the mouse) and
 // stays inside its parent; closed, it is hidden. While it is open it behaves
 // like a menu: Escape or a press anywhere outside it only closes it.
@@ -22,3 +24,5 @@ class TvxMessagePopup : public TvxControl {
   // Watches the whole scene while open.
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+}  // namespace tessivar

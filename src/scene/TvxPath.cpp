@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 TvxPath::TvxPath(QGraphicsItem* parent) : TvxControl(parent) {
   SetHitTest(false);
 }
@@ -30,3 +32,5 @@ void TvxPath::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
   painter->fillPath(FPath, FFillColor);
   painter->restore();
 }
+
+}  // namespace tessivar

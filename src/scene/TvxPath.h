@@ -4,6 +4,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // A vector icon: a painter path scaled to fit the control, keeping its
 // proportions, filled with one colour. It lets the mouse through to the
 // control beneath (the button it decorates).
@@ -23,3 +25,5 @@ class TvxPath : public TvxControl {
   QPainterPath FPath;
   QColor FFillColor{0xFF, 0xFF, 0xFF};
 };
+
+}  // namespace tessivar

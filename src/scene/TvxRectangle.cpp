@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace tessivar {
+
 void TvxRectangle::SetFillColor(const QColor& color) {
   FFillColor = color;
   update();
@@ -17,3 +19,5 @@ void TvxRectangle::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
   painter->setBrush(FFillColor);
   painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
 }
+
+}  // namespace tessivar

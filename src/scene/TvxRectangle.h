@@ -2,6 +2,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // A filled rectangle with a one-pixel border on all four sides.
 class TvxRectangle : public TvxControl {
   Q_OBJECT
@@ -18,3 +20,5 @@ class TvxRectangle : public TvxControl {
   QColor FFillColor{0xFF, 0xFF, 0xFF};
   QColor FStrokeColor{0x00, 0x00, 0x00};
 };
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 TvxScrollArrow::TvxScrollArrow(Qt::ArrowType direction, QGraphicsItem* parent)
     : TvxControl(parent), FDirection(direction) {
   setCursor(Qt::PointingHandCursor);
@@ -26,3 +28,5 @@ void TvxScrollArrow::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
   painter->setBrush(Qt::NoBrush);
   painter->drawPolyline(chevron);
 }
+
+}  // namespace tessivar

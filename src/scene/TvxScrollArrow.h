@@ -2,6 +2,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // A tall translucent arrow at the side of the viewer for the previous or
 // next picture; it reacts to clicks and to the mouse entering and leaving.
 class TvxScrollArrow : public TvxControl {
@@ -32,3 +34,5 @@ class TvxScrollArrowRight : public TvxScrollArrow {
   explicit TvxScrollArrowRight(QGraphicsItem* parent = nullptr)
       : TvxScrollArrow(Qt::RightArrow, parent) {}
 };
+
+}  // namespace tessivar

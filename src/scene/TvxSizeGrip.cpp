@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWindow>
 
+namespace tessivar {
+
 TvxSizeGrip::TvxSizeGrip(QGraphicsItem* parent) : TvxControl(parent) {
   setCursor(Qt::SizeFDiagCursor);
 }
@@ -52,3 +54,5 @@ void TvxSizeGrip::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
   FFollowing = false;
   TvxControl::mouseReleaseEvent(event);
 }
+
+}  // namespace tessivar

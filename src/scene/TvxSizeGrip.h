@@ -5,6 +5,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // The resize handle of a borderless window: dragging it resizes the window
 // it is shown in, by the system where the platform offers that, else by
 // following the mouse.
@@ -28,3 +30,5 @@ class TvxSizeGrip : public TvxControl {
   QPoint FPressAt;
   QSize FSizeAtPress;
 };
+
+}  // namespace tessivar

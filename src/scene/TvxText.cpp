@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+namespace tessivar {
+
 namespace {
 constexpr int kDefaultFontPixels = 11;
 // Below this a shrunk text is no longer worth reading: it is cut short instead.
@@ -77,3 +79,5 @@ void TvxText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
   painter->setPen(QPen(FFill.ForRect(line), 1));
   painter->drawText(QPointF(x, baseline), shown);
 }
+
+}  // namespace tessivar

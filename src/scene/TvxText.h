@@ -5,6 +5,8 @@
 #include "scene/TvxBrush.h"
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 // One line of text, drawn with a solid colour or a gradient and aligned
 // inside the control (vertically centred). It never draws past its box: a
 // text too wide for it ends in an ellipsis, or, when the control shrinks to
@@ -43,3 +45,5 @@ class TvxText : public TvxControl {
   Qt::Alignment FTextAlign = Qt::AlignHCenter;
   bool FShrinkToFit = false;
 };
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <QGraphicsTextItem>
 #include <QPainter>
 
+namespace tessivar {
+
 namespace {
 constexpr int kFontPixels = 12;
 constexpr double kInset = 2;
@@ -36,3 +38,5 @@ void TvxTextBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
   painter->setBrush(Qt::white);
   painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
 }
+
+}  // namespace tessivar

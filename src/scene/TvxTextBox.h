@@ -4,6 +4,8 @@
 
 class QGraphicsTextItem;
 
+namespace tessivar {
+
 // A read-only one-line edit box: the text can be selected and copied, not
 // changed by the user.
 class TvxTextBox : public TvxControl {
@@ -23,3 +25,5 @@ class TvxTextBox : public TvxControl {
  private:
   QGraphicsTextItem* FEditor;  // owned by this control as its child item
 };
+
+}  // namespace tessivar

@@ -20,6 +20,8 @@
 #include "scene/ExifThumbnail.h"
 #include "scene/FittedPictureRead.h"
 
+namespace tessivar {
+
 namespace {
 
 // Counts one decode from its request to its end, however it ends.
@@ -266,3 +268,5 @@ bool TvxThumbnailLoader::WaitForDone(int msecs) {
   return Pending().none.wait_for(lock, std::chrono::milliseconds(msecs),
                                  [] { return Pending().count == 0; });
 }
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tessivar {
+
 // Decodes pictures at thumbnail size on worker threads and hands each result
 // back on the thread the loader lives in, so a long row of large pictures
 // never stalls the window. Only the small decoded picture is kept. The
@@ -50,3 +52,5 @@ class TvxThumbnailLoader : public QObject {
 
   std::shared_ptr<Shared> FShared;
 };
+
+}  // namespace tessivar

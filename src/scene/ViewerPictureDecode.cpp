@@ -8,6 +8,8 @@
 #include "scene/FittedPictureRead.h"
 #include "scene/SceneLog.h"
 
+namespace tessivar {
+
 std::optional<ViewerFileStamp> StampOfFile(const QString& path) {
   const QFileInfo file(path);
   if (!file.exists()) return std::nullopt;
@@ -45,3 +47,5 @@ ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) 
       stored.isValid() ? (onItsSide ? stored.transposed() : stored) : decode.picture.size();
   return decode;
 }
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tessivar {
+
 // What identifies one version of a picture file: a file replaced under the
 // same name has another size or modification time.
 struct ViewerFileStamp {
@@ -33,3 +35,5 @@ struct ViewerDecode {
 // Decodes `path` fitted inside `box` (never enlarged), or at full size when
 // there is no box. The file is read whole before the image reader sees it.
 ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box);
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+namespace tessivar {
+
 // What the loader shares with its decodes, which may outlive it. Guarded by
 // the mutex.
 struct ViewerPictureLoader::Shared {
@@ -174,3 +176,5 @@ qint64 ViewerPictureLoader::BytesHeld() const {
   if (FFull && FFull->result) bytes += FFull->result->picture.sizeInBytes();
   return bytes;
 }
+
+}  // namespace tessivar

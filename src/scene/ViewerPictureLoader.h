@@ -11,6 +11,8 @@
 
 #include "scene/ViewerPictureDecode.h"
 
+namespace tessivar {
+
 // Decodes the viewer's pictures on worker threads of normal priority (a pool
 // of their own, so the strip's thumbnails never queue ahead of them) and
 // keeps the decodes, each for the version of the file it was made from: a
@@ -76,3 +78,5 @@ class ViewerPictureLoader : public QObject {
   quint64 FLastRequest = 0;
   std::shared_ptr<Shared> FShared;
 };
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,3 +26,5 @@ bool IsInsideCacheFolder(const std::string& path, const std::string& cacheFolder
       std::mismatch(file.begin(), file.end(), folder.begin(), folder.end());
   return inFolder == folder.end() && inFile != file.end();
 }
+
+}  // namespace tessivar

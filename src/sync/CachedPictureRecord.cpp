@@ -7,6 +7,8 @@
 #include "catalogue/TSRecordset.h"
 #include "sync/CatalogueLock.h"
 
+namespace tessivar {
+
 namespace {
 
 struct SharedConnection {
@@ -43,3 +45,5 @@ void RecordCachedPicture(const std::string& catalogPath, const std::string& tabl
   shared.result.Query(RecordCachedPictureStatement(table, cachedFile, id));
   shared.result.Close();
 }
+
+}  // namespace tessivar

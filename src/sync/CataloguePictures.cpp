@@ -9,6 +9,8 @@
 #include "sync/CacheFolderPath.h"
 #include "sync/CatalogueLock.h"
 
+namespace tessivar {
+
 namespace {
 
 // Every row of `sql`, each read with `readRow` while the recordset stands on it.
@@ -74,3 +76,5 @@ void CataloguePictures::ForgetCachedFile(const std::string& table, std::int32_t 
   FList.Query(RecordCachedPictureStatement(table, "", id));
   FList.Close();
 }
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include "catalogue/TSRecordset.h"
 #include "sync/Task.h"
 
+namespace tessivar {
+
 // A picture of a category that the catalogue says is in the cache.
 struct CachedPicture {
   std::int32_t Id = 0;  // ID
@@ -46,3 +48,5 @@ class CataloguePictures {
   TSRecordset FList{&FDatabase};
   std::string FOpenPath;
 };
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 FetcherPool::FetcherPool(MainWindowPort& window, HttpTimeouts timeouts,
                          const std::function<void()>& onFetcherFinished) {
   for (int i = 0; i < kFetchers; ++i)
@@ -42,3 +44,5 @@ bool FetcherPool::AllIdle() const {
   return std::ranges::all_of(
       FFetchers, [](const auto& fetcher) { return fetcher->Finished() || !fetcher->Busy(); });
 }
+
+}  // namespace tessivar

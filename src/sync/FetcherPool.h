@@ -7,6 +7,8 @@
 
 #include "sync/GetPicThread.h"
 
+namespace tessivar {
+
 // The scheduler's picture fetchers, kept in creation order, and what they
 // share. At most kMaxRunningDownloads of them download at once.
 class FetcherPool {
@@ -44,3 +46,5 @@ class FetcherPool {
   // After FState: the fetchers use it until they are joined.
   std::vector<std::unique_ptr<GetPicThread>> FFetchers;
 };
+
+}  // namespace tessivar

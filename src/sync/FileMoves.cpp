@@ -8,6 +8,8 @@
 
 #include "platform/FileDescriptor.h"
 
+namespace tessivar {
+
 namespace {
 
 // Any directory entry counts, a folder or a dangling link included: it still
@@ -52,3 +54,5 @@ bool RenameUntilMoved(const std::string& from, const std::string& to) {
 bool ReplaceAtomically(const std::string& temporary, const std::string& destination) {
   return FlushToDisk(temporary) && std::rename(temporary.c_str(), destination.c_str()) == 0;
 }
+
+}  // namespace tessivar

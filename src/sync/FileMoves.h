@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 // The moves that put downloaded and unpacked files in place. The delete and
 // rename loops repeat while the file is still there, but give up after
 // kMoveTries attempts so that a name that can never be freed (a folder, a
@@ -23,3 +25,5 @@ bool RenameUntilMoved(const std::string& from, const std::string& to);
 // rename, so not even a power cut leaves a destination whose data was never
 // written; a file that cannot be flushed is not moved (false).
 bool ReplaceAtomically(const std::string& temporary, const std::string& destination);
+
+}  // namespace tessivar

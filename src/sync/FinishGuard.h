@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+namespace tessivar {
+
 // Marks a worker's end and runs its finish hook however Execute is left, an
 // escaping error included. Create it first thing in Execute.
 class FinishGuard {
@@ -21,3 +23,5 @@ class FinishGuard {
   std::atomic<bool>& finished_;
   const std::function<void()> onFinished_;
 };
+
+}  // namespace tessivar

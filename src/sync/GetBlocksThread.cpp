@@ -9,6 +9,8 @@
 #include "sync/PackedFile.h"
 #include "sync/Validators.h"
 
+namespace tessivar {
+
 void GetBlocksThread::Launch(std::shared_ptr<WindowLink> window, std::string directoryFile,
                              std::string url, UpdateStarter startUpdate, HttpTimeouts timeouts,
                              std::function<void()> onFinished) {
@@ -120,3 +122,5 @@ void GetBlocksThread::LoadBlockImage() {
   FWindow->Synchronize(
       [this](MainWindowPort& window) { window.LoadBlockImage(FBlockIndex, FImagePath); });
 }
+
+}  // namespace tessivar

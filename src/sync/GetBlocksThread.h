@@ -10,6 +10,8 @@
 #include "sync/MainWindowPort.h"
 #include "sync/WindowLink.h"
 
+namespace tessivar {
+
 // The first worker of every run: fetches the directory file and puts it in
 // place, starts the update worker, has the window build the block bar, then
 // fetches every block's button picture into the cache folder and hands each to
@@ -61,3 +63,5 @@ class GetBlocksThread : public platform::Thread {
   const std::function<void()> FOnFinished;
   HttpClient FHttp;
 };
+
+}  // namespace tessivar

@@ -16,6 +16,8 @@
 #include "sync/FinishGuard.h"
 #include "sync/Validators.h"
 
+namespace tessivar {
+
 std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const std::string& url) {
   char numbers[32];
   std::snprintf(numbers, sizeof numbers, "%d%d", blockIndex, id);
@@ -174,3 +176,5 @@ void GetBtnImgThread::WaitForNextPass() {
   FWaitingForPass = false;
   FRestart = false;
 }
+
+}  // namespace tessivar

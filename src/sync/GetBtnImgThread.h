@@ -12,6 +12,8 @@
 #include "sync/HttpClient.h"
 #include "sync/MainWindowPort.h"
 
+namespace tessivar {
+
 // Cache file name of one preview image: the block index, the row's ID and the
 // last segment of its URL, run together ("057a.jpg"); "" when that is not a
 // plain file name, so a server cannot steer the write out of the cache folder.
@@ -80,3 +82,5 @@ class GetBtnImgThread : public platform::Thread {
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FWaitingForPass{false};
 };
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
 
+namespace tessivar {
+
 std::string ReplaceFileExtension(const std::string& path, std::string_view extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
 }
@@ -110,3 +112,5 @@ void GetDBThread::CatalogueArrived() {
   FWindow->Synchronize(
       [this](MainWindowPort& window) { window.CatalogueArrived(FBlockIndex, FFileName); });
 }
+
+}  // namespace tessivar

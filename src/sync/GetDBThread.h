@@ -11,6 +11,8 @@
 #include "sync/MainWindowPort.h"
 #include "sync/WindowLink.h"
 
+namespace tessivar {
+
 // `path` with the extension of its file name replaced by `extension` (".td1"),
 // or with `extension` appended when the file name has none. A dot in a folder
 // name or at the start of the file name is not an extension.
@@ -54,3 +56,5 @@ class GetDBThread : public platform::Thread {
   const HttpTimeouts FTimeouts;
   const std::function<void()> FOnFinished;
 };
+
+}  // namespace tessivar

@@ -14,6 +14,8 @@
 #include "sync/FinishGuard.h"
 #include "sync/PictureCacheName.h"
 
+namespace tessivar {
+
 namespace {
 
 // The fetcher's share of the running-download count: raised when its job
@@ -156,3 +158,5 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
     platform::LogWarning("sync", "picture not shown: " + platform::CurrentExceptionText());
   }
 }
+
+}  // namespace tessivar

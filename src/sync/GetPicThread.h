@@ -11,6 +11,8 @@
 #include "sync/MainWindowPort.h"
 #include "sync/ThreadBase.h"
 
+namespace tessivar {
+
 // What the picture fetchers of one pool share with each other and with the
 // scheduler that hands them their jobs.
 struct FetcherPoolState {
@@ -79,3 +81,5 @@ class GetPicThread final : public ThreadBase {
   Job FJob;
   std::atomic<bool> FFinished{false};
 };
+
+}  // namespace tessivar

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+namespace tessivar {
+
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -227,3 +229,5 @@ Validators HttpClient::ResponseValidators() const {
   };
   return {header("ETag"), header("Last-Modified")};
 }
+
+}  // namespace tessivar

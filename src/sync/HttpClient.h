@@ -8,6 +8,8 @@
 
 #include "sync/Validators.h"
 
+namespace tessivar {
+
 // How long a transfer may wait for the connection, and how slow it may be once
 // connected. Without them a server that hangs or trickles would hold a worker
 // for ever.
@@ -87,3 +89,5 @@ class HttpClient {
 
 // How long a stop may go unnoticed by a running transfer.
 inline constexpr std::chrono::milliseconds kStopCheckInterval{50};
+
+}  // namespace tessivar

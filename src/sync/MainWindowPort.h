@@ -4,6 +4,8 @@
 
 #include "sync/Task.h"
 
+namespace tessivar {
+
 // The main window as the worker threads see it. Workers never touch the window
 // itself: each step here is called by a worker through platform::Synchronize,
 // so it runs on the main thread while the worker waits. The window implements
@@ -50,3 +52,5 @@ class MainWindowPort {
   // picture: stops the loading indicator and tells the user.
   virtual void ShowDownloadsFailed() = 0;
 };
+
+}  // namespace tessivar

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace tessivar {
+
 namespace {
 
 constexpr std::size_t kSizeFieldBytes = 4;
@@ -218,3 +220,5 @@ bool PackFile(const std::string& source, const std::string& destination) {
   if (stream->total_in != sourceSize) return false;
   return out.Commit();
 }
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessivar {
+
 // The packed file in which the content server delivers the directory file and
 // the catalogues:
 //   offset 0, 4 bytes: unpacked size, unsigned 32-bit little-endian
@@ -33,3 +35,5 @@ bool UnpackFile(const std::string& source, const std::string& destination,
 // changes while it is read, or the destination cannot be written; a failed
 // destination is left empty.
 bool PackFile(const std::string& source, const std::string& destination);
+
+}  // namespace tessivar

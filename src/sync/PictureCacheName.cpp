@@ -4,6 +4,8 @@
 #include "catalogue/PlainFileName.h"
 #include "platform/Log.h"
 
+namespace tessivar {
+
 namespace {
 
 // The name without its extension: up to its last ".", all of it without one.
@@ -36,3 +38,5 @@ std::optional<PictureCacheFiles> PictureCacheFilesFor(const std::string& cacheFo
   if (temporary == name) temporary = name + ".jmf";
   return PictureCacheFiles{folder + name, folder + temporary};
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace tessivar {
+
 // Where one picture is kept in the cache folder, and the temporary file it is
 // downloaded into first.
 struct PictureCacheFiles {
@@ -21,3 +23,5 @@ std::optional<PictureCacheFiles> PictureCacheFilesFor(const std::string& cacheFo
                                                       const std::string& catalogPath,
                                                       const std::string& table, std::int32_t id,
                                                       const std::string& url);
+
+}  // namespace tessivar

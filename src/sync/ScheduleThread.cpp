@@ -9,6 +9,8 @@
 #include "platform/Synchronize.h"
 #include "sync/FinishGuard.h"
 
+namespace tessivar {
+
 namespace {
 
 // The pause before each pass over the catalogue.
@@ -179,3 +181,5 @@ void ScheduleThread::ShowDownloadsFailed() {
     if (!Terminated() && WindowShowsTask()) FWindow.ShowDownloadsFailed();
   });
 }
+
+}  // namespace tessivar

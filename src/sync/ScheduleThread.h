@@ -12,6 +12,8 @@
 #include "sync/MainWindowPort.h"
 #include "sync/ThreadBase.h"
 
+namespace tessivar {
+
 // Turns the user's selection into pictures in the thumbnail strip: offers the
 // window every picture of the category already in the cache, then hands each
 // one still to fetch to a free fetcher of its pool, at most three downloads
@@ -79,3 +81,5 @@ class ScheduleThread final : public ThreadBase {
   std::atomic<bool> FFinished{false};
   FetcherPool FPool;
 };
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 // A catalogue, its table and a selection (T1, T2, T3) inside it: what a
 // task-driven worker is asked to do, and what the window has selected.
 struct Task {
@@ -13,3 +15,5 @@ struct Task {
 
   bool operator==(const Task&) const = default;
 };
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include "app/Environment.h"
 
+namespace tessivar {
+
 ThreadBase::ThreadBase() : platform::Thread(/*freeOnTerminate=*/false) {}
 
 void ThreadBase::AssignTask(const std::string& catalog, const std::string& table,
@@ -24,3 +26,5 @@ Task ThreadBase::TakeTask() const {
   std::lock_guard lock(taskMutex_);
   return task_;
 }
+
+}  // namespace tessivar

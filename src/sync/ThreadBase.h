@@ -9,6 +9,8 @@
 #include "platform/Thread.h"
 #include "sync/Task.h"
 
+namespace tessivar {
+
 // Base of the scheduler and the picture fetchers: a task handed over from
 // another thread by AssignTask, which wakes the worker.
 class ThreadBase : public platform::Thread {
@@ -35,3 +37,5 @@ class ThreadBase : public platform::Thread {
   mutable std::mutex taskMutex_;
   Task task_;  // FTaskCatalog, FTaskTable, FTaskT1, FTaskT2, FTaskT3
 };
+
+}  // namespace tessivar

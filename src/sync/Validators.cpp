@@ -10,6 +10,8 @@
 
 #include "sync/FileMoves.h"
 
+namespace tessivar {
+
 namespace {
 
 // Real ETags and dates are far shorter; a longer value is not worth sending.
@@ -138,3 +140,5 @@ bool KeepValidators(const std::string& file, const Validators& validators) {
 bool ForgetValidators(const std::string& file) {
   return DeleteUntilGone(ValidatorsFileOf(file));
 }
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 // What a server said identifies the copy it sent (its ETag and Last-Modified
 // headers, as given), so a later request can ask for the body only when it
 // changed. Either may be empty; both empty means the copy cannot be
@@ -48,3 +50,5 @@ bool KeepValidators(const std::string& file, const Validators& validators);
 
 // Removes the validators kept beside `file`; true once none are left.
 bool ForgetValidators(const std::string& file);
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include "platform/Synchronize.h"
 
+namespace tessivar {
+
 // A cut link does not even queue the step; one cut while the step waits for
 // the main thread finds the window gone when it runs.
 bool WindowLink::Synchronize(const std::function<void(MainWindowPort&)>& step) {
@@ -21,3 +23,5 @@ void WindowLink::Cut() {
   std::lock_guard lock(mutex_);
   window_ = nullptr;
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "sync/MainWindowPort.h"
 
+namespace tessivar {
+
 // The window as the self-freeing workers reach it. The window and each of its
 // self-freeing workers share the link; the window cuts it as it goes, and a
 // worker, which may outlive the window, reaches the window only through the
@@ -35,3 +37,5 @@ class WindowLink {
   MainWindowPort* window_;
   std::atomic<bool> cut_{false};
 };
+
+}  // namespace tessivar

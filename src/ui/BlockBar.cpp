@@ -24,6 +24,8 @@
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
+namespace tessivar {
+
 void TFormMain::BuildBlockBar(const std::string& directoryFile) {
   if (!platform::FileExists(directoryFile)) return;
   const DirectoryFile directory(directoryFile);
@@ -192,3 +194,5 @@ void TFormMain::SetGuideText(const QString& text) {
   TextGuid->SetText(text);
   TextGuid->SetWidth(TextGuid->TextWidth() + 10);
 }
+
+}  // namespace tessivar

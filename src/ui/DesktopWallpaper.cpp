@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace tessivar {
+
 namespace {
 
 struct DesktopName {
@@ -246,3 +248,5 @@ void RemoveEarlierWallpaperCopies(const QString& folder, const QString& kept) {
     if (copy.absoluteFilePath() != keptPath) QFile::remove(copy.absoluteFilePath());
   }
 }
+
+}  // namespace tessivar

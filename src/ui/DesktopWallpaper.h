@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessivar {
+
 // Making a picture the desktop's wallpaper: which desktop runs, the commands
 // it takes, and the copy of the picture the desktop is pointed at. No window
 // code, so each step can be tried alone.
@@ -68,3 +70,5 @@ QString KeepWallpaperCopy(const QString& folder, const QString& sourceFile, cons
 
 // Removes the wallpaper copies in `folder` other than `kept`.
 void RemoveEarlierWallpaperCopies(const QString& folder, const QString& kept);
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace tessivar {
+
 QString ToolkitFileFilter(const QString& designed) {
   const QStringList parts = designed.split(QLatin1Char('|'));
   QStringList filters;
@@ -18,3 +20,5 @@ QString ToolkitFileFilter(const QString& designed) {
   }
   return filters.join(QStringLiteral(";;"));
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "scene/TvxControl.h"
 
+namespace tessivar {
+
 bool WaitForDoubleClick(TvxControl& control, std::chrono::milliseconds wait) {
   bool doubled = false;
   QEventLoop loop;
@@ -35,3 +37,5 @@ bool WaitForDoubleClick(TvxControl& control, std::chrono::milliseconds wait) {
   loop.exec();
   return doubled;
 }
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace tessivar {
+
 class TvxControl;
 
 // After a click on `control`, waits `wait` for the double-click that may
@@ -10,3 +12,5 @@ class TvxControl;
 // pending once. Answers true as soon as a double-click on the control comes;
 // false when the whole wait passed without one.
 bool WaitForDoubleClick(TvxControl& control, std::chrono::milliseconds wait);
+
+}  // namespace tessivar

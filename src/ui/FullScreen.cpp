@@ -2,6 +2,8 @@
 // gives its scene the whole screen.
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 void TFormMain::ToggleFullScreen() {
   if (isFullScreen()) {
     if (FMaximisedBeforeFullScreen) {
@@ -16,3 +18,5 @@ void TFormMain::ToggleFullScreen() {
   // As after maximising: the viewer's parts follow its new size once it is laid out.
   FLayoutDirty = true;
 }
+
+}  // namespace tessivar

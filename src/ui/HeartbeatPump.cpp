@@ -1,5 +1,7 @@
 #include "ui/HeartbeatPump.h"
 
+namespace tessivar {
+
 bool HeartbeatPump::Due() {
   if (!FArmed) {
     FLastTick = FTicks();
@@ -14,3 +16,5 @@ bool HeartbeatPump::Due() {
 std::string HeartbeatText(const std::string& selectedT1) {
   return "#$%s-" + selectedT1 + "#";
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace tessivar {
+
 // Paces the heartbeat to the message server: the first call arms it, and a
 // heartbeat is due at the first call after more than 10000 ms since the last
 // one (or since arming). Ticks are compared by unsigned 32-bit difference, so
@@ -28,3 +30,5 @@ class HeartbeatPump {
 // The heartbeat text for the open block's caption: "#$%s-" + caption + "#".
 // The "%s" is literal: the server has always received it that way.
 std::string HeartbeatText(const std::string& selectedT1);
+
+}  // namespace tessivar

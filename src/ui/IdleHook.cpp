@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 
+namespace tessivar {
+
 IdleHook::IdleHook(std::function<void()> onIdle, QObject* parent)
     : QObject(parent), FOnIdle(std::move(onIdle)) {
   FConnection = connect(QAbstractEventDispatcher::instance(thread()),
@@ -22,3 +24,5 @@ void IdleHook::Run() {
   } reset{FRunning};
   FOnIdle();
 }
+
+}  // namespace tessivar

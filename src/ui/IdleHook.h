@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace tessivar {
+
 // Runs a step each time the main thread's event queue has run empty and the
 // loop is about to wait for more. A step that itself runs an event loop (a
 // modal box, a waiting animation) does not start the step again from inside.
@@ -24,3 +26,5 @@ class IdleHook : public QObject {
   QMetaObject::Connection FConnection;
   bool FRunning = false;
 };
+
+}  // namespace tessivar

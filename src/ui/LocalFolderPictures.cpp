@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 namespace {
 
 // The end of the run of digits starting at `at`.
@@ -63,3 +65,5 @@ QStringList FilesInFolderByName(const QString& folder) {
   for (const QString& name : names) paths.append(dir.filePath(name));
   return paths;
 }
+
+}  // namespace tessivar

@@ -19,6 +19,8 @@
 #include "ui/PictureSaving.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 const QString kOpenFilter =
@@ -105,3 +107,5 @@ void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
 void TFormMain::dropEvent(QDropEvent* event) {
   if (AcceptAsCopy(*event)) BrowseLocalFolder(*FirstLocalPath(event->mimeData()));
 }
+
+}  // namespace tessivar

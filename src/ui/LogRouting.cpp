@@ -9,6 +9,8 @@
 
 #include "platform/Log.h"
 
+namespace tessivar {
+
 namespace {
 
 platform::LogLevel LevelOf(QtMsgType type) {
@@ -53,3 +55,5 @@ void RouteQtLogging() {
   QLoggingCategory::setFilterRules(QtLoggingRulesFor(platform::LogThreshold()));
   qInstallMessageHandler(WriteQtMessage);
 }
+
+}  // namespace tessivar

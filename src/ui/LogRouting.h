@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tessivar {
+
 // Sends Qt's messages, those of the program's own logging categories and
 // Qt's, into the program's log (platform/Log.h), and lets through what its
 // threshold shows: the filter rules of the categories follow TESSIVAR_LOG.
@@ -7,3 +9,5 @@
 // Qt defines. Qt's own categories never show debug messages unless those
 // rules ask for them. The process entry calls it first thing.
 void RouteQtLogging();
+
+}  // namespace tessivar

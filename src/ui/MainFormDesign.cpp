@@ -22,6 +22,8 @@
 #include "scene/TvxText.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 constexpr int kDesignedWidth = 1188;
@@ -263,3 +265,5 @@ void TFormMain::BuildDesignedForm() {
   tmr1 = new QTimer(this);  // owned by the window (Qt child)
   tmr1->setInterval(500);
 }
+
+}  // namespace tessivar

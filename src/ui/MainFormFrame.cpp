@@ -20,6 +20,8 @@
 #include "ui/UiLog.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 void TFormMain::ConnectHandlers() {
   connect(TopToolPanel, &TvxControl::MouseDown, this,
           [this](Qt::MouseButton button, QPointF) { TopToolPanelMouseDown(button); });
@@ -133,3 +135,5 @@ void TFormMain::TextLogoClick() {
 void TFormMain::Button4Click() {
   if (ShowAbout) ShowAbout();
 }
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/TickCount.h"
 
+namespace tessivar {
+
 MainFormSystem MainFormSystem::Real() {
   MainFormSystem real;
   real.ShowUpdateNotice = [] {
@@ -47,3 +49,5 @@ MainFormSystem& CurrentMainFormSystem() {
   static MainFormSystem current = MainFormSystem::Real();
   return current;
 }
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessivar {
+
 // The calls the main window makes to the system that a test cannot let happen
 // for real: a modal notice, starting another program, blocking the main
 // thread, reading the clock. Each starts as the real call; a test replaces
@@ -41,3 +43,5 @@ struct MainFormSystem {
 
 // The calls the main window makes now.
 MainFormSystem& CurrentMainFormSystem();
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
+namespace tessivar {
+
 void TFormMain::ShowNews(const std::string& text) {
   // Users would miss news that only reaches the state file: it shows once,
   // for one period of the status texts.
@@ -14,3 +16,5 @@ void TFormMain::StopUdpClient::operator()(UdpClientThread* client) const {
   client->Stop();
   DeleteWhenEnded(client);
 }
+
+}  // namespace tessivar

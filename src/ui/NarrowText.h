@@ -6,6 +6,8 @@
 
 #include "platform/CodePage.h"
 
+namespace tessivar {
+
 // The program's texts (directory file, catalogues, selection) are narrow, in
 // its code page; the scene takes UTF-16. These convert at that edge.
 inline QString Wide(const std::string& narrow) {
@@ -15,3 +17,5 @@ inline QString Wide(const std::string& narrow) {
 inline std::string Narrow(const QString& wide) {
   return platform::CodePage::Ansi().FromUtf16(wide.toStdU16String());
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+namespace tessivar {
+
 QString WithDefaultSuffix(const QString& path, const QString& suffix) {
   if (!QFileInfo(path).suffix().isEmpty()) return path;
   return path.endsWith(QLatin1Char('.')) ? path + suffix : path + QLatin1Char('.') + suffix;
@@ -21,3 +23,5 @@ std::optional<QString> SavePicture(const QImage& picture, const QString& path) {
   if (!file.commit()) return file.errorString();
   return std::nullopt;
 }
+
+}  // namespace tessivar

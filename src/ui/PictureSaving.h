@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tessivar {
+
 // `path` with ".suffix" added when its file name has no extension of its own.
 QString WithDefaultSuffix(const QString& path, const QString& suffix);
 
@@ -13,3 +15,5 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix);
 // failure leaves neither a partial file nor a damaged earlier one. Answers
 // why it failed, or nothing on success.
 std::optional<QString> SavePicture(const QImage& picture, const QString& path);
+
+}  // namespace tessivar

@@ -22,6 +22,8 @@
 #include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 // Longer than any picture takes to decode; a file that hangs the read (a
@@ -206,3 +208,5 @@ void TFormMain::tmr1Timer() {
     StatusText->SetText(Wide(FStatusTexts[*position]));
   }
 }
+
+}  // namespace tessivar

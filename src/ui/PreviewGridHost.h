@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 // What the preview grid of an open block asks of the window that shows it.
 class PreviewGridHost {
  public:
@@ -19,3 +21,5 @@ class PreviewGridHost {
   // grid is offered.
   virtual void CategoryShown() = 0;
 };
+
+}  // namespace tessivar

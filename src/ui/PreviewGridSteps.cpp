@@ -11,6 +11,8 @@
 #include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 std::string TFormMain::OpenBlockName() const {
   return FSelectedT1;
 }
@@ -38,3 +40,5 @@ void TFormMain::CategoryShown() {
   BtnReturn->SetVisible(true);
   ArrangeViewer();
 }
+
+}  // namespace tessivar

@@ -1,5 +1,7 @@
 #include "ui/QtMainThreadDispatcher.h"
 
+namespace tessivar {
+
 QtMainThreadDispatcher::QtMainThreadDispatcher() {
   platform::InstallMainThreadDispatcher(this);
 }
@@ -14,3 +16,5 @@ void QtMainThreadDispatcher::RunOnMainThreadAndWait(const std::function<void()>&
   QMetaObject::invokeMethod(
       &FReceiver, [&step] { step(); }, Qt::BlockingQueuedConnection);
 }
+
+}  // namespace tessivar

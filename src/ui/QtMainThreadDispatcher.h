@@ -6,6 +6,8 @@
 
 #include "platform/Synchronize.h"
 
+namespace tessivar {
+
 // The program's main-thread dispatcher: a worker's synchronised step is
 // queued to the GUI thread's event loop and the worker blocks until the step
 // has run there. Create it on the GUI thread; it installs itself (taking that
@@ -26,3 +28,5 @@ class QtMainThreadDispatcher : public platform::MainThreadDispatcher {
   // Lives on the GUI thread, so the steps queued to it run there.
   QObject FReceiver;
 };
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "ui/UnitMain.h"
 #include "update/UpdateAppThread.h"
 
+namespace tessivar {
+
 namespace {
 
 // The window as the update worker reaches it: through the link of the
@@ -64,3 +66,5 @@ void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
     if (UdpClientThread* client = window.MessageClient()) client->Logout();
   };
 }
+
+}  // namespace tessivar

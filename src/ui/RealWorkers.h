@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 class TFormMain;
 
 // Fills the window's worker hooks with the real workers: the directory-file
@@ -9,3 +11,5 @@ class TFormMain;
 // state file sits beside the program at `executablePath`), with the heartbeat and the logout sent
 // through the client the window holds.
 void ConnectRealWorkers(TFormMain& window, const std::string& executablePath);
+
+}  // namespace tessivar

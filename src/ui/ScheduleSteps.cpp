@@ -10,6 +10,8 @@
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
+namespace tessivar {
+
 Task TFormMain::CurrentSelection() {
   return {FCatalogFile, FCatalogTable, FSelectedT1, FSelectedT2, FSelectedT3};
 }
@@ -37,3 +39,5 @@ void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {
   scheduler->Stop();
   DeleteWhenEnded(scheduler);
 }
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace tessivar {
+
 Slideshow::Slideshow(TickSource ticks, std::function<void()> step)
     : FTicks(std::move(ticks)), FStep(std::move(step)) {
   FTimer.setSingleShot(true);
@@ -39,3 +41,5 @@ void Slideshow::ScheduleNext() {
   FDue = FTicks() + FInterval;
   FTimer.start(static_cast<int>(FInterval));
 }
+
+}  // namespace tessivar

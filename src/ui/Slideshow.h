@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace tessivar {
+
 // Steps through pictures at a fixed interval while it runs. Time is read from
 // a tick count (milliseconds, wrapping at 32 bits) that the owner gives, so a
 // test can own the clock; the timer only wakes the show up, and a wake-up
@@ -38,3 +40,5 @@ class Slideshow {
   std::uint32_t FInterval = 0;
   std::uint32_t FDue = 0;
 };
+
+}  // namespace tessivar

@@ -1,5 +1,7 @@
 #include "ui/StatusRotation.h"
 
+namespace tessivar {
+
 void StatusRotation::Start(std::uint32_t now) {
   if (FStarted) return;
   FStarted = true;
@@ -19,3 +21,5 @@ std::optional<std::size_t> StatusRotation::Next(std::uint32_t now, std::size_t t
   FNext = 0;
   return std::nullopt;
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tessivar {
+
 // The status texts of the bottom bar take turns, one per period of just over
 // nine seconds. After the last text the bar keeps it one period more before
 // the first comes round again. Ticks are compared by unsigned 32-bit
@@ -25,3 +27,5 @@ class StatusRotation {
   std::uint32_t FLastChange = 0;
   std::size_t FNext = 0;
 };
+
+}  // namespace tessivar

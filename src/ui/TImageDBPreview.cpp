@@ -11,6 +11,8 @@
 #include "scene/TvxLayout.h"
 #include "ui/NarrowText.h"
 
+namespace tessivar {
+
 namespace {
 
 // More columns than this never fit on any screen; the bound keeps a huge box
@@ -211,3 +213,5 @@ bool TImageDBPreview::PlayCategoryMovie(const std::string& category) {
   if (found) FHost.PlayMovie(url);
   return found;
 }
+
+}  // namespace tessivar

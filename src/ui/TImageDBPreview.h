@@ -10,6 +10,8 @@
 #include "scene/TvxThumbnailLoader.h"
 #include "ui/PreviewGridHost.h"
 
+namespace tessivar {
+
 class TdxGUIObjectLayer;
 class TvxBitmapButton;
 class TvxFramedScrollBox;
@@ -122,3 +124,5 @@ class TImageDBPreview {
   TPreviewCellRange FKept;
   TvxThumbnailLoader FLoader;
 };
+
+}  // namespace tessivar

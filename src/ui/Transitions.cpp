@@ -18,6 +18,8 @@
 #include "scene/TvxText.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 // The slowest machines get no flip at all.
@@ -114,3 +116,5 @@ void TFormMain::PlayMovie(const std::string& url) {
   FFlashPlayer->Rewind();
   FFlashPlayer->Play();
 }
+
+}  // namespace tessivar

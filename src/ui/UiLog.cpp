@@ -1,3 +1,7 @@
 #include "ui/UiLog.h"
 
+namespace tessivar {
+
 Q_LOGGING_CATEGORY(lcUi, "ui")
+
+}  // namespace tessivar

@@ -17,6 +17,8 @@
 #include "scene/TvxText.h"
 #include "scene/TvxTextBox.h"
 
+namespace tessivar {
+
 TFormAbout* FormAbout = nullptr;
 
 namespace {
@@ -150,3 +152,5 @@ void TFormAbout::CentreOverMainWindow() {
   }
   if (area.isValid()) move(area.center() - rect().center());
 }
+
+}  // namespace tessivar

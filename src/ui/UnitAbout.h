@@ -3,6 +3,9 @@
 #include <QDialog>
 
 class QKeyEvent;
+
+namespace tessivar {
+
 class TdxGUIObjectLayer;
 class TdxScene;
 class TvxButton;
@@ -51,3 +54,5 @@ class TFormAbout : public QDialog {
 
 // The one About box of the program, created by the process entry.
 extern TFormAbout* FormAbout;
+
+}  // namespace tessivar

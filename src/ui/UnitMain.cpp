@@ -22,6 +22,8 @@
 #include "ui/UiLog.h"
 #include "update/PendingUpdate.h"
 
+namespace tessivar {
+
 TFormMain* FormMain = nullptr;
 QPointer<TvxBitmapButton> LastOpenedBlock;
 
@@ -152,3 +154,5 @@ void TFormMain::PumpHeartbeat() {
   if (!FHeartbeat.Due()) return;
   if (Workers.SendHeartbeat) Workers.SendHeartbeat(HeartbeatText(FSelectedT1));
 }
+
+}  // namespace tessivar

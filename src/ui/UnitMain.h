@@ -26,6 +26,9 @@
 
 class QEventLoop;
 class QTimer;
+
+namespace tessivar {
+
 class IdleHook;
 struct BlockBarLayout;
 struct BlockSection;
@@ -425,3 +428,5 @@ extern TFormMain* FormMain;
 // The block button whose block was opened last; empty before the first one
 // (and once that button is gone).
 extern QPointer<TvxBitmapButton> LastOpenedBlock;
+
+}  // namespace tessivar

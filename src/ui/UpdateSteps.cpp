@@ -2,6 +2,10 @@
 // ShowPicture).
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 void TFormMain::AppendStatusTexts(const std::vector<std::string>& texts) {
   FStatusTexts.insert(FStatusTexts.end(), texts.begin(), texts.end());
 }
+
+}  // namespace tessivar

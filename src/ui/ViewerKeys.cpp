@@ -13,6 +13,8 @@
 #include "scene/TvxImageViewer.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 // A wheel notch is 120 eighths of a degree.
@@ -120,3 +122,5 @@ void TFormMain::ImageViewer1WheelTurned(int angleDelta, QPointF position,
   // Turned toward the user: on to the next picture.
   if (notches != 0) StepStripPicture(-notches);
 }
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 #include "scene/TvxScrollArrow.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 void TFormMain::ArrangeViewer() {
   PanelText->SetBounds(2, GUIObjectLayerImage->Height() - kCaptionPanelHeight,
                        GUIObjectLayerImage->Width() - 10, kCaptionPanelHeight);
@@ -12,3 +14,5 @@ void TFormMain::ArrangeViewer() {
                                ScrollArrowRight1->Width(), ImageViewer1->Height());
   ScrollArrowLeft1->SetBounds(0, 0, ScrollArrowLeft1->Width(), ImageViewer1->Height());
 }
+
+}  // namespace tessivar

@@ -17,6 +17,8 @@
 #include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 constexpr double kArrowHovered = 0.3;
@@ -123,3 +125,5 @@ void TFormMain::ScrollArrowRight1MouseEnter() {
 void TFormMain::ScrollArrowRight1MouseLeave() {
   if (HorzImageListBox1->Count() > 0) ScrollArrowRight1->SetOpacity(kArrowResting);
 }
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 // Tells where the copy is, so the user can set it by hand.
@@ -61,3 +63,5 @@ void TFormMain::BtnSetDesktopClick() {
   // Only now: until the desktop shows the new copy it may still show an old one.
   RemoveEarlierWallpaperCopies(folder, copy);
 }
+
+}  // namespace tessivar

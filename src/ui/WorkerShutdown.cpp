@@ -7,6 +7,8 @@
 
 #include "platform/Thread.h"
 
+namespace tessivar {
+
 namespace {
 
 // A step a worker queues wakes nobody here: the wait looks for one this often.
@@ -28,3 +30,5 @@ bool RunWorkerStepsUntil(const std::function<bool()>& finished, std::chrono::mil
     platform::Thread::WaitForEnding(endings, std::min(left, kStepLook));
   }
 }
+
+}  // namespace tessivar

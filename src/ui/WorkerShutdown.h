@@ -3,6 +3,8 @@
 #include <chrono>
 #include <functional>
 
+namespace tessivar {
+
 // How long the window waits for a stopped worker. Stopped, every worker ends
 // within a fraction of a second, its transfer in hand included; the bound
 // only keeps a worker stuck elsewhere from holding the window for ever.
@@ -24,3 +26,5 @@ template <class Worker>
 void DeleteWhenEnded(Worker* worker) {
   if (RunWorkerStepsUntil([worker] { return worker->Finished(); })) delete worker;
 }
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+namespace tessivar {
+
 namespace {
 
 constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
@@ -28,3 +30,5 @@ std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text,
   bytes.resize(length);
   return bytes;
 }
+
+}  // namespace tessivar

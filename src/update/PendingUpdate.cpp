@@ -7,6 +7,8 @@
 #include "platform/Log.h"
 #include "update/UpdateSignature.h"
 
+namespace tessivar {
+
 std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase64) {
   const auto newProgram = platform::FindFileAnyCase(AppFolder, kNewProgramFile);
   const auto updater = platform::FindFileAnyCase(AppFolder, kUpdaterFile);
@@ -18,3 +20,5 @@ std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase6
   }
   return PendingUpdate{*updater, *newProgram};
 }
+
+}  // namespace tessivar

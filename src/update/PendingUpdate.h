@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace tessivar {
+
 // A new program waiting in the application folder with the updater that puts
 // it in place.
 struct PendingUpdate {
@@ -15,3 +17,5 @@ struct PendingUpdate {
 // signatures recorded when they were installed. A file put there any other
 // way, or changed since, is never run. Nothing when there is no such update.
 std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase64);
+
+}  // namespace tessivar

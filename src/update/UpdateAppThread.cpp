@@ -21,6 +21,8 @@
 #include "sync/Validators.h"
 #include "update/UpdateSignature.h"
 
+namespace tessivar {
+
 namespace {
 
 // Creates the file empty, or empties it; false when that cannot be done.
@@ -177,3 +179,5 @@ UpdateAppThread::Fetch UpdateAppThread::FetchSigned(const std::string& url, cons
   }
   return Fetch::Verified;
 }
+
+}  // namespace tessivar

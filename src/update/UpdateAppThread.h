@@ -10,6 +10,8 @@
 #include "sync/HttpClient.h"
 #include "update/UpdateWindowPort.h"
 
+namespace tessivar {
+
 struct UpdateOptions {
   // The wait before the thread starts its work, so the window's own start-up
   // goes first.
@@ -67,3 +69,5 @@ class UpdateAppThread : public platform::Thread {
   const std::function<void()> FOnFinished;
   HttpClient FHttp;
 };
+
+}  // namespace tessivar

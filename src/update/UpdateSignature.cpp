@@ -8,6 +8,8 @@
 #include "platform/WholeFile.h"
 #include "update/Base64.h"
 
+namespace tessivar {
+
 bool VerifyFileSignature(const std::string& path, std::string_view signatureBase64,
                          std::string_view publicKeyBase64) {
   // Without the library's start-up nothing can be trusted.
@@ -23,3 +25,5 @@ bool VerifyFileSignature(const std::string& path, std::string_view signatureBase
                                      reinterpret_cast<const unsigned char*>(file.contents.data()),
                                      file.contents.size(), key->data()) == 0;
 }
+
+}  // namespace tessivar

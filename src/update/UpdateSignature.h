@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // Downloaded program files are installed only when they carry an Ed25519
 // signature by the update key: a detached signature over the whole file as
 // downloaded, sent as base64 beside its URL in the directory file.
@@ -21,3 +23,5 @@ inline constexpr std::uint64_t kMaxProgramFileBytes = std::uint64_t{256} << 20;
 // answer false.
 bool VerifyFileSignature(const std::string& path, std::string_view signatureBase64,
                          std::string_view publicKeyBase64);
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tessivar {
+
 // What the update thread needs of the main window. The thread calls each step
 // through platform::Synchronize, so it runs on the main thread.
 class UpdateWindowPort {
@@ -16,3 +18,5 @@ class UpdateWindowPort {
   // while a block is open, or for a path that is not a readable picture.
   virtual void ShowPicture(const std::string& path, const std::string& caption) = 0;
 };
+
+}  // namespace tessivar

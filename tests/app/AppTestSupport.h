@@ -6,6 +6,8 @@
 
 #include "app/Environment.h"
 
+namespace tessivar {
+
 namespace apptest {
 
 // Puts back the process-wide values that a test changes.
@@ -58,3 +60,5 @@ class ScopedEnvironmentVariable {
 };
 
 }  // namespace apptest
+
+}  // namespace tessivar

@@ -10,6 +10,8 @@
 #include "AppTestSupport.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using platform::Volume;
@@ -177,3 +179,5 @@ TEST_F(CacheDriveTest, OnThisMachineTheChoiceIsAFixedNonSystemRootOrTheAppFolder
 }
 
 }  // namespace
+
+}  // namespace tessivar

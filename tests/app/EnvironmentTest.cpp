@@ -8,6 +8,8 @@
 #include "app/Deployment.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 TEST(SpeedFactor, FollowsTheProcessorClock) {
@@ -73,3 +75,5 @@ TEST(DeploymentSettings, TheEnvironmentOverridesTheBuiltInValues) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "AppTestSupport.h"
 
+namespace tessivar {
+
 namespace {
 
 TEST(LookupServerAddress, TakesTheLastAddressOfTheList) {
@@ -39,3 +41,5 @@ TEST(LookupServerAddress, ResolvesTheServerHostWithTheSystemResolver) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 // Lets a failed comparison show the geometry.
 void PrintTo(const WindowGeometry& g, std::ostream* out) {
   *out << (g.maximised ? "maximised " : "normal ") << g.width << "x" << g.height;
@@ -197,3 +199,5 @@ TEST_F(SettingsTest, ADamagedFileReadsWithoutACrash) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

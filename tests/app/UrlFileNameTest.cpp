@@ -2,6 +2,8 @@
 
 #include "app/Environment.h"
 
+namespace tessivar {
+
 TEST(UrlFileName, TakesTheTextAfterTheLastSlash) {
   const struct {
     const char* url;
@@ -15,3 +17,5 @@ TEST(UrlFileName, TakesTheTextAfterTheLastSlash) {
   };
   for (const auto& c : cases) EXPECT_EQ(UrlFileName(c.url), c.name) << c.url;
 }
+
+}  // namespace tessivar

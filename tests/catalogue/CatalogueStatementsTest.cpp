@@ -10,6 +10,8 @@
 #include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using fixture::kCatalogueSchema;
 using fixture::QueryText;
 using fixture::RunSql;
@@ -155,3 +157,5 @@ TEST_F(CatalogueStatementsOnCatalogue, RecordsACachedPathWithAQuote) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using fixture::kCatalogueSchema;
 using fixture::QueryText;
 using fixture::RunSql;
@@ -69,3 +71,5 @@ TEST_F(Cp936Catalogue, ConvertsAtTheEdgeInBothDirections) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

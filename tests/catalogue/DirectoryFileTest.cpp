@@ -8,6 +8,8 @@
 #include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
@@ -185,3 +187,5 @@ TEST_F(DirectoryFileTest, GbkCaptionsComeBackAsWritten) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

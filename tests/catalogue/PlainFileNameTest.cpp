@@ -2,6 +2,8 @@
 
 #include "catalogue/PlainFileName.h"
 
+namespace tessivar {
+
 TEST(PlainFileName, AcceptsOnlyANameWithoutFolders) {
   const struct {
     const char* name;
@@ -16,3 +18,5 @@ TEST(PlainFileName, AcceptsOnlyANameWithoutFolders) {
     EXPECT_EQ(PlainFileNameOrEmpty(c.name), c.plain ? c.name : "") << c.name;
   }
 }
+
+}  // namespace tessivar

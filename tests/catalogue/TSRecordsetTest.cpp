@@ -11,6 +11,8 @@
 #include "support/CatalogueFixture.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using fixture::kCatalogueSchema;
 using fixture::QueryText;
 using fixture::RunSql;
@@ -246,3 +248,5 @@ TEST(TSDatabaseFiles, AnUnusableCatalogueGivesNoRowsAndIsNeverCreated) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

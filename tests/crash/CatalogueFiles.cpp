@@ -6,6 +6,8 @@
 
 #include "support/CatalogueFixture.h"
 
+namespace tessivar {
+
 namespace crashtest {
 namespace {
 
@@ -56,3 +58,5 @@ std::optional<std::string> SoundCatalogueRows(const std::string& path) {
 }
 
 }  // namespace crashtest
+
+}  // namespace tessivar

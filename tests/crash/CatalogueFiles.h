@@ -5,6 +5,8 @@
 
 #include "crash/CrashVersions.h"
 
+namespace tessivar {
+
 // Catalogue files as the crash suites write and check them.
 namespace crashtest {
 
@@ -18,3 +20,5 @@ void WriteCatalogue(const std::string& path, Version version);
 std::optional<std::string> SoundCatalogueRows(const std::string& path);
 
 }  // namespace crashtest
+
+}  // namespace tessivar

@@ -19,6 +19,8 @@
 #include "sync/GetDBThread.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,3 +78,5 @@ TEST(CatalogueJournal, AJournalOfTheOldCatalogueIsNotPlayedIntoTheNewOne) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

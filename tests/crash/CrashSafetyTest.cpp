@@ -26,6 +26,8 @@
 #include "sync/GetDBThread.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,3 +226,5 @@ TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesTheEarlierOrTheNewVersionOfEachFil
 }
 
 }  // namespace
+
+}  // namespace tessivar

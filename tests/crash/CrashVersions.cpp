@@ -2,6 +2,8 @@
 
 #include <random>
 
+namespace tessivar {
+
 namespace crashtest {
 
 char Letter(Version version) {
@@ -45,3 +47,5 @@ std::vector<Setting> SettingsOf(Version version) {
 }
 
 }  // namespace crashtest
+
+}  // namespace tessivar

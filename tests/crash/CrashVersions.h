@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace tessivar {
+
 // The two known versions of each file that the crash suite's child keeps
 // replacing, shared by the child and the test that checks what a kill left.
 namespace crashtest {
@@ -35,3 +37,5 @@ inline constexpr char kSettingsSection[] = "Window";
 std::vector<Setting> SettingsOf(Version version);
 
 }  // namespace crashtest
+
+}  // namespace tessivar

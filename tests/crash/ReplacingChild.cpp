@@ -24,6 +24,8 @@
 #include "sync/GetBlocksThread.h"
 #include "sync/GetDBThread.h"
 
+using namespace tessivar;
+
 namespace {
 
 using crashtest::Version;

@@ -7,6 +7,8 @@
 #include "faults/WorkerRun.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace faulttest {
 namespace {
 
@@ -122,3 +124,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace faulttest
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace faulttest {
 
 // The folders of one fault run: the application and cache folders the
@@ -64,3 +66,5 @@ class FaultFolders {
 };
 
 }  // namespace faulttest
+
+}  // namespace tessivar

@@ -16,6 +16,8 @@
 #include "platform/FileDescriptor.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace faulttest {
 namespace {
 
@@ -122,3 +124,5 @@ TEST(FolderFaults, FullDiskKeepsTheEarlierRunInUse) {
 
 }  // namespace
 }  // namespace faulttest
+
+}  // namespace tessivar

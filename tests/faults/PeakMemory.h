@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+namespace tessivar {
+
 namespace faulttest {
 
 // The process's peak resident memory so far (VmHWM), in bytes; 0 when the
@@ -22,3 +24,5 @@ inline std::uint64_t PeakResidentBytes() {
 }
 
 }  // namespace faulttest
+
+}  // namespace tessivar

@@ -18,6 +18,8 @@
 #include "sync/RecordingWindow.h"
 #include "sync/ScheduleThread.h"
 
+namespace tessivar {
+
 namespace faulttest {
 namespace {
 
@@ -182,3 +184,5 @@ TEST(ServerNames, CatalogueNamedLikeItsWorkFilesSurvivesAFailedDownload) {
 
 }  // namespace
 }  // namespace faulttest
+
+}  // namespace tessivar

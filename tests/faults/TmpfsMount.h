@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tessivar {
+
 namespace faulttest {
 
 // A small tmpfs mounted on an existing folder for one test, and detached
@@ -55,3 +57,5 @@ inline bool RefusesNewFiles(const std::filesystem::path& folder) {
 }
 
 }  // namespace faulttest
+
+}  // namespace tessivar

@@ -10,6 +10,8 @@
 #include "sync/GetBlocksThread.h"
 #include "sync/GetDBThread.h"
 
+namespace tessivar {
+
 namespace faulttest {
 
 namespace {
@@ -174,3 +176,5 @@ std::vector<WindowCall> WorkerRun::CachedPictureCalls() const {
 }
 
 }  // namespace faulttest
+
+}  // namespace tessivar

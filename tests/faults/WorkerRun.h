@@ -16,6 +16,8 @@
 #include "sync/RecordingWindow.h"
 #include "sync/ScheduleThread.h"
 
+namespace tessivar {
+
 namespace faulttest {
 
 // No body may bring more than this in the suite: an endless body ends here.
@@ -123,3 +125,5 @@ class WorkerRun {
 };
 
 }  // namespace faulttest
+
+}  // namespace tessivar

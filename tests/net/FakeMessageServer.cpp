@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace tessivar {
+
 namespace nettest {
 
 namespace {
@@ -92,3 +94,5 @@ void UdpStranger::SendTo(const sockaddr_in& to, const std::string& text) const {
 }
 
 }  // namespace nettest
+
+}  // namespace tessivar

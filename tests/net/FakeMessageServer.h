@@ -14,6 +14,8 @@
 #include "net/StopSignal.h"
 #include "platform/FileDescriptor.h"
 
+namespace tessivar {
+
 namespace nettest {
 
 // One datagram the server received.
@@ -64,3 +66,5 @@ class UdpStranger {
 };
 
 }  // namespace nettest
+
+}  // namespace tessivar

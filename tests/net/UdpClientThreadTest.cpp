@@ -17,6 +17,8 @@
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -276,3 +278,5 @@ TEST(UdpClientStateFile, IsTheExecutablePathWithXn) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

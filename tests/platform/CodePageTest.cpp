@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include "support/ChildProcess.h"
 
+namespace tessivar {
+
 using namespace std::chrono_literals;
 using platform::CodePage;
 using testsupport::ChildProcess;
@@ -111,3 +113,5 @@ TEST(CodePage, TheBuildsContentCodePageHoldsUnlessTheVariableNamesAKnownSet) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 
 #include "platform/CommandRunner.h"
 
+namespace tessivar {
+
 namespace {
 
 TEST(CommandRunner, AnswersWhetherTheProgramEndedWithExitCodeZero) {
@@ -46,3 +48,5 @@ TEST(CommandRunner, AProgramStillRunningAtTheLimitIsKilledAndAnswersFalse) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

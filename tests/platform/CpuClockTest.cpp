@@ -5,6 +5,8 @@
 #include "platform/CpuClock.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
@@ -54,3 +56,5 @@ TEST(CpuClock, TheMachinesClockIsNeverNegative) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

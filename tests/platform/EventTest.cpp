@@ -8,6 +8,8 @@
 #include "platform/Synchronize.h"
 #include "support/QueueDispatcher.h"
 
+namespace tessivar {
+
 using platform::Event;
 using namespace std::chrono_literals;
 
@@ -77,3 +79,5 @@ TEST(Synchronize, FromTheMainThreadRunsAtOnce) {
   platform::Synchronize([&] { ran = true; });
   EXPECT_TRUE(ran);
 }
+
+}  // namespace tessivar

@@ -10,6 +10,8 @@
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using platform::IniFile;
 using platform::IniWriteError;
 using testsupport::ReadFileBytes;
@@ -265,3 +267,5 @@ TEST_F(IniFileTest, WritersOnTwoThreadsLoseNothing) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using platform::LogLevel;
@@ -180,3 +182,5 @@ TEST(WorkerLog, NamesTheWorkerAtItsStartAndEndAndSaysWhatEndedIt) {
   EXPECT_NE(failed->text.find("ThrowingWorker"), std::string::npos) << failed->text;
   EXPECT_EQ(ended->level, LogLevel::Debug);
 }
+
+}  // namespace tessivar

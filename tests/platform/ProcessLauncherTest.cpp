@@ -10,6 +10,8 @@
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
@@ -51,3 +53,5 @@ TEST(ProcessLauncher, AProgramThatCannotStartAnswersFalse) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

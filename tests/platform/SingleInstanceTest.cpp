@@ -10,6 +10,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using namespace std::chrono_literals;
 using platform::SingleInstance;
 using testsupport::ChildProcess;
@@ -85,3 +87,5 @@ TEST_F(SingleInstanceTest, TheLockIsHeldForTheLifeOfTheObjectAndNotPassedToChild
 }
 
 }  // namespace
+
+}  // namespace tessivar

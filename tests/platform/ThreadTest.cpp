@@ -8,6 +8,8 @@
 #include "platform/Thread.h"
 #include "support/QueueDispatcher.h"
 
+namespace tessivar {
+
 namespace {
 
 // Records when its Execute has run and when the object is gone.
@@ -69,3 +71,5 @@ TEST(Thread, AnOwnedWorkerRunsUntilItsOwnerStopsIt) {
   ASSERT_TRUE(loop.RunUntil([&] { return worker->rounds > 3; }));
   worker.reset();  // asks it to stop and joins: returning here is the test
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "platform/Volumes.h"
 
+namespace tessivar {
+
 using platform::ClassifyMount;
 using platform::VolumeKind;
 
@@ -64,3 +66,5 @@ TEST(Volumes, TheMachinesVolumesComeInOrderOfMountPointWithTheSystemVolumeAmongT
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TvxLayout.h"
 
+namespace tessivar {
+
 namespace {
 
 // Animations on a clock whose time the test sets by hand.
@@ -151,3 +153,5 @@ TEST(WaitingAnimation, ReturnsWhenItsAnimationIsReplacedOrItsObjectDestroyed) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

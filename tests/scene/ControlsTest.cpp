@@ -12,6 +12,8 @@
 #include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 TEST(Text, MeasuredWidthGrowsWithTheTextAndTheFont) {
@@ -159,3 +161,5 @@ TEST(SizeGrip, DraggingItResizesTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxBrush.h"
 
+namespace tessivar {
+
 namespace {
 
 const QColor kBackground(0x30, 0x30, 0x30);
@@ -83,3 +85,5 @@ TEST_F(LayerIn3D, AHalfTurnShowsTheMirroredBackAtFullSize) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 // JPEG files carrying an Exif segment made here: an orientation and, when
 // given, a thumbnail. The layout is fixed, so a test can spoil one field.
 namespace exifjpeg {
@@ -109,3 +111,5 @@ inline bool WriteFile(const std::string& path, const QByteArray& bytes) {
 }
 
 }  // namespace exifjpeg
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using exifjpeg::ExifBlock;
@@ -168,3 +170,5 @@ TEST(ExifThumbnailReader, AHeadCutAnywhereGivesNothingOrTheWholeThumbnail) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "scene/TvxImageViewer.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 // Writes `picture` as a JPEG tagged with an Exif orientation and answers the
@@ -106,3 +108,5 @@ TEST_F(ImageOrientation, ALargePictureOnItsSideIsFittedAsShown) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

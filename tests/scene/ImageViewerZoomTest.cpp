@@ -11,6 +11,8 @@
 #include "scene/TvxImageViewer.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using scenetest::SendMouse;
@@ -342,3 +344,5 @@ TEST_F(ImageViewerZoom, WheelTurnsAreReportedAndLeftToTheListener) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

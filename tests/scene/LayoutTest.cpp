@@ -7,6 +7,8 @@
 #include "scene/TvxLayout.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 QRectF Geometry(const TvxControl* control) {
@@ -122,3 +124,5 @@ TEST(Alignment, PaddingDockingAndAnchoredPlacement) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -16,6 +16,8 @@
 
 #include "SceneTestSupport.h"
 
+namespace tessivar {
+
 namespace scenetest {
 
 // Writes a picture of one colour (the format follows the extension) and
@@ -77,3 +79,5 @@ class PicturePipe {
 };
 
 }  // namespace scenetest
+
+}  // namespace tessivar

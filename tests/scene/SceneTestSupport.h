@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace tessivar {
+
 namespace scenetest {
 
 // Runs the event loop until `done` holds or a generous bound passes.
@@ -83,3 +85,5 @@ inline QRectF PaintedArea(
 }
 
 }  // namespace scenetest
+
+}  // namespace tessivar

@@ -18,6 +18,8 @@
 #include "scene/TvxThumbnailLoader.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using scenetest::PicturePipe;
@@ -236,3 +238,5 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

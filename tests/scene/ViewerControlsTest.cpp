@@ -17,6 +17,8 @@
 #include "scene/TvxTextBox.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 void Wheel(QWidget* widget, QPoint at, int steps) {
@@ -260,3 +262,5 @@ TEST(FlashPlayer, AMovieThatCannotBePlayedLeavesTheEmptyPlayer) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -12,6 +12,8 @@
 #include "scene/ViewerPictureLoader.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using scenetest::SavePicture;
@@ -131,3 +133,5 @@ TEST_F(ViewerPictureLoaderTest, ADecodeReleasedOnItsWayDeliversNothing) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -14,6 +14,8 @@
 #include "scene/ViewerPictureLoader.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace {
 
 using scenetest::WaitFor;
@@ -135,3 +137,5 @@ TEST_F(ViewerSharperDecode, TheFullPictureIsDecodedOnDemandAndNeverTakenFromAnot
 }
 
 }  // namespace
+
+}  // namespace tessivar

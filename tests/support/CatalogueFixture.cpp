@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace tessivar {
+
 namespace fixture {
 
 void DatabaseCloser::operator()(sqlite3* db) const {
@@ -120,3 +122,5 @@ bool WriteLockTaken(const std::string& path) {
 }
 
 }  // namespace fixture
+
+}  // namespace tessivar

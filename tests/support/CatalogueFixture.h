@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
-// Catalogues for the tests and the benchmarks, written with SQLite directly:
-// the wrapper under test is not involved.
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace tessivar {
+
+// Catalogues for the tests and the benchmarks, written with SQLite directly:
+// the wrapper under test is not involved.
 namespace fixture {
 
 struct DatabaseCloser {
@@ -82,3 +84,5 @@ std::string QueryText(const std::string& path, std::string_view sql);
 bool WriteLockTaken(const std::string& path);
 
 }  // namespace fixture
+
+}  // namespace tessivar

@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace tessivar {
+
 namespace testsupport {
 
 namespace {
@@ -205,3 +207,5 @@ ChildProcess::Ended RunProgram(const std::string& program, const ChildProcess::O
 }
 
 }  // namespace testsupport
+
+}  // namespace tessivar

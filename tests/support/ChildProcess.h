@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessivar {
+
 namespace testsupport {
 
 // A program run by a test. Its standard input is a pipe that the test ends
@@ -100,3 +102,5 @@ class ChildProcess {
 ChildProcess::Ended RunProgram(const std::string& program, const ChildProcess::Options& options);
 
 }  // namespace testsupport
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "serve/FileStamp.h"
 #include "serve/ListenQueue.h"
 
+namespace tessivar {
+
 namespace testsupport {
 
 namespace {
@@ -387,6 +389,9 @@ void ContentServer::RequestFinished() {
 // cannot see, so the string compares its worker threads make look like races.
 // Ignore the memory accesses of that library's own calls; this program's
 // handlers, which it calls, are still checked.
+
+}  // namespace tessivar
+
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libcpp-httplib.so\n";
 }

@@ -20,6 +20,8 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
+namespace tessivar {
+
 namespace testsupport {
 
 // A content server on 127.0.0.1 and a port of its own, serving the files of a
@@ -138,3 +140,5 @@ class ContentServer {
 };
 
 }  // namespace testsupport
+
+}  // namespace tessivar

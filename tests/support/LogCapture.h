@@ -10,6 +10,8 @@
 
 #include "platform/Log.h"
 
+namespace tessivar {
+
 namespace testsupport {
 
 // Sets TESSIVAR_LOG and TESSIVAR_LOG_FILE (nullopt: unset) and has the log
@@ -88,3 +90,5 @@ class LogCapture {
 };
 
 }  // namespace testsupport
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 
+namespace tessivar {
+
 bool TFormMainProbe::AllBlocksReady() const {
   const std::vector<_tagBlockData>& blocks = window_.FBlockData;
   return !blocks.empty() && std::all_of(blocks.begin(), blocks.end(),
@@ -29,3 +31,5 @@ void TFormMainProbe::ClickCentre(const QGraphicsItem& control) const {
 bool TFormMainProbe::SpinnerRuns() const {
   return window_.AniIndicator1->Visible() && window_.AniIndicator1->Enabled();
 }
+
+}  // namespace tessivar

@@ -12,6 +12,8 @@
 
 class QGraphicsItem;
 
+namespace tessivar {
+
 // What tests and benchmarks see of the main window besides its public
 // interface: its designed controls, by their designed names, and its state,
 // by meaning, with the few changes a test makes to set a scene up.
@@ -132,3 +134,5 @@ class TFormMainProbe {
 inline TFormMainProbe Probe(TFormMain& window) {
   return TFormMainProbe(window);
 }
+
+}  // namespace tessivar

@@ -10,6 +10,8 @@
 
 #include "support/ChildProcess.h"
 
+namespace tessivar {
+
 namespace testsupport {
 
 // tessivar-msgd (at `program`) on any free port of 127.0.0.1; the constructor
@@ -57,3 +59,5 @@ class MessageServerProcess {
 };
 
 }  // namespace testsupport
+
+}  // namespace tessivar

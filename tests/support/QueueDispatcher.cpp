@@ -1,10 +1,16 @@
 #include "support/QueueDispatcher.h"
 
+namespace tessivar {
+
 namespace testsupport {
 
-QueueDispatcher::QueueDispatcher() { platform::InstallMainThreadDispatcher(this); }
+QueueDispatcher::QueueDispatcher() {
+  platform::InstallMainThreadDispatcher(this);
+}
 
-QueueDispatcher::~QueueDispatcher() { platform::InstallMainThreadDispatcher(nullptr); }
+QueueDispatcher::~QueueDispatcher() {
+  platform::InstallMainThreadDispatcher(nullptr);
+}
 
 void QueueDispatcher::RunOnMainThreadAndWait(const std::function<void()>& step) {
   Job job{step};
@@ -35,3 +41,5 @@ bool QueueDispatcher::RunUntil(const std::function<bool()>& done,
 }
 
 }  // namespace testsupport
+
+}  // namespace tessivar

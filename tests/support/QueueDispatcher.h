@@ -8,6 +8,8 @@
 
 #include "platform/Synchronize.h"
 
+namespace tessivar {
+
 namespace testsupport {
 
 // The test's main thread: workers queue their synchronised steps here and the
@@ -37,3 +39,5 @@ class QueueDispatcher : public platform::MainThreadDispatcher {
 };
 
 }  // namespace testsupport
+
+}  // namespace tessivar

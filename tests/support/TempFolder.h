@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 namespace testsupport {
 
 // A fresh folder under the system temp folder for one test, removed with
@@ -60,3 +62,5 @@ inline std::set<std::string> FolderEntries(const std::filesystem::path& folder) 
 }
 
 }  // namespace testsupport
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessivar {
+
 namespace {
 
 TEST(IsInsideCacheFolder, OnlyPathsUnderTheFolderCount) {
@@ -31,3 +33,5 @@ TEST(IsInsideCacheFolder, OnlyPathsUnderTheFolderCount) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

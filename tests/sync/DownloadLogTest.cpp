@@ -9,6 +9,8 @@
 #include "support/TempFolder.h"
 #include "sync/HttpClient.h"
 
+namespace tessivar {
+
 namespace {
 
 using testsupport::ContentServer;
@@ -109,3 +111,5 @@ TEST(DownloadLog, APasswordInTheUrlIsNeverLogged) {
   EXPECT_EQ(entry->text.find("s3cret"), std::string::npos) << entry->text;
   EXPECT_NE(entry->text.find("reader@127.0.0.1"), std::string::npos) << entry->text;
 }
+
+}  // namespace tessivar

@@ -14,6 +14,8 @@
 #include "support/TempFolder.h"
 #include "sync/HttpClient.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -298,3 +300,5 @@ TEST(ContentServerStop, StoppingReleasesAStalledDownload) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

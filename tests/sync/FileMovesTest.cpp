@@ -7,6 +7,8 @@
 #include "support/TempFolder.h"
 #include "sync/FileMoves.h"
 
+namespace tessivar {
+
 using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
@@ -67,3 +69,5 @@ TEST(ReplaceAtomically, SwapsInTheNewFileWhileReadersKeepTheOld) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

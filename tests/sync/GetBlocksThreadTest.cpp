@@ -16,6 +16,8 @@
 #include "support/TempFolder.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -287,3 +289,5 @@ TEST_F(GetBlocksThreadTest, WithoutAnUpdateStarterTheBarIsStillBuilt) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -18,6 +18,8 @@
 #include "support/TempFolder.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,3 +250,5 @@ TEST_F(GetBtnImgThreadTest, EndsAtOnceWithoutAList) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

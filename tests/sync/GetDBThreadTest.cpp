@@ -13,6 +13,8 @@
 #include "support/TempFolder.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,3 +206,5 @@ TEST_F(GetDBThreadTest, BlocksFetchTheirCataloguesSideBySide) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

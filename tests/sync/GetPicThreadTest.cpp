@@ -17,6 +17,8 @@
 #include "sync/PictureCacheName.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -262,3 +264,5 @@ TEST_F(GetPicThreadTest, EndsWithoutACacheFolderAndGivesBackItsShare) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

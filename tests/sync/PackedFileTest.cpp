@@ -8,6 +8,8 @@
 #include "support/TempFolder.h"
 #include "sync/PackedFile.h"
 
+namespace tessivar {
+
 using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
@@ -217,3 +219,5 @@ TEST_F(PackedFileTest, PackRefusesSourcesOver4GiB) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -18,6 +18,8 @@
 #include "sync/RecordingWindow.h"
 #include "sync/Validators.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -264,3 +266,5 @@ TEST_F(PreviewRevalidationTest, OnlyACopyThatLooksLikeAWholePictureIsRevalidated
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -21,6 +21,8 @@
 #include "sync/MainWindowPort.h"
 #include "sync/PackedFile.h"
 
+namespace tessivar {
+
 namespace synctest {
 
 // One step a worker asked of the window (or of the program, for the start of
@@ -47,8 +49,9 @@ inline void PrintTo(const WindowCall& call, std::ostream* out) {
 }
 
 // The window of the worker tests: records every step in the order the steps
-// arrive. The window steps run on the test's main thread but the update start
-// on the worker's, so the record is locked; the finish count is atomic.
+// arrive. The steps, the update start among them, run on the test's main
+// thread; the record is locked all the same, since a test reads it while
+// workers run, and the finish count is atomic.
 class RecordingWindow : public MainWindowPort {
  public:
   void BuildBlockBar(const std::string& directoryFile) override {
@@ -196,3 +199,5 @@ inline std::optional<std::string> LcltOf(const std::string& catalogue, int id) {
 }
 
 }  // namespace synctest
+
+}  // namespace tessivar

@@ -10,6 +10,8 @@
 #include "sync/PackedFile.h"
 #include "sync/PictureCacheName.h"
 
+namespace tessivar {
+
 using testsupport::LogCapture;
 using testsupport::TempFolder;
 
@@ -54,3 +56,5 @@ TEST(RefusalLog, EveryRefusedNameOrFileIsAWarningThatNamesIt) {
   EXPECT_TRUE(UnpackFile(packed, folder / "unpacked", 4096));
   EXPECT_TRUE(log.Entries().empty());
 }
+
+}  // namespace tessivar

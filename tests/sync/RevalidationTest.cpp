@@ -18,6 +18,8 @@
 #include "sync/RecordingWindow.h"
 #include "sync/Validators.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,3 +274,5 @@ TEST(ValidatorsFile, KeepsWhatTheServerGaveAndRefusesWhatCouldNotGoIntoAHeader) 
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -18,6 +18,8 @@
 #include "support/TempFolder.h"
 #include "sync/RecordingWindow.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -445,3 +447,5 @@ TEST_F(ScheduleThreadTest, OnlyFilesInsideTheCacheFolderCountAsCached) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

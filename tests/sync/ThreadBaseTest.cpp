@@ -7,6 +7,8 @@
 #include "app/Environment.h"
 #include "sync/ThreadBase.h"
 
+namespace tessivar {
+
 namespace {
 
 // A worker that takes each task it is woken for and records it.
@@ -114,3 +116,5 @@ TEST(ThreadBase, RacingAssignmentsNeverTearATask) {
   reader.join();
   EXPECT_FALSE(torn);
 }
+
+}  // namespace tessivar

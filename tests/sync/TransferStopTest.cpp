@@ -13,6 +13,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
@@ -23,6 +24,8 @@
 #include "sync/RecordingWindow.h"
 #include "sync/Validators.h"
 #include "sync/WindowLink.h"
+
+namespace tessivar {
 
 namespace {
 
@@ -117,13 +120,7 @@ TEST_F(TransferStopTest, AStoppedPreviewWorkerKeepsTheEarlierCopy) {
   server_->AddFile("img/a.jpg", Body('n'));
   server_->StallMidBody("img/a.jpg");
   const std::string catalogue = folder_ / "b.db";
-  synctest::WritePictureCatalogue(catalogue, {});
-  {
-    synctest::TestCatalogue db = synctest::OpenTestCatalogue(catalogue);
-    const std::string insert =
-        "insert into pic_new (ID, durl) values (57, '" + server_->Url("img/a.jpg") + "')";
-    ASSERT_EQ(sqlite3_exec(db.get(), insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  }
+  fixture::WriteCatalogue(catalogue, {{.id = 57, .durl = server_->Url("img/a.jpg")}});
   // A copy from an earlier run, with validators: the worker asks the server about it.
   const std::string cached = CacheFolder + "057a.jpg";
   WriteFileBytes(cached, "earlier copy");
@@ -164,3 +161,5 @@ TEST_F(TransferStopTest, ACutLinkEndsTheCatalogueDownloadAndKeepsTheEarlierCatal
 }
 
 }  // namespace
+
+}  // namespace tessivar

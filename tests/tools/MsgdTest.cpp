@@ -15,6 +15,8 @@
 #include "support/ChildProcess.h"
 #include "support/MessageServerProcess.h"
 
+namespace tessivar {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -172,3 +174,5 @@ TEST(MsgdTest, FailuresEndWithAMessageAndTheirExitCode) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

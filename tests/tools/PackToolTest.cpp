@@ -6,6 +6,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using testsupport::ReadFileBytes;
 using testsupport::RunProgram;
 using testsupport::TempFolder;
@@ -58,3 +60,5 @@ TEST(PackTool, BadInputFailsWithAMessageAndWrongUsageWithTheUsage) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("Usage:"), std::string::npos);
 }
+
+}  // namespace tessivar

@@ -14,6 +14,8 @@
 #include "tools/SiteReading.h"
 #include "update/UpdateSignature.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
 using testsupport::RunProgram;
@@ -488,3 +490,5 @@ TEST(PublishUsage, HelpDescribesTheOptions) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 void DrawPicture(const std::filesystem::path& file, int width, int height, QColor color) {
   std::filesystem::create_directories(file.parent_path());
   QImage picture(width, height, QImage::Format_RGB32);
@@ -25,3 +27,5 @@ void WriteSampleTree(const std::filesystem::path& source) {
   DrawPicture(source / "风景" / "山水" / "二.jpg", 50, 60, Qt::green);
   DrawPicture(source / ".hidden" / "x" / "y.png", 10, 10, Qt::black);
 }
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <filesystem>
 
+namespace tessivar {
+
 // Draws a picture of one colour and saves it in the format its extension names.
 void DrawPicture(const std::filesystem::path& file, int width, int height, QColor color);
 
@@ -16,3 +18,5 @@ void DrawPicture(const std::filesystem::path& file, int width, int height, QColo
 //   风景/山水/二.jpg     50 x 60
 //   .hidden/x/y.png      hidden: left out
 void WriteSampleTree(const std::filesystem::path& source);
+
+}  // namespace tessivar

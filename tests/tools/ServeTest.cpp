@@ -18,6 +18,8 @@
 #include "tools/ServerUnderTest.h"
 #include "tools/SiteReading.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(ServeFailures, EndWithAMessageAndTheirExitCode) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace tessivar {
+
 namespace {
 
 constexpr std::string_view kListening = "listening on http://127.0.0.1:";
@@ -67,3 +69,5 @@ bool ServerUnderTest::Pause() {
 void ServerUnderTest::Resume() {
   process_.Signal(SIGCONT);
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "support/ChildProcess.h"
 
+namespace tessivar {
+
 // tessivar-serve started on a folder with any free port; the constructor
 // returns once it has said where it listens.
 class ServerUnderTest {
@@ -28,3 +30,5 @@ class ServerUnderTest {
   std::string baseUrl_;
   int port_ = 0;
 };
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "update/Base64.h"
 #include "update/UpdateSignature.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
 
@@ -203,3 +205,5 @@ TEST_F(SignTest, FailuresEndWithAMessageAndTheirExitCode) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -13,6 +13,8 @@
 #include "tools/ServerUnderTest.h"
 #include "tools/SiteReading.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(SiteEndToEnd, EveryPublishedUrlServesItsFile) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

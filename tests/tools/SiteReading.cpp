@@ -11,6 +11,8 @@
 #include "platform/CodePage.h"
 #include "sync/PackedFile.h"
 
+namespace tessivar {
+
 namespace {
 
 std::string Narrow(std::string_view utf8) {
@@ -69,3 +71,5 @@ std::string PercentEncoded(std::string_view text) {
              QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
       .toStdString();
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessivar {
+
 // Reads a published site the way the program does: packed files through
 // UnpackFile, catalogues through TSDatabase/TSRecordset and the program's own
 // statements. Texts come back in UTF-8; the suite runs with GBK as the
@@ -39,3 +41,5 @@ std::vector<int32_t> ReadAllIds(const std::filesystem::path& catalogue);
 
 // `text` with every byte but the unreserved characters percent-encoded.
 std::string PercentEncoded(std::string_view text);
+
+}  // namespace tessivar

@@ -16,6 +16,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 using testsupport::ReadFileBytes;
@@ -268,3 +270,5 @@ TEST_F(UpdaterTest, WrongUsageChangesNothingAndExitsWithTwo) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

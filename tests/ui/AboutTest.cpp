@@ -18,6 +18,8 @@
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace {
 
 // Opens the box with `open` and runs `whileShown` inside its modal loop once
@@ -202,3 +204,5 @@ TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
   }
   window->hide();
 }
+
+}  // namespace tessivar

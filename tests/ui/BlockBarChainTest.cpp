@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,3 +162,5 @@ TEST_F(BlockBarChainTest, NoBlockCountGivesNoButtonsButTheUpdateStillStarts) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -25,6 +25,8 @@
 #include "sync/PackedFile.h"
 #include "ui/QtMainThreadDispatcher.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -440,3 +442,5 @@ TEST_F(BlockBarTest, StartupFetchesTheDirectoryFileAndTheBarAppearsWithItsPictur
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "SiteChainTest.h"
 #include "ui/TImageDBPreview.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::RunLoopUntil;
@@ -66,3 +68,5 @@ TEST_F(ContentCodePageChainTest, TheDemoSitesChineseNamesReadRightInTheBarAndThe
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -24,6 +24,8 @@
 #include "scene/TvxMessagePopup.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 void PrintTo(const WallpaperCommand& command, std::ostream* out) {
   *out << command.program;
   for (const std::string& argument : command.arguments) *out << " [" << argument << "]";
@@ -449,3 +451,5 @@ TEST_F(SetDesktopTest, AnEmptyViewerDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 using testsupport::TempFolder;
@@ -55,3 +57,5 @@ TEST(ProcessEntryLog, TheEntryTheWorkersAndTheDownloadsWriteToOneLogFile) {
   ASSERT_TRUE(copy.Wait(60s).has_value());
   EXPECT_TRUE(logged) << testsupport::ReadFileBytes(logFile) << copy.Errors();
 }
+
+}  // namespace tessivar

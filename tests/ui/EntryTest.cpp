@@ -14,6 +14,8 @@
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 using testsupport::TempFolder;
@@ -114,3 +116,5 @@ TEST(ProcessEntry, VersionIsPrintedWithoutAWindowEvenWhileACopyRuns) {
   first->Signal(SIGTERM);
   ASSERT_TRUE(first->Wait(60s).has_value());
 }
+
+}  // namespace tessivar

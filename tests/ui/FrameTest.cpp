@@ -14,6 +14,8 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::MainFormTest;
@@ -162,3 +164,5 @@ TEST_F(FrameTest, LogoAndDotsButtonShowTheAboutBox) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include "MainFormTestSupport.h"
 #include "ui/HeartbeatPump.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::MainFormTest;
@@ -79,3 +81,5 @@ TEST_F(WindowHeartbeatTest, NoMessageClientMeansNoHeartbeat) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

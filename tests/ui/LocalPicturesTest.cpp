@@ -35,6 +35,8 @@
 #include "ui/LocalFolderPictures.h"
 #include "ui/PictureSaving.h"
 
+namespace tessivar {
+
 namespace {
 
 const QString kOpenFilter = QStringLiteral(
@@ -372,3 +374,5 @@ TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

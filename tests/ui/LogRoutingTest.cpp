@@ -12,6 +12,8 @@
 #include "ui/LogRouting.h"
 #include "ui/UiLog.h"
 
+namespace tessivar {
+
 namespace {
 
 using platform::LogLevel;
@@ -73,3 +75,5 @@ TEST(QtLogRouting, QtsOwnDebugMessagesStayOutEvenAtDebug) {
   ASSERT_TRUE(warning.has_value());
   EXPECT_EQ(warning->category, "qt.tessivar.test");
 }
+
+}  // namespace tessivar

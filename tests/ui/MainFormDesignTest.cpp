@@ -15,6 +15,8 @@
 #include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::MainFormTest;
@@ -191,3 +193,5 @@ TEST_F(MainFormDesignTest, TheGripStopsAtTheSmallestSizeTheLayoutHolds) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

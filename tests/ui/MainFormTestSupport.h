@@ -30,6 +30,8 @@
 #include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 
+namespace tessivar {
+
 namespace uitest {
 
 // Runs the event loop (waiting for events, so the main window's idle work
@@ -196,3 +198,5 @@ class ViewerWindowTest : public OwnClockWindowTest {
 };
 
 }  // namespace uitest
+
+}  // namespace tessivar

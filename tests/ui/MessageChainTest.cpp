@@ -11,6 +11,8 @@
 #include "support/MessageServerProcess.h"
 #include "ui/RealWorkers.h"
 
+namespace tessivar {
+
 namespace {
 
 // "欢迎" in the content's code page, as the server hands it on.
@@ -68,3 +70,5 @@ TEST_F(MessageChainTest, LoginNewsHeartbeatAndLogoutAsTheServerSeesThem) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 #include "MainFormTestSupport.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 // The window with nothing started and two status texts to turn.
@@ -37,3 +39,5 @@ TEST_F(NewsTest, EmptyNewsShowsNothingAndKeepsTheRotation) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -20,6 +20,8 @@
 #include "scene/TvxText.h"
 #include "ui/TImageDBPreview.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -147,3 +149,5 @@ TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

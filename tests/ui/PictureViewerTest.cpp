@@ -20,6 +20,8 @@
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::MainFormTest;
@@ -454,3 +456,5 @@ TEST_F(FirstPictureTest, StartupShowsThePictureOfTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -18,6 +18,8 @@
 #include "sync/Validators.h"
 #include "ui/TImageDBPreview.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,3 +115,5 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

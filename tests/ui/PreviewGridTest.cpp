@@ -28,6 +28,8 @@
 #include "support/CatalogueFixture.h"
 #include "ui/TImageDBPreview.h"
 
+namespace tessivar {
+
 namespace {
 
 using scenetest::PicturePipe;
@@ -640,3 +642,5 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
 }
 
 }  // namespace
+
+}  // namespace tessivar

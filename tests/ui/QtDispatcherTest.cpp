@@ -13,6 +13,8 @@
 #include "platform/Synchronize.h"
 #include "ui/QtMainThreadDispatcher.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::RunLoopUntil;
@@ -103,3 +105,5 @@ TEST(QtMainThreadDispatcher, StepOfTheGuiThreadRunsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

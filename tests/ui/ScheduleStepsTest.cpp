@@ -7,6 +7,8 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
@@ -57,3 +59,5 @@ TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -40,6 +40,8 @@
 #include "sync/ScheduleThread.h"
 #include "ui/QtMainThreadDispatcher.h"
 
+namespace tessivar {
+
 namespace uitest {
 
 namespace fs = std::filesystem;
@@ -283,3 +285,5 @@ class SiteChainTest : public MainFormTest {
 };
 
 }  // namespace uitest
+
+}  // namespace tessivar

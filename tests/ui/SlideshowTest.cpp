@@ -13,6 +13,8 @@
 #include "scene/TvxImageViewer.h"
 #include "ui/Slideshow.h"
 
+namespace tessivar {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -205,3 +207,5 @@ TEST_F(WindowSlideshowTest, EscapeEndsAShowInFullScreenTogetherWithFullScreen) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

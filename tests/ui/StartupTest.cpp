@@ -6,6 +6,8 @@
 #include "scene/TvxButton.h"
 #include "update/UpdateTestSupport.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::MainFormTest;
@@ -155,3 +157,5 @@ TEST_F(StartupTest, OneUpdateFileAloneOrAnUnsignedPairMeansANormalStart) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -7,6 +7,8 @@
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::MainFormTest;
@@ -104,3 +106,5 @@ TEST_F(TransitionsTest, MovieThenGridDestroysThePlayerAndHidesTheLoadingText) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -21,6 +21,8 @@
 #include "scene/TvxImageViewer.h"
 #include "update/UpdateAppThread.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,3 +184,5 @@ TEST_F(UpdateCycleTest, FailedReplaceLeavesTheRunningVersionInPlace) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

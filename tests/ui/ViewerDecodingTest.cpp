@@ -13,6 +13,8 @@
 #include "scene/TvxText.h"
 #include "scene/ViewerPictureLoader.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::RunLoopUntil;
@@ -161,3 +163,5 @@ TEST_F(ViewerDecodingTest, AnUndecodableFileKeepsTheOldPictureAndCaption) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

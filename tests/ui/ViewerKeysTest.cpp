@@ -16,6 +16,8 @@
 #include "scene/TvxMessagePopup.h"
 #include "scene/TvxText.h"
 
+namespace tessivar {
+
 namespace {
 
 using uitest::RunLoopUntil;
@@ -338,3 +340,5 @@ TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

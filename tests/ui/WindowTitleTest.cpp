@@ -9,6 +9,8 @@
 #include "support/TempFolder.h"
 #include "update/UpdateTestSupport.h"
 
+namespace tessivar {
+
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 using testsupport::TempFolder;
@@ -97,3 +99,5 @@ TEST(WindowTitles, TheUpdateNoticeShowsExactlyItsCaption) {
   ASSERT_NE(windows.find(caption), std::string::npos) << windows << copy.Errors();
   EXPECT_NE(windows.find('"' + caption + '"'), std::string::npos) << windows;
 }
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "support/TempFolder.h"
 #include "update/UpdateTestSupport.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,3 +72,5 @@ TEST_F(PendingUpdateTest, MissingChangedOrUnsignedFilesAreNeverRun) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -19,6 +19,8 @@
 #include "support/TempFolder.h"
 #include "update/UpdateTestSupport.h"
 
+namespace tessivar {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,3 +328,5 @@ TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
 
+namespace tessivar {
+
 namespace updatetest {
 
 void RecordingUpdateWindow::AppendStatusTexts(const std::vector<std::string>& texts) {
@@ -53,3 +55,5 @@ void PlacePendingUpdate(const std::filesystem::path& folder, const std::string& 
 }
 
 }  // namespace updatetest
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include "sign/UpdateKeys.h"
 #include "update/UpdateWindowPort.h"
 
+namespace tessivar {
+
 namespace updatetest {
 
 // The window as the update thread sees it: every step it is handed, in order.
@@ -48,3 +50,5 @@ void PlacePendingUpdate(const std::filesystem::path& folder, const std::string& 
                         const std::string& newProgramName = "korrin.new");
 
 }  // namespace updatetest
+
+}  // namespace tessivar

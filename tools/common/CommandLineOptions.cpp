@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tessivar {
+
 bool ReadOptions(int argc, char** argv, std::initializer_list<std::string_view> known,
                  const std::function<void(std::string_view name, std::string_view value)>& take) {
   for (int i = 1; i < argc; ++i) {
@@ -35,3 +37,5 @@ int ParseWholeNumber(std::string_view option, std::string_view text, int largest
                                 std::to_string(largest) + ", not \"" + std::string(text) + "\"");
   return number;
 }
+
+}  // namespace tessivar

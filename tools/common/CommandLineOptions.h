@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 
+namespace tessivar {
+
 // Reads a tool's options, each "--name value" or "--name=value", and hands
 // each name and value to `take` in order. Answers false, reading no further,
 // when the command line asks for --help (or -h). Throws
@@ -18,3 +20,5 @@ int ParseWholeNumber(std::string_view option, std::string_view text, int largest
 
 // The largest port number.
 inline constexpr int kMaxPort = 65535;
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace tessivar {
+
 // The exit codes every tool gives.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
@@ -36,3 +38,5 @@ int RunTool(const char* tool, int argc, char** argv, std::optional<Options> (*pa
     return kExitFailed;
   }
 }
+
+}  // namespace tessivar

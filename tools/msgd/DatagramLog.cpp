@@ -1,5 +1,7 @@
 #include "DatagramLog.h"
 
+namespace tessivar {
+
 std::string DatagramLogLine(std::string_view sender, std::string_view datagram) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string line(sender);
@@ -16,3 +18,5 @@ std::string DatagramLogLine(std::string_view sender, std::string_view datagram) 
   }
   return line;
 }
+
+}  // namespace tessivar

@@ -1,5 +1,7 @@
 #include "MessageAnswers.h"
 
+namespace tessivar {
+
 namespace {
 
 constexpr std::string_view kLoginStart = "$1login$2";
@@ -26,3 +28,5 @@ std::optional<std::string> AnswerTo(std::string_view datagram, const MsgdOptions
   if (datagram == kNewsFetch) return std::string(kNewsTextStart) + options.newsText;
   return std::nullopt;
 }
+
+}  // namespace tessivar

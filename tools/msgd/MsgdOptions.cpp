@@ -6,6 +6,8 @@
 
 #include "common/CommandLineOptions.h"
 
+namespace tessivar {
+
 void PrintUsage(std::ostream& out) {
   out << "Usage: tessivar-msgd [--port N] [--host ADDRESS] [--news-version N] [--news TEXT]\n"
          "\n"
@@ -51,3 +53,5 @@ std::optional<MsgdOptions> ParseCommandLine(int argc, char** argv) {
                                 std::to_string(kMaxNewsBytes));
   return options;
 }
+
+}  // namespace tessivar

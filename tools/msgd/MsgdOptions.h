@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace tessivar {
+
 struct MsgdOptions {
   // Loopback unless the command line names another address.
   std::string host = "127.0.0.1";
@@ -22,3 +24,5 @@ void PrintUsage(std::ostream& out);
 // The options of the command line; nothing when it asks for --help. Throws
 // std::invalid_argument for a command line that cannot be run.
 std::optional<MsgdOptions> ParseCommandLine(int argc, char** argv);
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+namespace tessivar {
+
 namespace {
 
 // Larger than any UDP payload, so nothing is cut.
@@ -76,3 +78,5 @@ std::string AddressText(const sockaddr* address, socklen_t length) {
   const bool ipv6 = address->sa_family == AF_INET6;
   return (ipv6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + service;
 }
+
+}  // namespace tessivar

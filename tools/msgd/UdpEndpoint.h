@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // A UDP socket bound to one local address, closed when it goes.
 class UdpEndpoint {
  public:
@@ -34,3 +36,5 @@ class UdpEndpoint {
 
 // "ADDRESS:PORT", IPv6 addresses in brackets.
 std::string AddressText(const sockaddr* address, socklen_t length);
+
+}  // namespace tessivar

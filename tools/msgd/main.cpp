@@ -16,6 +16,8 @@
 #include "UdpEndpoint.h"
 #include "common/ToolMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 // Serves until SIGINT or SIGTERM. The stop signals are blocked and read from

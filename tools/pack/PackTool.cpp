@@ -7,6 +7,8 @@
 
 #include "sync/PackedFile.h"
 
+using namespace tessivar;
+
 namespace {
 
 constexpr int kOk = 0;

@@ -7,6 +7,8 @@
 #include "PublishError.h"
 #include "catalogue/CatalogueStatements.h"
 
+namespace tessivar {
+
 namespace {
 
 struct DatabaseCloser {
@@ -89,3 +91,5 @@ void WriteCatalogue(const std::filesystem::path& file, const std::vector<Catalog
   for (const CatalogueRow& row : rows) catalogue.Insert(insert.get(), row);
   catalogue.Execute("commit");
 }
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tessivar {
+
 // One row of a block's catalogue. Texts are UTF-8; SQLite keeps them as
 // Unicode. An empty `durl` or `urlt` is stored as NULL; T3 and LCLT are
 // always NULL (no third level, nothing cached yet).
@@ -20,3 +22,5 @@ struct CatalogueRow {
 // Writes a new catalogue file (an existing one is replaced) with the one
 // table the program reads and these rows. Throws PublishError on failure.
 void WriteCatalogue(const std::filesystem::path& file, const std::vector<CatalogueRow>& rows);
+
+}  // namespace tessivar

@@ -11,6 +11,8 @@
 #include "catalogue/PlainFileName.h"
 #include "platform/CodePage.h"
 
+namespace tessivar {
+
 namespace {
 
 // The program reads text0..text9 and stops at the first empty one.
@@ -208,3 +210,5 @@ std::optional<PublishOptions> ParseCommandLine(int argc, char** argv) {
   CheckComplete(options);
   return options;
 }
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 
 #include "catalogue/DirectoryFile.h"
 
+namespace tessivar {
+
 struct PublishOptions {
   std::filesystem::path source;
   std::filesystem::path out;
@@ -37,3 +39,5 @@ void PrintUsage(std::ostream& out);
 // The options of the command line; nothing when it asks for --help. Throws
 // UsageError for a command line that cannot be run.
 std::optional<PublishOptions> ParseCommandLine(int argc, char** argv);
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 
 #include "PublishError.h"
 
+namespace tessivar {
+
 namespace {
 
 // What the reader keeps of a value, and the line ending of the file.
@@ -117,3 +119,5 @@ std::string DirectoryFileText(const DirectoryContent& content, const platform::C
   }
   return ini.Text();
 }
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 #include "catalogue/DirectoryFile.h"
 #include "platform/CodePage.h"
 
+namespace tessivar {
+
 // What a site's directory file says, texts in UTF-8.
 struct DirectoryContent {
   BlockBarLayout bar;                               // num is taken from `blocks`
@@ -28,3 +30,5 @@ bool CodePageHolds(const platform::CodePage& codePage, std::string_view utf8);
 // with a line break or control character, blanks or quotes around it, or
 // longer than the reader takes.
 std::string DirectoryFileText(const DirectoryContent& content, const platform::CodePage& codePage);
+
+}  // namespace tessivar

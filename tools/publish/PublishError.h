@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace tessivar {
+
 // A failure that ends a run with a message for the user and exit status 1.
 class PublishError : public std::runtime_error {
  public:
@@ -13,3 +15,5 @@ class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+}  // namespace tessivar

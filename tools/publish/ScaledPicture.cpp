@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QString>
 
+namespace tessivar {
+
 namespace {
 
 constexpr int kJpegQuality = 85;
@@ -35,3 +37,5 @@ bool WriteScaledJpeg(const QImage& picture, int side, const std::filesystem::pat
   }
   return opaque.save(QtPath(destination), "JPEG", kJpegQuality);
 }
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <filesystem>
 
+namespace tessivar {
+
 // The picture at `path`, turned upright; a null image when it cannot be decoded.
 QImage ReadPicture(const std::filesystem::path& path);
 
@@ -10,3 +12,5 @@ QImage ReadPicture(const std::filesystem::path& path);
 // `side` pixels with its proportions kept. A picture already that small keeps
 // its size; transparency goes onto white. False when it cannot be written.
 bool WriteScaledJpeg(const QImage& picture, int side, const std::filesystem::path& destination);
+
+}  // namespace tessivar

@@ -8,6 +8,8 @@
 
 #include "PublishError.h"
 
+namespace tessivar {
+
 ScratchFolder::ScratchFolder() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "tessivar-publish-XXXXXX").string();
@@ -21,3 +23,5 @@ ScratchFolder::~ScratchFolder() {
   std::error_code ignored;  // a leftover in the temp folder is harmless
   std::filesystem::remove_all(path_, ignored);
 }
+
+}  // namespace tessivar

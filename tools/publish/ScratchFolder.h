@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+namespace tessivar {
+
 // A fresh folder under the system temp folder for the plain files a run packs,
 // removed with everything in it at the end.
 class ScratchFolder {
@@ -16,3 +18,5 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include "PublishError.h"
 #include "sign/UpdateKeys.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,3 +34,5 @@ SignedPrograms SignPrograms(const PublishOptions& options, const fs::path& scrat
                             {{"app", options.appFile->filename().string()}}, *options.appVersion);
   return programs;
 }
+
+}  // namespace tessivar

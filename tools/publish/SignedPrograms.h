@@ -7,6 +7,8 @@
 #include "CommandLine.h"
 #include "SitePath.h"
 
+namespace tessivar {
+
 // A program file the site offers for download. It is copied into the scratch
 // folder and signed there, and that copy is what goes into the site, so the
 // signature covers exactly the bytes served even if the original changes.
@@ -28,3 +30,5 @@ struct SignedPrograms {
 // PublishError for a missing file and std::runtime_error for a key file that
 // cannot be read.
 SignedPrograms SignPrograms(const PublishOptions& options, const std::filesystem::path& scratch);
+
+}  // namespace tessivar

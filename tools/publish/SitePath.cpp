@@ -1,5 +1,7 @@
 #include "SitePath.h"
 
+namespace tessivar {
+
 std::filesystem::path SitePath::In(const std::filesystem::path& siteFolder) const {
   std::filesystem::path path = siteFolder;
   for (const std::string& segment : segments) path /= segment;
@@ -33,3 +35,5 @@ std::string PercentEncodeSegment(std::string_view segment) {
   }
   return encoded;
 }
+
+}  // namespace tessivar

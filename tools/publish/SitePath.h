@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessivar {
+
 // A file of the site named by its path segments below the site folder. The
 // same segments give its place on disk and its URL.
 struct SitePath {
@@ -19,3 +21,5 @@ struct SitePath {
 
 // Every byte but the unreserved characters (letters, digits, "-._~") as %XX.
 std::string PercentEncodeSegment(std::string_view segment);
+
+}  // namespace tessivar

@@ -14,6 +14,8 @@
 #include "platform/WholeFile.h"
 #include "sync/PackedFile.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -249,3 +251,5 @@ PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes) {
   }
   return summary;
 }
+
+}  // namespace tessivar

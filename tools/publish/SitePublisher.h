@@ -6,6 +6,8 @@
 
 #include "CommandLine.h"
 
+namespace tessivar {
+
 struct PublishSummary {
   std::size_t blocks = 0;
   std::size_t categories = 0;
@@ -27,3 +29,5 @@ struct PublishSummary {
 //   update/NAME                the updater, when given
 //   app/F                      the application file, when given
 PublishSummary PublishSite(const PublishOptions& options, std::ostream& notes);
+
+}  // namespace tessivar

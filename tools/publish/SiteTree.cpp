@@ -6,6 +6,8 @@
 
 #include "PublishError.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,3 +102,5 @@ std::vector<SourceBlock> ReadSiteTree(const fs::path& source, std::ostream& note
                        ": a block is a folder whose sub-folders (categories) hold pictures");
   return blocks;
 }
+
+}  // namespace tessivar

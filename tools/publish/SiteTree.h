@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessivar {
+
 // The folder tree a site is made from: top folders are blocks, their
 // sub-folders categories, the picture files inside those the pictures. Every
 // list is in name order (byte order of the UTF-8 names).
@@ -41,3 +43,5 @@ bool IsPictureFileName(std::string_view name);
 // Throws PublishError when the source is not a readable folder or holds no
 // block.
 std::vector<SourceBlock> ReadSiteTree(const std::filesystem::path& source, std::ostream& notes);
+
+}  // namespace tessivar

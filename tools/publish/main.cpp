@@ -8,6 +8,8 @@
 #include "PublishError.h"
 #include "SitePublisher.h"
 
+using namespace tessivar;
+
 namespace {
 
 constexpr int kOk = 0;

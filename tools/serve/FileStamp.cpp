@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tessivar {
+
 namespace {
 
 constexpr const char* kHttpDate = "%a, %d %b %Y %H:%M:%S GMT";
@@ -63,3 +65,5 @@ bool HoldsCurrentVersion(const FileStamp& stamp, std::string_view ifNoneMatch,
   const std::optional<std::time_t> since = ParseHttpDate(Trimmed(ifModifiedSince));
   return since && stamp.modified <= *since;
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // What identifies one version of a served file, as a static web server gives
 // it: an ETag from the file's size and modification time, and its
 // modification time as an HTTP date.
@@ -23,3 +25,5 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file);
 // decides when present; else If-Modified-Since not older than the file.
 bool HoldsCurrentVersion(const FileStamp& stamp, std::string_view ifNoneMatch,
                          std::string_view ifModifiedSince);
+
+}  // namespace tessivar

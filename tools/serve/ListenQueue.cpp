@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tessivar {
+
 namespace {
 
 // The port of a bound IPv4 or IPv6 socket; -1 for anything else.
@@ -40,3 +42,5 @@ void WidenListenQueue(int port) {
     return;
   }
 }
+
+}  // namespace tessivar

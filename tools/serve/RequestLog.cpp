@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tessivar {
+
 namespace {
 
 // Paths arrive percent-decoded and user agents from the client: control
@@ -42,3 +44,5 @@ void RequestLog::Write(std::chrono::system_clock::time_point time, std::string_v
   std::lock_guard lock(mutex_);
   out_ << line << std::flush;
 }
+
+}  // namespace tessivar

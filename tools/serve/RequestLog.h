@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace tessivar {
+
 // One line per answered request: local time, method, path, status, user
 // agent. Lines of different connection threads never interleave.
 class RequestLog {
@@ -18,3 +20,5 @@ class RequestLog {
   std::mutex mutex_;
   std::ostream& out_;
 };
+
+}  // namespace tessivar

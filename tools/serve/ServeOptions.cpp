@@ -5,6 +5,8 @@
 
 #include "common/CommandLineOptions.h"
 
+namespace tessivar {
+
 void PrintUsage(std::ostream& out) {
   out << "Usage: tessivar-serve --root DIR [--port N] [--host ADDRESS]\n"
          "\n"
@@ -37,3 +39,5 @@ std::optional<ServeOptions> ParseCommandLine(int argc, char** argv) {
   if (options.host.empty()) throw std::invalid_argument("--host wants an address");
   return options;
 }
+
+}  // namespace tessivar

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+namespace tessivar {
+
 struct ServeOptions {
   std::filesystem::path root;
   // Loopback unless the command line names another address.
@@ -17,3 +19,5 @@ void PrintUsage(std::ostream& out);
 // The options of the command line; nothing when it asks for --help. Throws
 // std::invalid_argument for a command line that cannot be run.
 std::optional<ServeOptions> ParseCommandLine(int argc, char** argv);
+
+}  // namespace tessivar

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,3 +35,5 @@ SiteFileLookup FindSiteFile(const fs::path& root, std::string_view path) {
   if (!fs::is_regular_file(resolved, error)) return {Outcome::Missing, {}};
   return {Outcome::Found, resolved};
 }
+
+}  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace tessivar {
+
 // What a request path names inside the served folder.
 struct SiteFileLookup {
   enum class Outcome { Found, Refused, Missing };
@@ -14,3 +16,5 @@ struct SiteFileLookup {
 // must be canonical. Refused: a ".." segment, a NUL byte, or a path that
 // leaves the folder through a symbolic link. Missing: no regular file there.
 SiteFileLookup FindSiteFile(const std::filesystem::path& root, std::string_view path);
+
+}  // namespace tessivar

@@ -15,6 +15,8 @@
 #include "ListenQueue.h"
 #include "SiteFiles.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,3 +139,5 @@ void SiteServer::Stop() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server_->stop();
 }
+
+}  // namespace tessivar

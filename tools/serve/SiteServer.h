@@ -11,6 +11,8 @@ namespace httplib {
 class Server;
 }
 
+namespace tessivar {
+
 // Answers GET and HEAD with the files of one folder: 200 with the file and
 // its ETag and Last-Modified, 304 for a request that holds that version already
 // (If-None-Match, or If-Modified-Since not older than the file), 403
@@ -38,3 +40,5 @@ class SiteServer {
   std::unique_ptr<httplib::Server> server_;
   std::atomic<bool> runEnded_{false};
 };
+
+}  // namespace tessivar

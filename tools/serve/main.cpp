@@ -14,6 +14,8 @@
 #include "SiteServer.h"
 #include "common/ToolMain.h"
 
+using namespace tessivar;
+
 namespace {
 
 std::string ListeningUrl(const std::string& host, int port) {

@@ -7,6 +7,8 @@
 
 #include "common/CommandLineOptions.h"
 
+namespace tessivar {
+
 namespace {
 
 // The command line taken apart: the options with their values, the way
@@ -86,3 +88,5 @@ std::optional<SignOptions> ParseCommandLine(int argc, char** argv) {
   if (options.secretKey.empty()) throw std::invalid_argument("--secret-key is missing");
   return options;
 }
+
+}  // namespace tessivar

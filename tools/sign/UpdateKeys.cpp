@@ -16,6 +16,8 @@
 #include "platform/WholeFile.h"
 #include "update/Base64.h"
 
+namespace tessivar {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,3 +141,5 @@ std::string UpdateSecretKey::SignFileBase64(const fs::path& path) const {
                        file.contents.size(), bytes_.data());
   return EncodeBase64(signature);
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "update/UpdateSignature.h"
 
+namespace tessivar {
+
 // The secret half of the update key pair: libsodium's 64 bytes (the seed
 // followed by the public key), wiped when the object goes. Its file is the
 // base64 text of those bytes and a line end, readable by its owner only.
@@ -41,3 +43,5 @@ class UpdateSecretKey {
 
   std::array<unsigned char, kUpdateSecretKeyBytes> bytes_{};
 };
+
+}  // namespace tessivar

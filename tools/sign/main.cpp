@@ -9,6 +9,8 @@
 #include "common/ToolMain.h"
 #include "sign/UpdateKeys.h"
 
+using namespace tessivar;
+
 namespace {
 
 void PrintLine(const std::string& text) {

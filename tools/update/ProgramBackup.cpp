@@ -11,6 +11,8 @@
 #include "SystemError.h"
 #include "platform/FileDescriptor.h"
 
+namespace tessivar {
+
 namespace {
 
 // Calls `make` with fresh hidden names beside `target` (".NAME.PID.N") until
@@ -79,3 +81,5 @@ void KeepBackup(const std::string& program, const std::string& backup) {
     throw error;
   }
 }
+
+}  // namespace tessivar

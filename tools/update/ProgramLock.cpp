@@ -2,6 +2,8 @@
 
 #include <thread>
 
+namespace tessivar {
+
 namespace {
 
 // Short enough that the new program follows the old one without a noticeable
@@ -22,3 +24,5 @@ std::unique_ptr<platform::SingleInstance> WaitForProgramLock(std::chrono::second
   }
   return lock;
 }
+
+}  // namespace tessivar

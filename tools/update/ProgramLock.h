@@ -6,6 +6,8 @@
 
 #include "platform/SingleInstance.h"
 
+namespace tessivar {
+
 // The single-instance lock the program holds for as long as it runs.
 inline constexpr const char* kProgramLockName = "_korrin_pro_";
 
@@ -15,3 +17,5 @@ inline constexpr const char* kProgramLockName = "_korrin_pro_";
 // when the lock was still held at the end.
 std::unique_ptr<platform::SingleInstance> WaitForProgramLock(std::chrono::seconds limit,
                                                              const std::function<void()>& onBusy);
+
+}  // namespace tessivar

@@ -10,6 +10,8 @@
 #include "SystemError.h"
 #include "platform/FileDescriptor.h"
 
+namespace tessivar {
+
 namespace {
 
 // The mode of a program: everyone may run it, only its owner change it.
@@ -48,3 +50,5 @@ void ReplaceProgram(const std::string& program, const std::string& newFile) {
   if (::rename(newFile.c_str(), program.c_str()) != 0)
     throw SystemError("cannot rename ", newFile, " to ", program);
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessivar {
+
 // The failure of a system call, described by `parts` joined and the reason
 // errno gives. errno is read before anything else: building the text could
 // change it.
@@ -16,3 +18,5 @@ std::runtime_error SystemError(const Parts&... parts) {
   (text.append(std::string_view(parts)), ...);
   return std::runtime_error(text + ": " + std::strerror(error));
 }
+
+}  // namespace tessivar

@@ -6,6 +6,8 @@
 
 #include "common/CommandLineOptions.h"
 
+namespace tessivar {
+
 namespace {
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -72,3 +74,5 @@ std::optional<UpdateOptions> ParseCommandLine(int argc, char** argv) {
                                   taken + "\"");
   return options;
 }
+
+}  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace tessivar {
+
 struct UpdateOptions {
   // The program's file in the application folder.
   std::string program = "tessivar";
@@ -21,3 +23,5 @@ void PrintUsage(std::ostream& out);
 // The options of the command line; nothing when it asks for --help. Throws
 // std::invalid_argument for a command line that cannot be run.
 std::optional<UpdateOptions> ParseCommandLine(int argc, char** argv);
+
+}  // namespace tessivar

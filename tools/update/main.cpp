@@ -15,6 +15,8 @@
 #include "platform/FileNameCase.h"
 #include "platform/ProcessLauncher.h"
 
+using namespace tessivar;
+
 namespace {
 
 int Update(const UpdateOptions& options) {

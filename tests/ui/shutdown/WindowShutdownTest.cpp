@@ -16,6 +16,8 @@
 #include "ui/MainFormTestSupport.h"
 #include "ui/QtMainThreadDispatcher.h"
 
+namespace tessivar {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -156,3 +158,5 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
 }
 
 }  // namespace
+
+}  // namespace tessivar
