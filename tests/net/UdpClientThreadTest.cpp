@@ -237,7 +237,7 @@ TEST_F(UdpClientThreadTest, StopEndsEveryWait) {
     const char* wait;
     std::function<void()> reach;
   };
-  constexpr UdpClientTimings kEndless{1h, 1h, 1h};
+  static constexpr UdpClientTimings kEndless{1h, 1h, 1h};
   const std::vector<Case> cases = {
       {"answer",
        [this] {

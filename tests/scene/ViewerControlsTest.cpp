@@ -206,12 +206,12 @@ TEST(ScrollArrows, ReportTheMouseComingAndGoing) {
   auto* right = new TvxScrollArrowRight(view.Root());
   right->SetBounds(360, 0, 40, 300);
   QSignalSpy entered(left, &TvxControl::MouseEntered);
-  QSignalSpy left_(left, &TvxControl::MouseLeft);
+  QSignalSpy leftGone(left, &TvxControl::MouseLeft);
   QSignalSpy rightClicks(right, &TvxControl::Clicked);
   scenetest::SendMouse(view.viewport(), QEvent::MouseMove, QPoint(20, 100));
   scenetest::SendMouse(view.viewport(), QEvent::MouseMove, QPoint(200, 100));
   EXPECT_EQ(entered.count(), 1);
-  EXPECT_EQ(left_.count(), 1);
+  EXPECT_EQ(leftGone.count(), 1);
   // Invisible (opacity 0) arrows still take clicks.
   right->SetOpacity(0);
   scenetest::Click(view.viewport(), QPoint(380, 100));

@@ -58,7 +58,7 @@ long long ReportElapsed(const char* what, Clock::time_point start) {
 class TransferStopTest : public ::testing::Test {
  protected:
   TempFolder folder_;
-  const apptest::SavedEnvironment savedEnvironment_;
+  const apptest::SavedEnvironment savedEnvironment_{};
   std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
   testsupport::QueueDispatcher dispatcher_;
   RecordingWindow window_;

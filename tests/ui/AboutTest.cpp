@@ -191,9 +191,10 @@ TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
                                                          {"Button4", Probe(*window).Button4()}};
   for (const auto& [name, opener] : openers) {
     bool modal = false;
+    TvxControl* const clicked = opener;
     const int result = OpenAndRun(
         about,
-        [&] { scenetest::Click(Probe(*window).dxSceneMain()->viewport(), CentreOf(opener)); },
+        [&] { scenetest::Click(Probe(*window).dxSceneMain()->viewport(), CentreOf(clicked)); },
         [&] {
           modal = QApplication::activeModalWidget() == &about;
           about.FormKeyDown(Qt::Key_Escape);
