@@ -39,9 +39,9 @@ void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 QString QtLoggingRulesFor(platform::LogLevel threshold) {
   switch (threshold) {
     case platform::LogLevel::Debug:
-      return QStringLiteral("*.debug=true\n*.info=true\nqt.*.debug=false");
+      return QStringLiteral("*.debug=true\n*.info=true\nqt.*.debug=false\nqt.*.info=false");
     case platform::LogLevel::Info:
-      return QStringLiteral("*.debug=false\n*.info=true");
+      return QStringLiteral("*.debug=false\n*.info=true\nqt.*.info=false");
     case platform::LogLevel::Warning:
     case platform::LogLevel::Error:
       break;

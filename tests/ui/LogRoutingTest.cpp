@@ -66,14 +66,20 @@ TEST(QtLogRouting, CategoriesReachTheProgramsLogAtTheLevelTessivarLogSets) {
   }
 }
 
-TEST(QtLogRouting, QtsOwnDebugMessagesStayOutEvenAtDebug) {
-  RoutedQtLog routed(std::string("debug"));
-  qCDebug(lcQtLike) << "qt debug";
-  qCWarning(lcQtLike) << "qt warning";
-  EXPECT_FALSE(routed.log.Find("qt debug").has_value());
-  const auto warning = routed.log.Find("qt warning");
-  ASSERT_TRUE(warning.has_value());
-  EXPECT_EQ(warning->category, "qt.tessivar.test");
+// Qt's own categories say much at debug and info (every repaint): only
+// their warnings join the log.
+TEST(QtLogRouting, QtsOwnDebugAndInfoMessagesStayOutAtEveryLevel) {
+  for (const char* level : {"info", "debug"}) {
+    RoutedQtLog routed{std::string(level)};
+    qCDebug(lcQtLike) << "qt debug";
+    qCInfo(lcQtLike) << "qt info";
+    qCWarning(lcQtLike) << "qt warning";
+    EXPECT_FALSE(routed.log.Find("qt debug").has_value()) << level;
+    EXPECT_FALSE(routed.log.Find("qt info").has_value()) << level;
+    const auto warning = routed.log.Find("qt warning");
+    ASSERT_TRUE(warning.has_value()) << level;
+    EXPECT_EQ(warning->category, "qt.tessivar.test");
+  }
 }
 
 }  // namespace tessivar
