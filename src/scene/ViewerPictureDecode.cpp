@@ -6,7 +6,6 @@
 #include <QImageReader>
 
 #include "scene/FittedPictureRead.h"
-#include "scene/SceneLog.h"
 
 namespace tessivar {
 
@@ -27,7 +26,7 @@ ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) 
   // strip's decodes.
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    qCInfo(lcScene) << "cannot read" << path << file.errorString();
+    decode.failure = "cannot read " + path + ": " + file.errorString();
     return decode;
   }
   QByteArray bytes = file.readAll();
@@ -39,7 +38,7 @@ ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) 
   const bool onItsSide = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
   decode.picture = box ? ReadFitted(reader, *box, /*enlarge=*/false) : reader.read();
   if (decode.picture.isNull()) {
-    qCInfo(lcScene) << "cannot decode" << path << reader.errorString();
+    decode.failure = "cannot decode " + path + ": " + reader.errorString();
     return decode;
   }
   // A reader that cannot tell the size beforehand decodes at full size.

@@ -30,6 +30,9 @@ struct ViewerDecode {
   QImage picture;
   QSize fullSize;
   std::optional<ViewerFileStamp> stamp;  // taken before the file was read
+  // Why there is no picture; logged where the decode is delivered, on the
+  // window's thread (a decode may still end while the process exits).
+  QString failure;
 };
 
 // Decodes `path` fitted inside `box` (never enlarged), or at full size when

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "scene/SceneLog.h"
+
 namespace tessivar {
 
 // What the loader shares with its decodes, which may outlive it. Guarded by
@@ -124,6 +126,7 @@ void ViewerPictureLoader::Deliver(quint64 request, const ViewerDecode& decode) {
     if (fitted.request == request) entry = &fitted;
   }
   if (entry == nullptr) return;
+  if (!decode.failure.isEmpty()) qCInfo(lcScene).noquote() << decode.failure;
   entry->result = decode;
   emit Decoded(entry->path);
 }
