@@ -388,10 +388,14 @@ void ContentServer::RequestFinished() {
 // library; its function-local statics are published by barriers the tool
 // cannot see, so the string compares its worker threads make look like races.
 // Ignore the memory accesses of that library's own calls; this program's
-// handlers, which it calls, are still checked.
+// handlers, which it calls, are still checked. Qt is not built for the tool
+// either: a blocking queued call hands its slot object over through a
+// semaphore inside Qt, so its release on the calling thread looks like a race
+// with the window's thread; races with a Qt frame in them are not reported.
 
 }  // namespace tessivar
 
 extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libcpp-httplib.so\n";
+  return "called_from_lib:libcpp-httplib.so\n"
+         "race:libQt6Core.so\n";
 }
