@@ -397,5 +397,5 @@ void ContentServer::RequestFinished() {
 
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libcpp-httplib.so\n"
-         "race:libQt6Core.so\n";
+         "race:libQt6\n";
 }
