@@ -34,8 +34,9 @@ std::vector<Row> ReadAllRows(TSRecordset& list, const std::string& sql, ReadRow 
 void CataloguePictures::Use(const std::string& path) {
   if (path == FOpenPath) return;
   FList.Close();
-  FDatabase.Open(path);
-  FOpenPath = path;
+  // A catalogue that cannot be opened yet (its download has not put it in
+  // place) is tried again with the next task.
+  FOpenPath = FDatabase.Open(path) ? path : "";
 }
 
 std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {

@@ -30,8 +30,8 @@ struct UncachedPicture {
 // their pictures in the same file. A query that fails finds no rows.
 class CataloguePictures {
  public:
-  // Opens the catalogue at `path` unless it is the one open already (a
-  // catalogue that failed to open counts as open: its queries find nothing).
+  // Opens the catalogue at `path` unless it is the one open already. Until
+  // one opens, the queries find nothing.
   void Use(const std::string& path);
 
   // The category's pictures whose LCLT names a file inside the cache folder,

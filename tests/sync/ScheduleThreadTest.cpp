@@ -160,6 +160,22 @@ TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
   EXPECT_EQ(server_.Requests().size(), 2u);
 }
 
+// A category opened before its catalogue is in place finds nothing; once the
+// catalogue has arrived, opening it again fetches its pictures.
+TEST_F(ScheduleThreadTest, ACatalogueThatArrivesLateIsReadOnTheNextOpening) {
+  server_.AddFile("p/a.jpg", "picture a");
+  StartScheduler();
+  Open("Block", "Cats");
+  RunUntilIdle();
+  EXPECT_TRUE(StripFiles().empty());
+
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().size() == 1; });
+  RunUntilIdle();
+  EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
+}
+
 TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
   WritePictureCatalogue(Catalogue(), HeldBackCats());
   StartScheduler();

@@ -3,10 +3,12 @@
 // transfers' own time-outs, and no worker reaches it afterwards.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Thread.h"
 #include "support/ContentServer.h"
@@ -134,8 +136,12 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
                      "\n[bk2]\ntxt=People\ndb=b.db\ndurl=" + server.Url("db/b.pak") + "\n");
   window->BuildBlockBar(directoryFile);
   // The catalogue of the second block arrives and its preview worker starts;
-  // the first block's catalogue and that worker's image are both held.
-  ASSERT_TRUE(RunLoopUntil([&] { return server.Running() == 2; }));
+  // the first block's catalogue and that worker's image are both held. (Two
+  // running answers alone could still be the second catalogue's.)
+  ASSERT_TRUE(RunLoopUntil([&] {
+    const std::vector<std::string> asked = server.RequestedPaths();
+    return std::ranges::find(asked, "/img/1.jpg") != asked.end() && server.Running() == 2;
+  }));
   window->Workers.AssignScheduleTask(catalogue, "pic_new", "People", "Lakes", "");
   ASSERT_TRUE(RunLoopUntil([&] { return server.Running() == 2 + kPictures; }));
 
