@@ -6,12 +6,15 @@
 #include "app/CacheDrive.h"
 #include "app/Deployment.h"
 #include "app/ServerAddress.h"
+#include "app/UserFolders.h"
 #include "platform/CpuClock.h"
 #include "platform/Volumes.h"
 
 namespace tessivar {
 
 namespace {
+
+UserFolders userFolders;
 
 const MessageServer kBuiltInServer = ParseMessageServer(TESSIVAR_MESSAGE_SERVER);
 
@@ -55,9 +58,37 @@ void LoadDeploymentSettings() {
 bool InitEnvironment() {
   LoadDeploymentSettings();
   AppFolder = ExecutableFolder();
-  PrepareCacheFolder(platform::MountedVolumes(), CanCreateCacheFolder);
+  const UserFolders folders =
+      ChooseUserFolders(AppFolder, CanWriteFolder(AppFolder), TESSIVAR_INSTALL_FOLDER);
+  UseUserFolders(folders);
+  if (!folders.installed) PrepareCacheFolder(platform::MountedVolumes(), CanCreateCacheFolder);
   SpeedFactor = SpeedFactorForMhz(ReadCpuMhz());
   return true;
+}
+
+std::string ConfigFolder() {
+  return userFolders.installed ? userFolders.config : AppFolder;
+}
+
+std::string DataFolder() {
+  return userFolders.installed ? userFolders.data : AppFolder;
+}
+
+bool SelfUpdate() {
+  return !userFolders.installed;
+}
+
+const UserFolders& CurrentUserFolders() {
+  return userFolders;
+}
+
+void UseUserFolders(const UserFolders& folders) {
+  userFolders = folders;
+  if (!folders.installed) return;
+  CacheFolder = folders.cache;
+  // A folder that cannot be made fails each write into it, as in portable mode.
+  for (const std::string& folder : {folders.config, folders.data, folders.cache})
+    CreatePrivateFolder(folder);
 }
 
 std::int32_t ReadCpuMhz() {

@@ -9,6 +9,18 @@ namespace tessivar {
 // worker thread exists (InitEnvironment); read by every thread afterwards.
 extern std::string AppFolder;    // folder of the executable, ending with "/"
 extern std::string CacheFolder;  // where images and pictures are cached, ending with "/"
+
+struct UserFolders;
+// Where the settings file and the message state live, and where the directory
+// file, the catalogues and the first picture go, each ending with "/":
+// AppFolder unless the program is installed (see UserFolders).
+std::string ConfigFolder();
+std::string DataFolder();
+// False when installed: the package manager updates the program, so no
+// program file is downloaded or handed over to.
+bool SelfUpdate();
+// The folders in use; portable until UseUserFolders says otherwise.
+const UserFolders& CurrentUserFolders();
 // The message server and the built-in address of the directory file are
 // deployment settings: built in at compile time, overridden by the environment
 // variables TESSIVAR_MESSAGE_SERVER (host[:port]) and TESSIVAR_CONTENT_HOST,
@@ -21,9 +33,13 @@ extern std::string DefaultDirectoryUrl;  // "http://" + content host + "/mirvale
 extern std::string UpdatePublicKey;
 extern float SpeedFactor;  // seconds of every animated view change: 0, 0.3 or 0.4
 
-// Sets the deployment settings, AppFolder, CacheFolder and SpeedFactor.
+// Sets the deployment settings, AppFolder, the user's folders and SpeedFactor.
 // Always answers true.
 bool InitEnvironment();
+
+// Puts `folders` in use; when installed, also sets CacheFolder and creates
+// the folders that are missing.
+void UseUserFolders(const UserFolders& folders);
 
 // ServerHost, ServerPort, DefaultDirectoryUrl and UpdatePublicKey from the built-in settings
 // and their environment overrides.

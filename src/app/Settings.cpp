@@ -17,7 +17,7 @@ platform::IniFile OpenSettings() {
 }  // namespace
 
 std::string SettingsFilePath() {
-  return AppFolder + "korrin.xn";
+  return ConfigFolder() + "korrin.xn";
 }
 
 std::string ReadDirectoryUrl() {
@@ -26,8 +26,8 @@ std::string ReadDirectoryUrl() {
 
 std::optional<FirstPicture> ReadFirstPicture() {
   const auto settings = OpenSettings();
-  const auto file = AppFolder + settings.ReadString("FIRST_PIC", "FILE", "");
-  // An empty name leaves AppFolder itself, which is no picture.
+  const auto file = DataFolder() + settings.ReadString("FIRST_PIC", "FILE", "");
+  // An empty name leaves the folder itself, which is no picture.
   if (!platform::FileExists(file)) return std::nullopt;
   return FirstPicture{file, settings.ReadString("FIRST_PIC", "text", "")};
 }

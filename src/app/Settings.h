@@ -5,7 +5,7 @@
 
 namespace tessivar {
 
-// The settings file, AppFolder + "korrin.xn": what the program remembers
+// The settings file, ConfigFolder() + "korrin.xn": what the program remembers
 // between runs. Every call opens the file by path; each write reaches the disk
 // at once and keeps the rest of the file. A write that cannot be made throws
 // platform::IniWriteError ("Unable to write to <path>"), and the remaining

@@ -62,8 +62,9 @@ bool UdpClientThread::Finished() const {
   return FFinished;
 }
 
-std::string UdpClientThread::StateFileFor(const std::string& executablePath) {
-  return std::filesystem::path(executablePath).replace_extension(".xn").string();
+std::string UdpClientThread::StateFileFor(const std::string& folder,
+                                          const std::string& executablePath) {
+  return folder + std::filesystem::path(executablePath).stem().string() + ".xn";
 }
 
 void UdpClientThread::Execute() {

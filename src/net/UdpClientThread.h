@@ -49,9 +49,9 @@ class UdpClientThread final : public platform::Thread {
   // True once Execute has returned.
   bool Finished() const;
 
-  // The client's state file for the program at `executablePath`: that path
-  // with its extension replaced by ".xn".
-  static std::string StateFileFor(const std::string& executablePath);
+  // The client's state file for the program at `executablePath`: the
+  // program's name with ".xn" for its extension, in `folder` (ending with "/").
+  static std::string StateFileFor(const std::string& folder, const std::string& executablePath);
 
  protected:
   void Execute() override;

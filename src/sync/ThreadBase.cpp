@@ -11,8 +11,8 @@ void ThreadBase::AssignTask(const std::string& catalog, const std::string& table
   FBusy = true;
   {
     std::lock_guard lock(taskMutex_);
-    // A bare file name is a catalogue in the application folder.
-    task_.Catalog = catalog.find('/') == std::string::npos ? AppFolder + catalog : catalog;
+    // A bare file name is a catalogue in the data folder.
+    task_.Catalog = catalog.find('/') == std::string::npos ? DataFolder() + catalog : catalog;
     task_.Table = table;
     task_.T1 = t1;
     task_.T2 = t2;

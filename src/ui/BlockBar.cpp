@@ -31,6 +31,7 @@ void TFormMain::BuildBlockBar(const std::string& directoryFile) {
   const DirectoryFile directory(directoryFile);
   const BlockBarLayout layout = directory.BlockBar();
   for (int n = 1; n <= layout.num; ++n) AddBlockButton(layout, directory.Block(n), n - 1);
+  qCInfo(lcUi) << "block bar built:" << layout.num << "blocks";
 }
 
 void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection& block,
@@ -62,7 +63,7 @@ void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection&
   sharing.push_back(index);
   if (sharing.size() > 1) return;
   ++*FCatalogueDownloads;
-  GetDBThread::Launch(FWorkerLink, index, block.durl, AppFolder + block.db, {},
+  GetDBThread::Launch(FWorkerLink, index, block.durl, DataFolder() + block.db, {},
                       [downloads = FCatalogueDownloads] { --*downloads; });
 }
 
@@ -135,7 +136,7 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
     ShowPreviewGrid();
     // Growing and shrinking again makes the resize handling lay out the scene anew.
     resize(width(), height() + 1);
-    FCatalogFile = AppFolder + block->dbFile;
+    FCatalogFile = DataFolder() + block->dbFile;
     FCatalogTable = "pic_new";
     FPreview->FCellHeight = block->cellHeight;
     FPreview->FCellWidth = block->cellWidth;

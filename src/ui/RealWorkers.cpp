@@ -55,10 +55,10 @@ void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
                             });
   };
   workers.StartScheduler = [&window] { return new ScheduleThread(window); };
-  workers.StartMessageClient = [&window,
-                                stateFile = UdpClientThread::StateFileFor(executablePath)] {
-    return new UdpClientThread(window, ServerHost, ServerPort, stateFile);
-  };
+  workers.StartMessageClient =
+      [&window, stateFile = UdpClientThread::StateFileFor(ConfigFolder(), executablePath)] {
+        return new UdpClientThread(window, ServerHost, ServerPort, stateFile);
+      };
   workers.SendHeartbeat = [&window](const std::string& text) {
     if (UdpClientThread* client = window.MessageClient()) client->SendHeartbeat(text);
   };

@@ -59,7 +59,7 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::FormCreate() {
-  FDirectoryFile = AppFolder + "df.rar";
+  FDirectoryFile = DataFolder() + "df.rar";
   InitView();
   HandOverToPendingUpdate();
   // A window about to close for the update takes no drops.
@@ -81,6 +81,8 @@ void TFormMain::InitView() {
 // A new version waits next to the updater: tell the user, start the updater
 // and close at the first idle.
 void TFormMain::HandOverToPendingUpdate() {
+  // An installed program is updated by the package manager.
+  if (!SelfUpdate()) return;
   const std::optional<PendingUpdate> update = FindPendingUpdate(UpdatePublicKey);
   if (!update) return;
   const MainFormSystem& system = CurrentMainFormSystem();

@@ -70,7 +70,8 @@ void UpdateAppThread::Execute() {
     CopyStartupValues();
     HandOverStatusTexts();
     FetchFirstPicture();
-    if (InstallUpdater()) FetchNewProgram();
+    // An installed program is updated by the package manager.
+    if (SelfUpdate() && InstallUpdater()) FetchNewProgram();
   } catch (const platform::IniWriteError& error) {
     // A settings file that cannot be written ends the run: nothing it would
     // record for the next start could be kept.
@@ -106,7 +107,7 @@ void UpdateAppThread::FetchFirstPicture() {
         "update", "first picture name " + first.downloadName + " refused: the program's own file");
     return;
   }
-  FFirstPicFile = AppFolder + first.downloadName;
+  FFirstPicFile = DataFolder() + first.downloadName;
   const std::string downloaded = FFirstPicFile + "~";
   const RevalidatedDownload fetched =
       FHttp.DownloadIfChanged(first.url, downloaded, ValidatorsOfWholePicture(FFirstPicFile));

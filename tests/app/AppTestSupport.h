@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Environment.h"
+#include "app/UserFolders.h"
 
 namespace tessivar {
 
@@ -15,6 +16,7 @@ class SavedEnvironment {
  public:
   SavedEnvironment() = default;
   ~SavedEnvironment() {
+    UseUserFolders(userFolders_);
     AppFolder = appFolder_;
     CacheFolder = cacheFolder_;
     ServerHost = serverHost_;
@@ -27,6 +29,7 @@ class SavedEnvironment {
   SavedEnvironment& operator=(const SavedEnvironment&) = delete;
 
  private:
+  UserFolders userFolders_ = CurrentUserFolders();
   std::string appFolder_ = AppFolder;
   std::string cacheFolder_ = CacheFolder;
   std::string serverHost_ = ServerHost;

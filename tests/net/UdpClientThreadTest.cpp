@@ -271,10 +271,15 @@ TEST_F(UdpClientThreadTest, StopEndsEveryWait) {
   }
 }
 
-TEST(UdpClientStateFile, IsTheExecutablePathWithXn) {
-  EXPECT_EQ(UdpClientThread::StateFileFor("/opt/tessivar/korrin"), "/opt/tessivar/korrin.xn");
-  EXPECT_EQ(UdpClientThread::StateFileFor("/opt/tessivar/korrin.exe"), "/opt/tessivar/korrin.xn");
-  EXPECT_EQ(UdpClientThread::StateFileFor("/opt/v1.2/korrin"), "/opt/v1.2/korrin.xn");
+TEST(UdpClientStateFile, IsTheProgramNameWithXnInTheFolder) {
+  EXPECT_EQ(UdpClientThread::StateFileFor("/opt/tessivar/", "/opt/tessivar/korrin"),
+            "/opt/tessivar/korrin.xn");
+  EXPECT_EQ(UdpClientThread::StateFileFor("/opt/tessivar/", "/opt/tessivar/korrin.exe"),
+            "/opt/tessivar/korrin.xn");
+  EXPECT_EQ(UdpClientThread::StateFileFor("/opt/v1.2/", "/opt/v1.2/korrin"), "/opt/v1.2/korrin.xn");
+  // Installed: the program's name, in the user's own folder.
+  EXPECT_EQ(UdpClientThread::StateFileFor("/home/u/.config/tessivar/", "/usr/bin/tessivar"),
+            "/home/u/.config/tessivar/tessivar.xn");
 }
 
 }  // namespace

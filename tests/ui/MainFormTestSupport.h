@@ -18,6 +18,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "app/Settings.h"
 #include "net/UdpClientThread.h"
 #include "scene/PictureFiles.h"
 #include "scene/SceneTestSupport.h"
@@ -144,7 +145,7 @@ class MainFormTest : public ::testing::Test {
   }
 
   void WriteSettings(const std::string& text) {
-    testsupport::WriteFileBytes(folder / "korrin.xn", text);
+    testsupport::WriteFileBytes(SettingsFilePath(), text);
   }
 
   apptest::SavedEnvironment savedEnvironment;
