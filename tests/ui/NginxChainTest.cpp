@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,19 @@ class NginxSiteTest : public uitest::SiteChainTest {
   std::string trustSettings;
 };
 
-class NginxBrowseTest : public NginxSiteTest,
-                        public ::testing::WithParamInterface<Nginx::Scheme> {};
+struct Deployment {
+  const char* name;
+  Nginx::Scheme scheme;
+};
+
+void PrintTo(const Deployment& deployment, std::ostream* out) {
+  *out << deployment.name;
+}
+
+class NginxBrowseTest : public NginxSiteTest, public ::testing::WithParamInterface<Deployment> {};
 
 TEST_P(NginxBrowseTest, TheWindowBrowsesTheBarACategoryGridAndACategorysPictures) {
-  Serve(GetParam());
+  Serve(GetParam().scheme);
   TFormMain* started = StartOnPublishedSite();
   ASSERT_NE(started, nullptr);
   TFormMain& window = *started;
@@ -126,10 +135,9 @@ TEST_P(NginxBrowseTest, TheWindowBrowsesTheBarACategoryGridAndACategorysPictures
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, NginxBrowseTest,
-                         ::testing::Values(Nginx::Scheme::Http, Nginx::Scheme::Https),
-                         [](const auto& info) {
-                           return info.param == Nginx::Scheme::Http ? "Http" : "Https";
-                         });
+                         ::testing::Values(Deployment{"Http", Nginx::Scheme::Http},
+                                           Deployment{"Https", Nginx::Scheme::Https}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The status line and the headers (names in lower case) of nginx's answer to
 // a GET of `path` from a client that takes compressed bodies.
@@ -137,6 +145,12 @@ struct ResponseHead {
   std::string status;
   std::map<std::string, std::string> headers;
   std::size_t bodyBytes = 0;
+
+  // The value of header `name`; "" when it is missing.
+  std::string Header(const std::string& name) const {
+    const auto found = headers.find(name);
+    return found == headers.end() ? "" : found->second;
+  }
 };
 
 ResponseHead Get(int port, const std::string& path) {
@@ -207,20 +221,20 @@ TEST_F(NginxHeadersTest, EachKindOfSiteFileGoesOutWithItsTypeItsCachingAndValida
     SCOPED_TRACE(c.path);
     const ResponseHead head = Get(nginx->Port(), SitePath(c.path));
     EXPECT_EQ(head.status, "HTTP/1.1 200 OK");
-    EXPECT_EQ(head.headers["content-type"], c.type);
-    EXPECT_EQ(head.headers["cache-control"], c.caching);
+    EXPECT_EQ(head.Header("content-type"), c.type);
+    EXPECT_EQ(head.Header("cache-control"), c.caching);
     EXPECT_FALSE(head.headers.contains("content-encoding"));
     // The body as it is on disk.
     EXPECT_EQ(head.bodyBytes, fs::file_size(server->Root() / c.path));
-    EXPECT_FALSE(head.headers["etag"].empty());
-    EXPECT_FALSE(head.headers["last-modified"].empty());
+    EXPECT_FALSE(head.Header("etag").empty());
+    EXPECT_FALSE(head.Header("last-modified").empty());
 
     // The program's own revalidation gets 304 for the copy it holds.
     const std::string copy = scratch / "copy";
     const RevalidatedDownload first = http.DownloadIfChanged(nginx->Url(c.path), copy, {});
     ASSERT_EQ(first.result, Revalidation::Downloaded);
-    EXPECT_EQ(first.validators.etag, head.headers["etag"]);
-    EXPECT_EQ(first.validators.lastModified, head.headers["last-modified"]);
+    EXPECT_EQ(first.validators.etag, head.Header("etag"));
+    EXPECT_EQ(first.validators.lastModified, head.Header("last-modified"));
     EXPECT_EQ(http.DownloadIfChanged(nginx->Url(c.path), copy, first.validators).result,
               Revalidation::NotModified);
   }
@@ -233,6 +247,10 @@ struct BadCertificate {
   const char* subjectAltName;
   int days;
 };
+
+void PrintTo(const BadCertificate& certificate, std::ostream* out) {
+  *out << certificate.name;
+}
 
 class NginxBadCertificateTest : public NginxSiteTest,
                                 public ::testing::WithParamInterface<BadCertificate> {};
