@@ -78,7 +78,7 @@ TEST(CertificateTrust, AnHttpsDownloadSucceedsOnlyWithACertificateTheTrustedCasV
 TEST(CertificateTrust, AnExtraCaFileThatCannotBeReadIsLogged) {
   TempFolder files;
   const LogCapture log(std::string("warning"));
-  const HttpClient http({}, {}, {.extraFile = files / "missing.crt"});
+  const HttpClient http({}, {}, {.systemBundle = "", .extraFile = files / "missing.crt"});
   const auto entry = log.Find(files / "missing.crt");
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->level, platform::LogLevel::Warning);
