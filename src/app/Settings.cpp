@@ -63,6 +63,12 @@ void WriteServerPublished(const std::string& firstFile, const std::string& first
   settings.WriteString("DDF", "url", directoryUrl);
 }
 
+std::string ReadExtraCaFile() {
+  const std::string file = OpenSettings().ReadString("NET", "cafile", "");
+  if (file.empty() || file.starts_with('/')) return file;
+  return AppFolder + file;
+}
+
 int ReadUpdaterVersion() {
   return OpenSettings().ReadInteger("update", "ver", 0);
 }

@@ -51,6 +51,11 @@ int ReadSlideshowInterval();
 void WriteServerPublished(const std::string& firstFile, const std::string& firstText,
                           const std::string& directoryUrl);
 
+// The extra certificate authority file ([NET] cafile): a private CA trusted
+// for https along with the system's. "" when none is set; a relative name is
+// taken inside AppFolder.
+std::string ReadExtraCaFile();
+
 // The version of the installed updater, 0 when none was recorded.
 int ReadUpdaterVersion();
 void WriteUpdaterVersion(int version);

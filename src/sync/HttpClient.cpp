@@ -1,7 +1,9 @@
 #include "sync/HttpClient.h"
 
+#include "app/Settings.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/WholeFile.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -23,6 +25,13 @@ constexpr long kReceiveBufferBytes = 0x20000;
 constexpr long kMaxRedirects = 5;
 // A content server must not make the client read local files or speak other protocols.
 constexpr const char* kAllowedProtocols = "http,https";
+
+// The CA bundle libcurl trusts when it is told nothing else.
+std::string DefaultBundle(CURL* curl) {
+  char* bundle = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle);
+  return bundle ? bundle : "";
+}
 
 // libcurl's process-wide set-up, done once whichever thread gets here first;
 // it stays for the life of the process as the workers may outlive any owner.
@@ -124,7 +133,7 @@ struct HttpClient::EasyHandle {
   }
 };
 
-HttpClient::HttpClient(HttpTimeouts timeouts, TransferStop stopped)
+HttpClient::HttpClient(HttpTimeouts timeouts, TransferStop stopped, const CertificateTrust& trust)
     : easy_(std::make_unique<EasyHandle>()),
       bodyCeiling_(timeouts.bodyCeiling),
       stopped_(std::move(stopped)) {
@@ -152,6 +161,41 @@ HttpClient::HttpClient(HttpTimeouts timeouts, TransferStop stopped)
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToTarget);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, easy_->errorText);
+  // libcurl's defaults, set all the same: a certificate that does not verify,
+  // or names another host, fails the transfer.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  Trust(trust);
+}
+
+CertificateTrust CertificateTrustFromSettings() {
+  return {.systemBundle = "", .extraFile = ReadExtraCaFile()};
+}
+
+// A CA file given in place of the bundle replaces it, so the extra CAs go in
+// as one list with the system's bundle. The system's CA folder (libcurl's
+// default CApath) stays trusted as well.
+void HttpClient::Trust(const CertificateTrust& trust) {
+  if (trust.extraFile.empty()) {
+    if (!trust.systemBundle.empty())
+      curl_easy_setopt(easy_->curl, CURLOPT_CAINFO, trust.systemBundle.c_str());
+    return;
+  }
+  const platform::WholeFileRead extra = platform::ReadWholeFile(trust.extraFile);
+  if (extra.outcome != platform::WholeFileRead::Outcome::Read) {
+    platform::LogWarning(
+        "http", "the CA file " + trust.extraFile + " cannot be read: every https download fails");
+    // libcurl fails each handshake on a CA file it cannot load.
+    curl_easy_setopt(easy_->curl, CURLOPT_CAINFO, trust.extraFile.c_str());
+    return;
+  }
+  const std::string bundlePath =
+      trust.systemBundle.empty() ? DefaultBundle(easy_->curl) : trust.systemBundle;
+  // Without a bundle of its own the system still has its CA folder.
+  std::string authorities = platform::ReadWholeFile(bundlePath).contents;
+  authorities += "\n" + extra.contents;
+  curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_COPY};
+  curl_easy_setopt(easy_->curl, CURLOPT_CAINFO_BLOB, &blob);
 }
 
 HttpClient::~HttpClient() = default;

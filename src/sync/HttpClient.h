@@ -41,6 +41,20 @@ struct RevalidatedDownload {
   Validators validators;
 };
 
+// Whom a client trusts for https. The peer's certificate and its host name
+// are always verified; this only names the certificate authorities.
+struct CertificateTrust {
+  // The system's CA bundle; empty: libcurl's own default.
+  std::string systemBundle;
+  // A CA file trusted along with the system's ones (a private CA); empty:
+  // none. When it cannot be read, every https transfer fails: it is never
+  // dropped quietly, and verification never goes off.
+  std::string extraFile;
+};
+
+// The system's CAs and the extra CA file the settings file names.
+CertificateTrust CertificateTrustFromSettings();
+
 // Asked from the transfer's own thread while a transfer runs: true ends the
 // transfer as failed. Must be cheap and callable from that thread.
 using TransferStop = std::function<bool()>;
@@ -52,8 +66,9 @@ class HttpClient {
   // `stopped` (when set) is asked at least every kStopCheckInterval while a
   // transfer runs, also while the server sends nothing: once it answers true
   // the transfer ends as failed, and what it wrote is no more than any failed
-  // download leaves.
-  explicit HttpClient(HttpTimeouts timeouts = {}, TransferStop stopped = {});
+  // download leaves. `trust` is read once, here.
+  explicit HttpClient(HttpTimeouts timeouts = {}, TransferStop stopped = {},
+                      const CertificateTrust& trust = CertificateTrustFromSettings());
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -80,6 +95,7 @@ class HttpClient {
   // The transfer itself; the HTTP status, or 0 when it failed.
   long Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes);
   Validators ResponseValidators() const;
+  void Trust(const CertificateTrust& trust);
 
   struct EasyHandle;
   std::unique_ptr<EasyHandle> easy_;

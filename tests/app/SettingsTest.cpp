@@ -89,6 +89,23 @@ TEST_F(SettingsTest, DirectoryUrl) {
   }
 }
 
+TEST_F(SettingsTest, ExtraCaFile) {
+  const struct {
+    std::string contents;
+    std::string file;
+  } cases[] = {
+      {"[DDF]\nurl=\n", ""},
+      {"[NET]\ncafile=\n", ""},
+      {"[net]\nCAFILE=/etc/tessivar/private-ca.crt\n", "/etc/tessivar/private-ca.crt"},
+      // A relative name is the program's own, not the working folder's.
+      {"[NET]\ncafile=certs/private-ca.crt\n", folder_.Slashed() + "certs/private-ca.crt"},
+  };
+  for (const auto& c : cases) {
+    WriteSettings(c.contents);
+    EXPECT_EQ(ReadExtraCaFile(), c.file) << c.contents;
+  }
+}
+
 TEST_F(SettingsTest, FirstPictureOnlyWhenItsFileExists) {
   WriteFile("sp.jpg", "picture");
   std::filesystem::create_directory(folder_.Slashed() + "folder.jpg");

@@ -26,8 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
+using uitest::Cell;
 using uitest::LooksLike;
 using uitest::RunLoopUntil;
+using uitest::StripFileNames;
 using PictureChainTest = uitest::SiteChainTest;
 
 // The LCLT column of the catalogue at `path`, by ID.
@@ -45,20 +47,6 @@ std::vector<std::string> CachedColumn(const std::string& path, const std::string
   sqlite3_finalize(select);
   sqlite3_close(db);
   return values;
-}
-
-std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
-  std::vector<std::string> names;
-  for (int item = 0; item < strip.Count(); ++item)
-    names.push_back(QFileInfo(strip.ItemFileName(item)).fileName().toStdString());
-  return names;
-}
-
-// The grid cell whose caption is `category`.
-TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
-  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
-    if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
-  return nullptr;
 }
 
 TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsTheChosenPicture) {

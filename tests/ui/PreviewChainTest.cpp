@@ -24,20 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::WriteFileBytes;
+using uitest::EveryShownCellHasAPicture;
 using uitest::LooksLike;
 using uitest::RunLoopUntil;
 using PreviewChainTest = uitest::SiteChainTest;
-
-// The cells on screen, each with a picture.
-bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
-  int shown = 0;
-  for (const TPreviewCell& cell : grid.FButtons) {
-    if (!cell.Button->Visible()) continue;
-    if (cell.Button->Bitmap().isNull()) return false;
-    ++shown;
-  }
-  return shown > 0;
-}
 
 TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCache) {
   TFormMain* started = StartOnTwoBlockSite();

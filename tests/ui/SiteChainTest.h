@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxFramedScrollBox.h"
+#include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxText.h"
 #include "support/ChildProcess.h"
@@ -39,6 +41,7 @@
 #include "sync/PackedFile.h"
 #include "sync/ScheduleThread.h"
 #include "ui/QtMainThreadDispatcher.h"
+#include "ui/TImageDBPreview.h"
 
 namespace tessivar {
 
@@ -116,6 +119,32 @@ inline bool LooksLike(const QColor& seen, const QColor& wanted) {
          std::abs(seen.blue() - wanted.blue()) < 40;
 }
 
+// The cells on screen, each with a picture.
+inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
+  int shown = 0;
+  for (const TPreviewCell& cell : grid.FButtons) {
+    if (!cell.Button->Visible()) continue;
+    if (cell.Button->Bitmap().isNull()) return false;
+    ++shown;
+  }
+  return shown > 0;
+}
+
+// The grid cell whose caption is `category`.
+inline TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
+  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+    if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
+  return nullptr;
+}
+
+// The file names of the strip's pictures, in its order.
+inline std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
+  std::vector<std::string> names;
+  for (int item = 0; item < strip.Count(); ++item)
+    names.push_back(QFileInfo(strip.ItemFileName(item)).fileName().toStdString());
+  return names;
+}
+
 // Windows started the way the program starts them, with the directory
 // download as the real worker, against a content server serving a site
 // folder. The application and cache folders are temporary.
@@ -156,9 +185,15 @@ class SiteChainTest : public MainFormTest {
   // own code page.
   // `more` are further options of the publishing tool.
   void Publish(const std::vector<std::string>& more = {}) const {
+    PublishAt(server->Url(""), more);
+  }
+
+  // The site in the server's folder, for another server serving that folder
+  // at `baseUrl`.
+  void PublishAt(const std::string& baseUrl, const std::vector<std::string>& more = {}) const {
     std::vector<std::string> arguments{"--source",   source.Path().string(),
                                        "--out",      server->Root().string(),
-                                       "--base-url", server->Url(""),
+                                       "--base-url", baseUrl,
                                        "--codepage", platform::CodePage::Ansi().Name(),
                                        "--bar-top",  "5"};
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -167,8 +202,10 @@ class SiteChainTest : public MainFormTest {
     ASSERT_EQ(published.exitCode, 0) << published.errors;
   }
 
-  void PointSettingsAt(const std::string& directoryUrl) {
-    WriteSettings("[DDF]\nurl=" + directoryUrl + "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+  // `more` are further sections of the settings file.
+  void PointSettingsAt(const std::string& directoryUrl, const std::string& more = "") {
+    WriteSettings("[DDF]\nurl=" + directoryUrl + "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n" +
+                  more);
   }
 
   // A new window wired like the program's entry; its start-up runs at its
