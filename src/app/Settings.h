@@ -53,7 +53,7 @@ void WriteServerPublished(const std::string& firstFile, const std::string& first
 
 // The extra certificate authority file ([NET] cafile): a private CA trusted
 // for https along with the system's. "" when none is set; a relative name is
-// taken inside AppFolder.
+// taken beside the settings file.
 std::string ReadExtraCaFile();
 
 // The version of the installed updater, 0 when none was recorded.
