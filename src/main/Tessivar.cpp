@@ -1,5 +1,5 @@
 // The process entry: one copy per user, the environment, the two forms and
-// the message loop; or, with --version, the version and nothing else.
+// the message loop; or, with --help or --version, that text and nothing else.
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "CommandLineHelp.h"
 #include "app/Environment.h"
 #include "app/Version.h"
 #include "platform/SingleInstance.h"
@@ -75,9 +77,15 @@ class GuardedApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The one argument taken: the updater and the user ask which version this is.
+  // The arguments taken, both answered before any Qt object exists so they
+  // work without a display: the updater and the user ask which version this
+  // is, the user and the manual page ask for the help text.
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("%s %s\n", kTitle, VersionText(AppVersionNumber).c_str());
+    return 0;
+  }
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    PrintProgramHelp(std::cout);
     return 0;
   }
   RouteQtLogging();

@@ -117,4 +117,33 @@ TEST(ProcessEntry, VersionIsPrintedWithoutAWindowEvenWhileACopyRuns) {
   ASSERT_TRUE(first->Wait(60s).has_value());
 }
 
+// --help and --version are answered before any Qt object exists: with a
+// platform that has no display to open, they still answer.
+TEST(ProcessEntry, HelpAndVersionAnswerWithoutADisplay) {
+  const ChildProcess::Options noDisplay{
+      .environment = {"QT_QPA_PLATFORM=xcb", "DISPLAY=:65000", "WAYLAND_DISPLAY="}};
+  for (const char* argument : {"--help", "-h", "--version"}) {
+    ChildProcess::Options options = noDisplay;
+    options.arguments = {argument};
+    const ChildProcess::Ended ended = testsupport::RunProgram(TESSIVAR_EXECUTABLE, options);
+    EXPECT_EQ(ended.exitCode, 0) << argument << ": " << ended.errors;
+    EXPECT_EQ(ended.errors, "") << argument;
+    EXPECT_NE(ended.output, "") << argument;
+  }
+}
+
+// The help text is the manual page's source: it names both options, every
+// environment variable the program reads and where its files live.
+TEST(ProcessEntry, HelpNamesTheOptionsTheEnvironmentAndTheFiles) {
+  const ChildProcess::Ended help =
+      testsupport::RunProgram(TESSIVAR_EXECUTABLE, {.arguments = {"--help"}});
+  ASSERT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: tessivar ")) << help.output;
+  for (const char* named :
+       {"--help", "--version", "TESSIVAR_LOG ", "TESSIVAR_LOG_FILE", "TESSIVAR_CONTENT_HOST",
+        "TESSIVAR_MESSAGE_SERVER", "korrin.xn", "b1.db", "$XDG_CONFIG_HOME/tessivar/",
+        "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/"})
+    EXPECT_NE(help.output.find(named), std::string::npos) << "the help does not name " << named;
+}
+
 }  // namespace tessivar

@@ -27,6 +27,7 @@ void PrintUsage(std::ostream& out) {
          "  --news TEXT       the news text, sent byte for byte: give it in the client's\n"
          "                    code page (at most 253 bytes)\n"
          "  --help            this text\n"
+         "  --version         the tool's version\n"
          "\n"
          "Exit status: 0 stopped by a signal, 1 failed, 2 wrong usage.\n";
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "common/ToolVersion.h"
 #include "sync/PackedFile.h"
 
 using namespace tessivar;
@@ -18,6 +19,7 @@ constexpr int kUsage = 2;
 void PrintUsage(std::ostream& out) {
   out << "Usage: tessivar-pack pack IN OUT\n"
          "       tessivar-pack unpack IN OUT\n"
+         "       tessivar-pack --help | --version\n"
          "\n"
          "pack    compresses the plain file IN into the packed file OUT\n"
          "        (4-byte size, 5 LZMA property bytes, LZMA stream; IN at most 4 GiB - 1 bytes)\n"
@@ -30,6 +32,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerVersion("tessivar-pack", argc, argv, std::cout)) return kOk;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     PrintUsage(std::cout);
     return kOk;

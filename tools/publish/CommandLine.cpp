@@ -182,6 +182,7 @@ void PrintUsage(std::ostream& out) {
          "                             as app/ and FILE's own name\n"
          "  --app-version N            its version, 1 or more (needed with --app-file)\n"
          "  --help                     this text\n"
+         "  --version                  the tool's version\n"
          "\n"
          "Exit status: 0 published, 1 failed, 2 wrong usage.\n";
 }

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "PublishError.h"
 #include "SitePublisher.h"
+#include "common/ToolVersion.h"
 
 using namespace tessivar;
 
@@ -19,6 +20,7 @@ constexpr int kUsage = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerVersion("tessivar-publish", argc, argv, std::cout)) return kOk;
   try {
     const std::optional<PublishOptions> options = ParseCommandLine(argc, argv);
     if (!options) {

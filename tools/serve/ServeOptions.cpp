@@ -19,6 +19,7 @@ void PrintUsage(std::ostream& out) {
          "  --host ADDRESS    the address to listen on (default 127.0.0.1; any other\n"
          "                    address makes the site reachable from elsewhere)\n"
          "  --help            this text\n"
+         "  --version         the tool's version\n"
          "\n"
          "Exit status: 0 stopped by a signal, 1 failed, 2 wrong usage.\n";
 }

@@ -63,6 +63,7 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "  --secret-key PATH  the secret key file; keep it secret and keep a copy\n"
          "  --help             this text\n"
+         "  --version          the tool's version\n"
          "\n"
          "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 }

@@ -42,6 +42,7 @@ void PrintUsage(std::ostream& out) {
          "  --wait-seconds N    how long to wait for the running program to end\n"
          "                      (default 60)\n"
          "  --help              this text\n"
+         "  --version           the tool's version\n"
          "\n"
          "Exit status: 0 the new program was started, 1 failed, 2 wrong usage.\n";
 }
