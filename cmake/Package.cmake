@@ -16,6 +16,8 @@ tools to publish, serve and sign a content site and the message server.")
 # Installed programs are stripped; the build folder keeps the debug symbols.
 set(CPACK_STRIP_FILES ON)
 
+# Under /usr: src/app names this folder as one an installed program runs from.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -59,7 +59,8 @@ bool InitEnvironment() {
   LoadDeploymentSettings();
   AppFolder = ExecutableFolder();
   const UserFolders folders =
-      ChooseUserFolders(AppFolder, CanWriteFolder(AppFolder), TESSIVAR_INSTALL_FOLDER);
+      ChooseUserFolders(AppFolder, CanWriteFolder(AppFolder),
+                        {TESSIVAR_INSTALL_FOLDER, TESSIVAR_PACKAGE_INSTALL_FOLDER});
   UseUserFolders(folders);
   if (!folders.installed) PrepareCacheFolder(platform::MountedVolumes(), CanCreateCacheFolder);
   SpeedFactor = SpeedFactorForMhz(ReadCpuMhz());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -45,8 +46,10 @@ bool SameFolder(const std::string& one, const std::string& other) {
 }  // namespace
 
 UserFolders ChooseUserFolders(const std::string& appFolder, bool appFolderWritable,
-                              const std::string& installFolder) {
-  if (appFolderWritable && !SameFolder(appFolder, installFolder)) return UserFolders{};
+                              const std::vector<std::string>& installFolders) {
+  const bool inInstallFolder = std::ranges::any_of(
+      installFolders, [&](const std::string& folder) { return SameFolder(appFolder, folder); });
+  if (appFolderWritable && !inInstallFolder) return UserFolders{};
   return UserFolders{true, XdgBaseFolder("XDG_CONFIG_HOME", ".config/") + kOwnFolder,
                      XdgBaseFolder("XDG_DATA_HOME", ".local/share/") + kOwnFolder,
                      XdgBaseFolder("XDG_CACHE_HOME", ".cache/") + kOwnFolder};

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tessivar {
 
 // Where the program keeps one user's files. Portable (the application folder
 // can be written): every file beside the program, the cache where the volume
-// choice puts it. Installed (it cannot, or it is the folder the build installs
-// its programs to): the XDG base folders, "tessivar/" in each, and no
-// self-update, since the package manager updates the program.
+// choice puts it. Installed (it cannot, or it is a folder the build or its
+// package installs the programs to): the XDG base folders, "tessivar/" in
+// each, and no self-update, since the package manager updates the program.
 struct UserFolders {
   bool installed = false;
   // Installed only, each ending with "/".
@@ -17,13 +18,13 @@ struct UserFolders {
   std::string cache;   // the cache folder
 };
 
-// The folders for an application folder. `installFolder` is the folder the
-// build installs its programs to ("" for none); `appFolderWritable` says
-// whether the application folder can be written. The XDG variables are read
+// The folders for an application folder. `installFolders` are the folders
+// the build and its package install the programs to; `appFolderWritable`
+// says whether the application folder can be written. The XDG variables are read
 // from the environment; an unset, empty or relative one stands for its
 // default under $HOME.
 UserFolders ChooseUserFolders(const std::string& appFolder, bool appFolderWritable,
-                              const std::string& installFolder);
+                              const std::vector<std::string>& installFolders);
 
 // Whether this process may create files in `folder`.
 bool CanWriteFolder(const std::string& folder);

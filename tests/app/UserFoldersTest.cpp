@@ -32,7 +32,10 @@ TEST(UserFolders, PortableBesideAWritableProgramElseTheXdgFolders) {
     const char* wantedData;
     const char* wantedCache;
   } cases[] = {
-      {"writable", "/opt/t/", true, "/usr/bin", nullptr, false, "", "", ""},
+      {"writable", "/opt/t/", true, "/usr/local/bin", nullptr, false, "", "", ""},
+      {"the package's folder, writable (root)", "/usr/bin/", true, "/usr/local/bin", nullptr, true,
+       "/home/ann/.config/tessivar/", "/home/ann/.local/share/tessivar/",
+       "/home/ann/.cache/tessivar/"},
       {"not writable, XDG unset", "/usr/bin/", false, "/usr/bin", nullptr, true,
        "/home/ann/.config/tessivar/", "/home/ann/.local/share/tessivar/",
        "/home/ann/.cache/tessivar/"},
@@ -52,7 +55,8 @@ TEST(UserFolders, PortableBesideAWritableProgramElseTheXdgFolders) {
     const ScopedEnvironmentVariable config("XDG_CONFIG_HOME", c.config);
     const ScopedEnvironmentVariable data("XDG_DATA_HOME", xdgSet ? "/x/data/" : nullptr);
     const ScopedEnvironmentVariable cache("XDG_CACHE_HOME", xdgSet ? "/x/cache" : nullptr);
-    const UserFolders folders = ChooseUserFolders(c.appFolder, c.writable, c.installFolder);
+    const UserFolders folders =
+        ChooseUserFolders(c.appFolder, c.writable, {c.installFolder, "/usr/bin"});
     EXPECT_EQ(folders.installed, c.installed);
     EXPECT_EQ(folders.config, c.wantedConfig);
     EXPECT_EQ(folders.data, c.wantedData);

@@ -45,7 +45,7 @@ class InstalledModeTest : public uitest::SiteChainTest, public ::testing::WithPa
         xdgCache("XDG_CACHE_HOME", XdgSet() ? (scratch / "xdg/cache").c_str() : nullptr) {
     // As root the folder stays writable: the choice is made as for a user.
     fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    UseUserFolders(ChooseUserFolders(folder.Slashed(), /*appFolderWritable=*/false, ""));
+    UseUserFolders(ChooseUserFolders(folder.Slashed(), /*appFolderWritable=*/false, {}));
   }
   ~InstalledModeTest() override { fs::permissions(folder.Path(), fs::perms::owner_all); }
 
