@@ -2,9 +2,11 @@
 // the message loop; or, with --help or --version, that text and nothing else.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +23,7 @@
 #include "ui/LogRouting.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/RealWorkers.h"
+#include "ui/RunningCopy.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
 
@@ -29,6 +32,11 @@ using namespace tessivar;
 namespace {
 
 const char* const kTitle = "Tessivar";
+// The single-instance lock's name; the socket beside it takes a second
+// start's request for the window.
+const char* const kInstanceName = "_korrin_pro_";
+// How long a second start waits for the running copy to take its request.
+constexpr std::chrono::milliseconds kRaiseAnswerBound{2000};
 
 Q_LOGGING_CATEGORY(lcMain, "main")
 
@@ -98,11 +106,16 @@ int main(int argc, char** argv) {
   std::optional<QtMainThreadDispatcher> dispatcher;
   std::unique_ptr<TFormMain> mainForm;
   std::unique_ptr<TFormAbout> aboutForm;
+  std::optional<RaiseRequests> raiseRequests;
   try {
-    instance = platform::SingleInstance::Acquire("_korrin_pro_");
-    // Another copy runs: leave quietly, without a window.
+    instance = platform::SingleInstance::Acquire(kInstanceName);
+    // Another copy runs: its window comes to the front and this one leaves
+    // quietly, without a window of its own.
     if (instance == nullptr) {
-      qCInfo(lcMain) << "another copy runs: leaving";
+      const QCoreApplication asking(argc, argv);
+      const bool raised = AskRunningCopyToRaise(platform::SingleInstance::SocketPath(kInstanceName),
+                                                kRaiseAnswerBound);
+      qCInfo(lcMain) << "another copy runs:" << (raised ? "its window raised," : "") << "leaving";
       return 0;
     }
 
@@ -117,6 +130,8 @@ int main(int argc, char** argv) {
     aboutForm = std::make_unique<TFormAbout>();
     FormAbout = aboutForm.get();
     FormMain->ShowAbout = [] { FormAbout->ShowModal(); };
+    raiseRequests.emplace(platform::SingleInstance::SocketPath(kInstanceName),
+                          [] { RaiseWindow(*FormMain); });
 
     FormMain->show();
     QApplication::exec();

@@ -19,10 +19,18 @@ std::string LockFolder() {
   return error ? "/tmp" : temporary.string();
 }
 
+std::string PathBesideLock(const std::string& name, const char* extension) {
+  return LockFolder() + "/" + name + "." + std::to_string(::getuid()) + extension;
+}
+
 }  // namespace
 
+std::string SingleInstance::SocketPath(const std::string& name) {
+  return PathBesideLock(name, ".socket");
+}
+
 std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name) {
-  const std::string path = LockFolder() + "/" + name + "." + std::to_string(::getuid()) + ".lock";
+  const std::string path = PathBesideLock(name, ".lock");
   // Close-on-exec: a program we start must not keep the lock after we end.
   // No-follow: in a shared temporary folder the name could be a planted link.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -15,6 +15,8 @@ class SingleInstance {
   // opened at all, the answer is an instance without a lock: that is no sign
   // of another copy.
   static std::unique_ptr<SingleInstance> Acquire(const std::string& name);
+  // "<name>.<uid>.socket" beside the lock: where the holder can be reached.
+  static std::string SocketPath(const std::string& name);
   ~SingleInstance();
 
   SingleInstance(const SingleInstance&) = delete;
