@@ -20,6 +20,11 @@ void TvxControl::SetPosition(double x, double y) {
   setPos(x, y);
 }
 
+double TvxControl::DevicePixelRatio() const {
+  if (scene() == nullptr || scene()->views().isEmpty()) return 1.0;
+  return scene()->views().first()->devicePixelRatioF();
+}
+
 void TvxControl::SetSize(double width, double height) {
   SetBounds(X(), Y(), width, height);
 }

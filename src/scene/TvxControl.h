@@ -59,6 +59,9 @@ class TvxControl : public QGraphicsObject {
   bool Visible() const { return FVisible; }
   void SetVisible(bool visible);
   double Opacity() const { return FOpacity; }
+  // Device pixels per logical pixel of the view showing the control (1 when
+  // none does yet): what a picture is decoded for to be drawn sharp.
+  double DevicePixelRatio() const;
   // An opacity of 0 draws nothing but still takes the mouse.
   void SetOpacity(double value);
 

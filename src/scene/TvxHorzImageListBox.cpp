@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessivar {
 
@@ -45,9 +46,11 @@ void TvxHorzImageListBox::ThumbnailLoaded(int index, const QImage& thumbnail) {
 
 QSize TvxHorzImageListBox::ThumbnailBox() const {
   // Before the strip is laid out it has no height yet: assume square items.
+  // Decoded for the device's pixels, so a scaled display draws it sharp.
   const double height = Height() > 0 ? Height() : FItemWidth;
-  return QSize(static_cast<int>(FItemWidth - 2 * kItemMargin),
-               static_cast<int>(height - 2 * kItemMargin))
+  const double ratio = DevicePixelRatio();
+  return QSize(static_cast<int>(std::ceil((FItemWidth - 2 * kItemMargin) * ratio)),
+               static_cast<int>(std::ceil((height - 2 * kItemMargin) * ratio)))
       .expandedTo(QSize(1, 1));
 }
 

@@ -88,11 +88,6 @@ QSize TvxImageViewer::DecodeBox() const {
   return box.expandedTo(QSize(1, 1));
 }
 
-double TvxImageViewer::DevicePixelRatio() const {
-  if (scene() == nullptr || scene()->views().isEmpty()) return 1.0;
-  return scene()->views().first()->devicePixelRatioF();
-}
-
 void TvxImageViewer::WantSharper() {
   if (FSource.isNull() || FFile.isEmpty() || FBitmap.size() == FPictureSize) return;
   const QSizeF drawn = QSizeF(FPictureSize) * Scale() * DevicePixelRatio();

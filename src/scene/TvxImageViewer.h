@@ -105,7 +105,6 @@ class TvxImageViewer : public TvxControl {
   void WantSharper();
   // Takes a sharper decode of the file shown from the source, if it has one.
   void TakeSharper(const QString& path);
-  double DevicePixelRatio() const;
 
   // The decode drawn, and the picture's own size it stands for.
   QImage FBitmap;

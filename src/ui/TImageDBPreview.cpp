@@ -165,10 +165,12 @@ void TImageDBPreview::KeepPicturesInView(TvxFramedScrollBox* scrollBox) {
 void TImageDBPreview::RequestPicture(std::int32_t index) {
   TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
   if (cell.File.empty() || cell.Picture != TPreviewPicture::Missing) return;
-  // Decoded at the size the cell draws it, up or down: a block of thousands
-  // of cells must not hold full-size pictures. The path holds the file
-  // system's own bytes.
-  const QSize shown = cell.Button->BitmapRect().size().toSize().expandedTo(QSize(1, 1));
+  // Decoded at the size the cell draws it in device pixels, up or down: a
+  // block of thousands of cells must not hold full-size pictures. The path
+  // holds the file system's own bytes.
+  const QSize shown = (cell.Button->BitmapRect().size() * cell.Button->DevicePixelRatio())
+                          .toSize()
+                          .expandedTo(QSize(1, 1));
   FLoader.Load(index, QFile::decodeName(QByteArray::fromStdString(cell.File)), shown,
                /*enlarge=*/true);
   cell.Picture = TPreviewPicture::Decoding;
