@@ -35,7 +35,7 @@ using testsupport::ServerCertificate;
 using testsupport::TempFolder;
 using testsupport::TestAuthority;
 using testsupport::WriteFileBytes;
-using uitest::Cell;
+using uitest::ChooseCategoryAndWait;
 using uitest::EveryShownCellHasAPicture;
 using uitest::kTwoBlocks;
 using uitest::LooksLike;
@@ -114,12 +114,8 @@ TEST_P(NginxBrowseTest, TheWindowBrowsesTheBarACategoryGridAndACategorysPictures
   }
 
   // A category's pictures in the strip, as the site has them.
-  TvxBitmapButton* fish = Cell(window, "Fish");
-  ASSERT_NE(fish, nullptr);
-  Probe(window).Grid()->CellClick(fish);
+  ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
   const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
-  ASSERT_TRUE(
-      RunLoopUntil([&] { return strip.Count() == 3 && Probe(window).Scheduler()->Idle(); }));
   std::vector<std::string> names = StripFileNames(strip);
   for (const char* picture : {"carp.png", "pike.png", "tench.png"}) {
     SCOPED_TRACE(picture);

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 using uitest::Cell;
+using uitest::ChooseCategoryAndWait;
 using uitest::LooksLike;
 using uitest::RunLoopUntil;
 using uitest::StripFileNames;
@@ -54,13 +55,8 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   ASSERT_NE(started, nullptr);
   TFormMain& window = *started;
   ClickBlock(window, 0);
-  TvxBitmapButton* fish = Cell(window, "Fish");
-  ASSERT_NE(fish, nullptr);
-
-  Probe(window).Grid()->CellClick(fish);
+  ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
   const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
-  ASSERT_TRUE(
-      RunLoopUntil([&] { return strip.Count() == 3 && Probe(window).Scheduler()->Idle(); }));
 
   // Named after catalogue, table, ID and the picture's own name; recorded in
   // the catalogue; each fetched once.

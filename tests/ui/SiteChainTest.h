@@ -137,6 +137,18 @@ inline TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
   return nullptr;
 }
 
+// Chooses the grid cell of `category` and waits until the strip holds
+// `pictures` pictures and the scheduler is idle; false when the cell is
+// missing or the bound passed first.
+inline bool ChooseCategoryAndWait(TFormMain& window, const QString& category, int pictures) {
+  TvxBitmapButton* cell = Cell(window, category);
+  if (cell == nullptr) return false;
+  Probe(window).Grid()->CellClick(cell);
+  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  return RunLoopUntil(
+      [&] { return strip.Count() == pictures && Probe(window).Scheduler()->Idle(); });
+}
+
 // The file names of the strip's pictures, in its order.
 inline std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
   std::vector<std::string> names;
