@@ -26,7 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # movies' demuxers and decoders, and a font for the Chinese captions.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
-# More movie formats, and Qt's platform plugins beyond X11 (Wayland among them).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, qt6-qpa-plugins")
+# More movie formats, Qt's Wayland platform (qt6-wayland: its plugins are not
+# among the other platform plugins of qt6-qpa-plugins) and those others.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, qt6-wayland, qt6-qpa-plugins")
 
 include(CPack)

@@ -16,6 +16,7 @@
 #include "scene/TvxRectangle.h"
 #include "scene/TvxText.h"
 #include "scene/TvxTextBox.h"
+#include "ui/WindowPlacement.h"
 
 namespace tessivar {
 
@@ -131,6 +132,7 @@ void TFormAbout::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormAbout::CentreOverMainWindow() {
+  if (CompositorPlacesWindows()) return;
   // The main window is the box's parent when it has one, else the window the
   // user is working in, else the first other window on screen.
   QWidget* owner =

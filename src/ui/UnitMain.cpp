@@ -20,6 +20,7 @@
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
+#include "ui/WindowPlacement.h"
 #include "update/PendingUpdate.h"
 
 namespace tessivar {
@@ -30,7 +31,7 @@ QPointer<TvxBitmapButton> LastOpenedBlock;
 TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
   BuildDesignedForm();
-  move(screen()->availableGeometry().center() - rect().center());
+  if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
   Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
                                       const std::string& t1, const std::string& t2,
