@@ -70,7 +70,7 @@ class WaylandWindowTest : public ::testing::Test {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     ASSERT_STREQ(platform, "wayland") << "the suite's registration sets the platform";
     desktop = std::make_unique<VirtualDesktop>(scratch.Path(), kScreen);
-    PublishSite();
+    ASSERT_NO_FATAL_FAILURE(PublishSite());
     StartProgram();
     ASSERT_TRUE(WaitForLog("block bar built: 2 blocks")) << Log() << program->Errors();
     ASSERT_TRUE(WaitForWindow([](const QRect& window) { return window.size() == kWindow; }))
