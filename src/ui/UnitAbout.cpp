@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/Version.h"
 #include "scene/TdxGUIObjectLayer.h"
@@ -132,7 +133,6 @@ void TFormAbout::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormAbout::CentreOverMainWindow() {
-  if (CompositorPlacesWindows()) return;
   // The main window is the box's parent when it has one, else the window the
   // user is working in, else the first other window on screen.
   QWidget* owner =
@@ -146,6 +146,12 @@ void TFormAbout::CentreOverMainWindow() {
       }
     }
   }
+  // Its owner's box: kept above it, and placed by a compositor that places
+  // windows itself.
+  winId();
+  if (owner != nullptr && windowHandle() != nullptr)
+    windowHandle()->setTransientParent(owner->windowHandle());
+  if (CompositorPlacesWindows()) return;
   QRect area;
   if (owner != nullptr) {
     area = owner->frameGeometry();

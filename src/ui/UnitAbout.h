@@ -49,6 +49,8 @@ class TFormAbout : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Makes the box its owner's (the main window's) and centres it over it, unless
+  // the compositor places windows itself.
   void CentreOverMainWindow();
 };
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -157,6 +158,8 @@ TEST(AboutBox, EscapeClosesEvenWithTheSceneFocusedAndOtherKeysDoNot) {
   EXPECT_FALSE(about.FormKeyDown(Qt::Key_Enter));
 }
 
+// The box belongs to the main window (kept above it by the window system),
+// though nothing made it the window's child.
 TEST(AboutBox, ShowsCentredOverTheMainWindowAndBlocksIt) {
   QWidget mainWindow;
   mainWindow.setGeometry(200, 150, 900, 600);
@@ -173,6 +176,8 @@ TEST(AboutBox, ShowsCentredOverTheMainWindowAndBlocksIt) {
   });
   EXPECT_EQ(result, QDialog::Rejected);
   EXPECT_TRUE(modal);
+  ASSERT_NE(about.windowHandle(), nullptr);
+  EXPECT_EQ(about.windowHandle()->transientParent(), mainWindow.windowHandle());
   EXPECT_LE((centre - mainWindow.frameGeometry().center()).manhattanLength(), 2);
 }
 
