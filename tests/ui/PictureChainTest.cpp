@@ -124,14 +124,27 @@ TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAg
         paths, [](const std::string& path) { return path.starts_with("/pictures/Animals/Fish/"); });
   };
 
-  // Shown in the strip: in use, whatever the limit.
+  // The open grid's previews, each still in the cache; -1 when one is gone.
+  const auto previewsKept = [&] {
+    int kept = 0;
+    for (const TPreviewCell& cell : Probe(window).Grid()->FButtons) {
+      if (!cell.Button->Visible() || cell.File.empty()) continue;
+      if (!fs::exists(cell.File)) return -1;
+      ++kept;
+    }
+    return kept;
+  };
+
+  // Shown in the strip or the grid: in use, whatever the limit.
   TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
   EXPECT_EQ(fishCached(), 3);
+  EXPECT_GT(previewsKept(), 0);
 
   window.BtnReturnClick();
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Birds", 2));
   TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
   EXPECT_EQ(fishCached(), 0);
+  EXPECT_GT(previewsKept(), 0);
   for (const std::string& bird : StripFileNames(strip)) EXPECT_TRUE(fs::exists(cache / bird));
 
   window.BtnReturnClick();
