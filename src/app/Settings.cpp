@@ -55,6 +55,12 @@ int ReadSlideshowInterval() {
                   OpenSettings().ReadInteger("VIEW", "slideshow", kDefaultInterval));
 }
 
+std::uint64_t ReadCacheLimit() {
+  const int mebibytes = OpenSettings().ReadInteger("CACHE", "limit", 0);
+  if (mebibytes <= 0) return kDefaultCacheLimit;
+  return static_cast<std::uint64_t>(mebibytes) << 20;
+}
+
 void WriteServerPublished(const std::string& firstFile, const std::string& firstText,
                           const std::string& directoryUrl) {
   auto settings = OpenSettings();

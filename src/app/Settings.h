@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,12 @@ void WriteWindowGeometry(int width, int height, bool maximised);
 // The time each picture of a slideshow stays, in milliseconds: 4000 unless
 // set, never less than 500 (a show faster than that is only a blur).
 int ReadSlideshowInterval();
+
+// The most the cache folder may hold, in bytes. The settings file gives it in
+// MiB ([CACHE] limit); a missing, non-numeric or non-positive value means
+// kDefaultCacheLimit (2 GiB).
+inline constexpr std::uint64_t kDefaultCacheLimit = std::uint64_t{2048} << 20;
+std::uint64_t ReadCacheLimit();
 
 // The update thread: what the directory file publishes for the next start.
 // `firstFile` must already be a plain file name; the caller checks the

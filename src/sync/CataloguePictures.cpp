@@ -5,6 +5,7 @@
 
 #include "app/Environment.h"
 #include "catalogue/CatalogueStatements.h"
+#include "platform/FileExists.h"
 #include "platform/Log.h"
 #include "sync/CacheFolderPath.h"
 #include "sync/CatalogueLock.h"
@@ -43,19 +44,31 @@ std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
   std::vector<CachedPicture> listed = ReadAllRows<CachedPicture>(
       FList, CachedPicturesStatement(task.Table, task.T1, task.T2, task.T3),
       [](const TSRecordset& row) {
-        return CachedPicture{row.FieldAsInteger("ID"), row.FieldAsString("KT"),
-                             row.FieldAsString("LCLT")};
+        CachedPicture picture;
+        picture.Id = row.FieldAsInteger("ID");
+        picture.Caption = row.FieldAsString("KT");
+        picture.File = row.FieldAsString("LCLT");
+        return picture;
       });
   const std::string cacheFolder = CacheFolder;
   std::vector<CachedPicture> cached;
   for (CachedPicture& picture : listed) {
-    if (IsInsideCacheFolder(picture.File, cacheFolder))
-      cached.push_back(std::move(picture));
-    else {
+    if (!IsInsideCacheFolder(picture.File, cacheFolder)) {
       platform::LogWarning("sync",
                            "cached file " + picture.File + " refused: not inside the cache folder");
       ForgetCachedFile(task.Table, picture.Id);
+      continue;
     }
+    // Held before it is looked for, so the trim cannot take it after the look.
+    CacheFileHold hold(picture.File);
+    if (!platform::FileExists(picture.File)) {
+      platform::LogInfo("sync", "cached file " + picture.File + " is gone: fetched again");
+      ForgetCachedFile(task.Table, picture.Id);
+      continue;
+    }
+    MarkCacheFileUsed(picture.File);
+    picture.Hold = std::move(hold);
+    cached.push_back(std::move(picture));
   }
   return cached;
 }

@@ -6,6 +6,7 @@
 
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
+#include "sync/CacheUse.h"
 #include "sync/Task.h"
 
 namespace tessivar {
@@ -15,6 +16,8 @@ struct CachedPicture {
   std::int32_t Id = 0;  // ID
   std::string Caption;  // KT
   std::string File;     // LCLT
+  // Keeps the cache trim off the file until the picture has been offered.
+  CacheFileHold Hold;
 };
 
 // A picture of a category still to fetch.
@@ -34,9 +37,10 @@ class CataloguePictures {
   // one opens, the queries find nothing.
   void Use(const std::string& path);
 
-  // The category's pictures whose LCLT names a file inside the cache folder,
-  // in the catalogue's order. Any other LCLT is cleared, so Uncached finds
-  // that row and it is fetched like any other.
+  // The category's pictures whose LCLT names a file inside the cache folder
+  // that is there, in the catalogue's order, each held in use and marked used.
+  // Any other LCLT is cleared (also one whose file the cache trim has
+  // deleted), so Uncached finds that row and it is fetched like any other.
   std::vector<CachedPicture> Cached(const Task& task);
   // The category's pictures without one, in the catalogue's order.
   std::vector<UncachedPicture> Uncached(const Task& task);

@@ -5,6 +5,7 @@
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
 #include "platform/FileExists.h"
+#include "sync/CacheUse.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
 #include "sync/Validators.h"
@@ -96,8 +97,12 @@ void GetBlocksThread::FetchBlockImages() {
     // the button keeps no picture.
     if (block.img.empty()) continue;
     FImagePath = CacheFolder + block.img;
+    // The cache trim leaves the picture and its download alone until the bar has it.
+    const CacheFileHold holdImage(FImagePath);
+    const CacheFileHold holdDownload(FImagePath + "~~");
     const bool downloaded = DownloadBlockImage(block.murl);
     if (downloaded || platform::FileExists(FImagePath)) {
+      MarkCacheFileUsed(FImagePath);
       FBlockIndex = n - 1;
       LoadBlockImage();
     }
@@ -113,7 +118,10 @@ bool GetBlocksThread::DownloadBlockImage(const std::string& url) {
   if (fetched.result == Revalidation::NotModified) return true;
   const bool moved = fetched.result == Revalidation::Downloaded && ForgetValidators(FImagePath) &&
                      DeleteUntilGone(FImagePath) && RenameUntilMoved(downloaded, FImagePath);
-  if (moved) KeepValidators(FImagePath, fetched.validators);
+  if (moved) {
+    KeepValidators(FImagePath, fetched.validators);
+    CacheFilesInUse().NoteAdded();
+  }
   DeleteUntilGone(downloaded);
   return moved;
 }

@@ -12,6 +12,7 @@
 #include "platform/FileExists.h"
 #include "platform/Log.h"
 #include "platform/Synchronize.h"
+#include "sync/CacheUse.h"
 #include "sync/FileMoves.h"
 #include "sync/FinishGuard.h"
 #include "sync/Validators.h"
@@ -94,6 +95,9 @@ void GetBtnImgThread::RunPass(HttpClient& http) {
       continue;
     }
     FCurrentFile = CacheFolder + name;
+    // The trim leaves the copy and its download alone while the entry is in hand.
+    const CacheFileHold holdCopy(FCurrentFile);
+    const CacheFileHold holdDownload(FCurrentFile + "~");
     if (CopySettled(entry)) {
       OfferImage();
     } else if (!FetchAndOffer(http, entry)) {
@@ -112,6 +116,7 @@ void GetBtnImgThread::RunPass(HttpClient& http) {
 // An error the window raises is passed on; for a cached image it ends the
 // worker, so no further passes are made for the block.
 void GetBtnImgThread::OfferImage() {
+  MarkCacheFileUsed(FCurrentFile);
   platform::Synchronize([this] {
     // A stopped worker leaves the window alone: it may be going away.
     if (!Terminated()) FGoOn = FWindow.SetPreviewImage(FBlockIndex, FCurrentId, FCurrentFile);
@@ -159,6 +164,7 @@ void GetBtnImgThread::FetchIntoCache(HttpClient& http, const std::string& url) {
   if (fetched.result == Revalidation::Downloaded && ForgetValidators(FCurrentFile) &&
       RenameUntilMoved(downloaded, FCurrentFile))
     KeepValidators(FCurrentFile, fetched.validators);
+  if (fetched.result == Revalidation::Downloaded) CacheFilesInUse().NoteAdded();
   // Nothing of a failed download stays: one per preview, up to the ceiling
   // each, would add up to a full disk.
   DeleteUntilGone(downloaded);

@@ -9,6 +9,7 @@
 #include "platform/FileExists.h"
 #include "platform/Log.h"
 #include "platform/Synchronize.h"
+#include "sync/CacheUse.h"
 #include "sync/CachedPictureRecord.h"
 #include "sync/FileMoves.h"
 #include "sync/FinishGuard.h"
@@ -114,6 +115,9 @@ bool GetPicThread::RunJob(HttpClient& http) {
   // A name that would leave the cache folder is neither fetched nor deleted.
   if (const auto files =
           PictureCacheFilesFor(cacheFolder, task.Catalog, job.Table, job.Id, job.Url)) {
+    // The trim leaves both files alone until the picture is recorded and offered.
+    const CacheFileHold holdCached(files->Cached);
+    const CacheFileHold holdTemporary(files->Temporary);
     bool fetched = false;
     try {
       fetched = FetchPicture(http, job.Url, *files);
@@ -128,6 +132,9 @@ bool GetPicThread::RunJob(HttpClient& http) {
       DeleteUntilGone(files->Temporary);
     } else {
       tallyEntry.MarkFetched();
+      // Downloaded now or found from an earlier run: either way it is used now.
+      MarkCacheFileUsed(files->Cached);
+      CacheFilesInUse().NoteAdded();
       if (!job.Table.empty()) RecordAndOffer(task, job, files->Cached);
     }
   }

@@ -83,7 +83,6 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
   const std::vector<CachedPicture> cached = catalogue.Cached(FWorking);
   for (const CachedPicture& picture : cached) {
     if (Terminated()) return;
-    // Offered even when its file is gone: the row stays cached, nothing is fetched.
     FCurrentFile = picture.File;
     FCurrentCaption = picture.Caption;
     OfferCurrent();

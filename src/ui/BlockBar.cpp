@@ -16,6 +16,7 @@
 #include "scene/TvxButton.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxText.h"
+#include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/GetDBThread.h"
 #include "ui/NarrowText.h"
@@ -124,6 +125,8 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
   const _tagBlockData* block = BlockData(sender);
   if (block == nullptr) return;
   FCurrentBlock = block->index;
+  // The grid is built again for this block: the last block's previews may go.
+  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
   if (!block->ready) {
     // OnBlockReady opens it when its catalogue arrives.
     FPendingBlock = sender;

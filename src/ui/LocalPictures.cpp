@@ -13,6 +13,7 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxMessagePopup.h"
+#include "sync/CacheUse.h"
 #include "ui/DialogFilter.h"
 #include "ui/LocalFolderPictures.h"
 #include "ui/MainFormSystem.h"
@@ -80,6 +81,7 @@ void TFormMain::BrowseLocalFolder(const QString& file) {
   // Local pictures have no captions.
   FFirstCaption.clear();
   HorzImageListBox1->Clear();
+  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
   const QFileInfo chosen(file);
   const QString folder = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
   for (const QString& path : FilesInFolderByName(folder)) HorzImageListBox1->AddFile(path);

@@ -18,6 +18,7 @@
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxText.h"
 #include "scene/ViewerPictureLoader.h"
+#include "sync/CacheUse.h"
 #include "ui/MainFormSystem.h"
 #include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
@@ -45,6 +46,7 @@ void TFormMain::AddStripPicture(const std::string& caption, const std::string& p
   if (AniIndicator1->Enabled()) AniIndicator1->SetEnabled(false);
   if (AniIndicator1->Visible()) AniIndicator1->SetVisible(false);
   if (HorzImageListBox1->Count() == 0) FFirstCaption = caption;
+  CacheFilesInUse().AddShown(CacheUse::View::Strip, path);
   if (!HorzImageListBox1->AddFile(FileName(path))) return;
   HorzImageListBox1->SetItemText(HorzImageListBox1->Count() - 1, Wide(caption));
   if (caption.empty()) return;

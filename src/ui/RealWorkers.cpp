@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/Environment.h"
+#include "app/Settings.h"
 #include "net/UdpClientThread.h"
+#include "sync/CacheTrimThread.h"
 #include "sync/GetBlocksThread.h"
 #include "sync/ScheduleThread.h"
 #include "ui/UnitMain.h"
@@ -55,6 +57,7 @@ void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
                             });
   };
   workers.StartScheduler = [&window] { return new ScheduleThread(window); };
+  workers.StartCacheTrim = [] { return new CacheTrimThread(CacheFolder, ReadCacheLimit()); };
   workers.StartMessageClient =
       [&window, stateFile = UdpClientThread::StateFileFor(ConfigFolder(), executablePath)] {
         return new UdpClientThread(window, ServerHost, ServerPort, stateFile);

@@ -6,6 +6,7 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "sync/CacheUse.h"
 #include "sync/ScheduleThread.h"
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
@@ -18,6 +19,7 @@ Task TFormMain::CurrentSelection() {
 
 void TFormMain::ClearPictures() {
   HorzImageListBox1->Clear();
+  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
   ImageViewer1->SetBitmap(QImage());
 }
 

@@ -17,6 +17,7 @@
 #include "scene/TvxRectangle.h"
 #include "scene/TvxText.h"
 #include "scene/TvxTextBox.h"
+#include "ui/CacheSizeText.h"
 #include "ui/WindowPlacement.h"
 
 namespace tessivar {
@@ -96,6 +97,8 @@ TFormAbout::TFormAbout(QWidget* parent)
   TextBox1->SetBounds(97, 93, 208, 22);
   TextBox1->SetText(QString::fromUtf8(kFeedbackAddress));
 
+  TextCache = PlacedText(Root2, {17, 138, 250, 28}, CacheSizeText(LatestCacheSize()));
+
   Button1 = new TvxButton(Root2);
   Button1->SetBounds(278, 138, 80, 31);
   Button1->SetText(QStringLiteral("OK"));
@@ -110,6 +113,7 @@ TFormAbout::TFormAbout(QWidget* parent)
 TFormAbout::~TFormAbout() = default;
 
 int TFormAbout::ShowModal() {
+  TextCache->SetText(CacheSizeText(LatestCacheSize()));
   CentreOverMainWindow();
   return exec();
 }

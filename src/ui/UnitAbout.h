@@ -24,7 +24,8 @@ class TFormAbout : public QDialog {
   explicit TFormAbout(QWidget* parent = nullptr);
   ~TFormAbout() override;
 
-  // Shows the box centred over the main window and returns when it closes:
+  // Shows the box centred over the main window, its cache line brought up to
+  // date, and returns when it closes:
   // QDialog::Accepted for OK, QDialog::Rejected for Escape or any other close.
   int ShowModal();
 
@@ -42,6 +43,8 @@ class TFormAbout : public QDialog {
   TvxText* Text4;
   TvxTextBox* TextBox1;
   TvxButton* Button1;
+  // How much the cache folder holds, as the cache trim last measured it.
+  TvxText* TextCache;
 
  protected:
   // Key preview: the form sees keys before the scene and its controls.

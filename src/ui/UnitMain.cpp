@@ -14,6 +14,8 @@
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
+#include "sync/CacheTrimThread.h"
+#include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/ScheduleThread.h"
 #include "ui/IdleHook.h"
@@ -21,6 +23,7 @@
 #include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WorkerShutdown.h"
 #include "update/PendingUpdate.h"
 
 namespace tessivar {
@@ -54,9 +57,19 @@ TFormMain::~TFormMain() {
     if (worker) worker->Stop();
   if (FScheduler) FScheduler->Stop();
   if (FUdpClient) FUdpClient->Stop();
+  if (FCacheTrim) FCacheTrim->Stop();
   FBtnImgThreads.clear();
   FScheduler.reset();
   FUdpClient.reset();
+  FCacheTrim.reset();
+  // Nothing this window showed is in use any more.
+  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
+  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
+}
+
+void TFormMain::StopCacheTrim::operator()(CacheTrimThread* trim) const {
+  trim->Stop();
+  DeleteWhenEnded(trim);
 }
 
 void TFormMain::FormCreate() {
@@ -107,6 +120,7 @@ void TFormMain::RunStartup() {
   if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
   if (Workers.StartScheduler) FScheduler.reset(Workers.StartScheduler());
   if (Workers.StartMessageClient) FUdpClient.reset(Workers.StartMessageClient());
+  if (Workers.StartCacheTrim) FCacheTrim.reset(Workers.StartCacheTrim());
 
   const QSize screenSize = screen()->geometry().size();
   const WindowGeometry geometry = ReadWindowGeometry(screenSize.width(), screenSize.height());
@@ -117,7 +131,9 @@ void TFormMain::RunStartup() {
 }
 
 bool TFormMain::SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath) {
-  if (blockIndex == FCurrentBlock) FPreview->SetImage(id, imagePath);
+  if (blockIndex != FCurrentBlock) return true;
+  CacheFilesInUse().AddShown(CacheUse::View::Grid, imagePath);
+  FPreview->SetImage(id, imagePath);
   return true;
 }
 

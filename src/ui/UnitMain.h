@@ -55,6 +55,7 @@ class ViewerPictureLoader;
 struct ViewerDecode;
 
 // Workers and views the window refers to but does not own.
+class CacheTrimThread;
 class GetBtnImgThread;
 class ScheduleThread;
 class TImageDBPreview;
@@ -70,6 +71,8 @@ struct MainFormWorkers {
   std::function<ScheduleThread*()> StartScheduler;
   // The message client; the window owns what it answers.
   std::function<UdpClientThread*()> StartMessageClient;
+  // The cache folder's trim; the window owns what it answers.
+  std::function<CacheTrimThread*()> StartCacheTrim;
   // The message client's send of a heartbeat text, and its logout (through
   // the client the window holds).
   std::function<void(const std::string& text)> SendHeartbeat;
@@ -282,6 +285,12 @@ class TFormMain : public QWidget,
   };
   // Made by the start-up; kept until the window goes.
   std::unique_ptr<ScheduleThread, StopScheduler> FScheduler;
+  // Stops the cache trim and waits for it. Defined where its class is complete.
+  struct StopCacheTrim {
+    void operator()(CacheTrimThread* trim) const;
+  };
+  // Made by the start-up; kept until the window goes.
+  std::unique_ptr<CacheTrimThread, StopCacheTrim> FCacheTrim;
   std::string FFirstCaption;
   std::uint32_t FCaptionHideTick = 0;
   std::string FCatalogTable;

@@ -106,6 +106,30 @@ TEST_F(SettingsTest, ExtraCaFile) {
   }
 }
 
+TEST_F(SettingsTest, CacheLimitInMebibytes) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  const struct {
+    const char* contents;
+    std::uint64_t limit;
+  } cases[] = {
+      {"", kDefaultCacheLimit},
+      {"[CACHE]\nlimit=512\n", 512 * kMiB},
+      {"[cache]\nLIMIT=1\n", kMiB},
+      {"[CACHE]\nlimit=2147483647\n", 2147483647 * kMiB},
+      {"[CACHE]\nlimit=0\n", kDefaultCacheLimit},
+      {"[CACHE]\nlimit=-5\n", kDefaultCacheLimit},
+      {"[CACHE]\nlimit=lots\n", kDefaultCacheLimit},
+      {"[CACHE]\nlimit=\n", kDefaultCacheLimit},
+      {"[CACHE]\nlimit=1.5\n", kDefaultCacheLimit},
+      {"[CACHE]\nlimit=99999999999999999999\n", kDefaultCacheLimit},
+  };
+  EXPECT_EQ(kDefaultCacheLimit, std::uint64_t{2147483648});
+  for (const auto& c : cases) {
+    WriteSettings(c.contents);
+    EXPECT_EQ(ReadCacheLimit(), c.limit) << c.contents;
+  }
+}
+
 TEST_F(SettingsTest, FirstPictureOnlyWhenItsFileExists) {
   WriteFile("sp.jpg", "picture");
   std::filesystem::create_directory(folder_.Slashed() + "folder.jpg");

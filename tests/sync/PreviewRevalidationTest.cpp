@@ -14,6 +14,8 @@
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
+#include "sync/CacheTrim.h"
+#include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/RecordingWindow.h"
 #include "sync/Validators.h"
@@ -130,6 +132,32 @@ TEST_F(PreviewRevalidationTest, AnUnchangedPreviewIsAskedAboutOnceARunAndOffered
   EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
   EXPECT_EQ(server_->BodyBytesSent(), firstBytes);
   EXPECT_EQ(ReadValidators(Cached()), kept);
+  EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
+}
+
+// A preview the cache trim evicted (its validators with it) is fetched whole
+// by the next pass of the same run and offered from the cache again.
+TEST_F(PreviewRevalidationTest, AnEvictedPreviewIsFetchedAgainByTheNextPass) {
+  const std::string preview = Jpeg(Filler('a'));
+  Publish(preview);
+  RecordingWindow window;
+  GetBtnImgThread worker(window, 0, Catalogue(), HttpTimeouts{}, window.FinishHook());
+  worker.Start();
+  ASSERT_TRUE(
+      dispatcher_.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 1; }));
+
+  TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
+  ASSERT_TRUE(FolderEntries(Cache()).empty());
+  worker.RestartPass();
+  ASSERT_TRUE(
+      dispatcher_.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 2; }));
+  worker.Stop();
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+
+  EXPECT_EQ(window.Calls(), Offers(preview, 2));
+  const std::string path = std::string("/") + kPreviewPath;
+  EXPECT_EQ(server_->ConditionalRequestsSince(0),
+            (std::vector<std::pair<std::string, bool>>{{path, false}, {path, false}}));
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
 }
 

@@ -16,6 +16,8 @@
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
+#include "sync/CacheTrim.h"
+#include "sync/CacheUse.h"
 #include "sync/RecordingWindow.h"
 
 namespace tessivar {
@@ -105,10 +107,13 @@ class ScheduleThreadTest : public ::testing::Test {
 };
 
 // The first task clears the strip; opening the same category again keeps it
-// and offers the cached pictures once more, all without a request, even the
-// one whose file has gone.
+// and offers the cached pictures once more, all without a request. A row
+// whose file has gone (the cache trim deleted it) is not offered: its LCLT is
+// cleared and it is fetched like any other, once, and offered from the cache
+// afterwards.
 TEST_F(ScheduleThreadTest, CachedPicturesAreOfferedWithoutRequests) {
   WriteFileBytes(Cached("one.jpg"), "one");
+  server_.AddFile("p/two.jpg", "two");
   WritePictureCatalogue(
       Catalogue(), {{1, "Block", "Cats", server_.Url("p/one.jpg"), "first", Cached("one.jpg")},
                     {2, "Block", "Cats", server_.Url("p/two.jpg"), "second", Cached("gone.jpg")},
@@ -117,17 +122,22 @@ TEST_F(ScheduleThreadTest, CachedPicturesAreOfferedWithoutRequests) {
   StartScheduler();
 
   Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().size() == 2; });
   RunUntilIdle();
   Open("Block", "Cats");
   RunUntilIdle();
 
+  const std::string fetched = Cached("b1pic_new2two.jpg");
   const WindowCall first{"AddStripPicture", -1, Cached("one.jpg"), true, "one", -1, "first"};
-  const WindowCall second{"AddStripPicture", -1, Cached("gone.jpg"), false, "", -1, "second"};
-  EXPECT_EQ(window_.Calls(),
-            (std::vector<WindowCall>{
-                {"ClearPictures", -1, "", false, ""}, first, second, first, second}));
-  EXPECT_TRUE(server_.Requests().empty());
-  EXPECT_EQ(LcltOf(Catalogue(), 2), Cached("gone.jpg"));
+  const WindowCall second{"AddStripPicture", -1, fetched, true, "two", -1, "second"};
+  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{{"ClearPictures", -1, "", false, ""},
+                                                      first,
+                                                      {"ShowLoading", -1, "", false, ""},
+                                                      second,
+                                                      first,
+                                                      second}));
+  EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/p/two.jpg"}));
+  EXPECT_EQ(LcltOf(Catalogue(), 2), fetched);
 }
 
 TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
@@ -158,6 +168,35 @@ TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
   RunUntil([&] { return StripFiles().size() == 4; });
   RunUntilIdle();
   EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
+// A picture the cache trim has evicted comes back: choosing its category
+// again fetches it from the server and offers it to the strip once more.
+TEST_F(ScheduleThreadTest, AnEvictedPictureChosenAgainIsFetchedAgain) {
+  server_.AddFile("p/a.jpg", "picture a");
+  server_.AddFile("p/dog.jpg", "dog");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}},
+                                      {9, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", {}}});
+  StartScheduler();
+  const std::string a = Cached("b1pic_new5a.jpg");
+
+  Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().size() == 1; });
+  RunUntilIdle();
+  Open("Block", "Dogs");
+  RunUntil([&] { return StripFiles().size() == 2; });
+  RunUntilIdle();
+  // Nothing holds the cats' picture any more: a trim to nothing takes both.
+  TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
+  ASSERT_FALSE(fs::exists(a));
+
+  Open("Block", "Cats");
+  RunUntil([&] { return StripFiles().count(a) == 2; });
+  RunUntilIdle();
+  EXPECT_EQ(server_.RequestedPaths(),
+            (std::vector<std::string>{"/p/a.jpg", "/p/dog.jpg", "/p/a.jpg"}));
+  EXPECT_EQ(testsupport::ReadFileBytes(a), "picture a");
+  EXPECT_EQ(LcltOf(Catalogue(), 5), a);
 }
 
 // A category opened before its catalogue is in place finds nothing; once the

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "scene/SceneTestSupport.h"
 #include "scene/TdxGUIObjectLayer.h"
@@ -15,6 +17,8 @@
 #include "scene/TvxRectangle.h"
 #include "scene/TvxText.h"
 #include "scene/TvxTextBox.h"
+#include "sync/CacheSizeReport.h"
+#include "ui/CacheSizeText.h"
 #include "ui/MainFormTestSupport.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
@@ -95,6 +99,7 @@ TEST(AboutBox, DesignedForm) {
       {"Text4", about.Text4, {17, 88, 84, 32}},
       {"TextBox1", about.TextBox1, {97, 93, 208, 22}},
       {"Button1", about.Button1, {278, 138, 80, 31}},
+      {"TextCache", about.TextCache, {17, 138, 250, 28}},
   };
   for (const auto& [name, control, bounds] : placed) {
     EXPECT_EQ(control->mapRectToScene(control->boundingRect()), bounds) << name;
@@ -116,7 +121,9 @@ TEST(AboutBox, EveryTextShowsInsideItsBox) {
   TFormAbout about;
   about.show();
   ASSERT_TRUE(scenetest::WaitFor([&] { return about.dxScene1->width() == 373; }));
-  for (TvxText* text : {about.Text1, about.Text2, about.Text3, about.Text4}) {
+  PublishCacheSize({std::uint64_t{1023} << 20, std::uint64_t{2047} << 20});
+  about.TextCache->SetText(CacheSizeText(LatestCacheSize()));
+  for (TvxText* text : {about.Text1, about.Text2, about.Text3, about.Text4, about.TextCache}) {
     SCOPED_TRACE(text->Text().toStdString());
     const QRectF painted = scenetest::PaintedArea(*text);
     ASSERT_FALSE(painted.isEmpty());
@@ -125,6 +132,41 @@ TEST(AboutBox, EveryTextShowsInsideItsBox) {
   const QRectF title = about.Text1->mapRectToScene(scenetest::PaintedArea(*about.Text1));
   EXPECT_GE(title.left(), 4);
   about.hide();
+}
+
+// The cache line reads what the trim published last, at each showing; the
+// window never measures the folder itself.
+TEST(AboutBox, ShowsTheCacheSizeTheTrimPublishedLast) {
+  TFormAbout about;
+  for (const auto& [bytes, text] : {std::pair{std::uint64_t{1288490189}, "缓存：1.2 GiB / 2.0 GiB"},
+                                    std::pair{std::uint64_t{0}, "缓存：0 B / 2.0 GiB"}}) {
+    PublishCacheSize({bytes, std::uint64_t{2} << 30});
+    QString shown;
+    ShowModalAndRun(about, [&] {
+      shown = about.TextCache->Text();
+      about.accept();
+    });
+    EXPECT_EQ(shown, QString::fromUtf8(text));
+  }
+}
+
+TEST(CacheSizeText, SizesInTheLargestBinaryUnit) {
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},
+      {(std::uint64_t{1} << 20) - 1, "1.0 MiB"},
+      {std::uint64_t{2} << 30, "2.0 GiB"},
+      {std::uint64_t{3} << 40, "3.0 TiB"},
+      {~std::uint64_t{0}, "16.0 EiB"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BinarySizeText(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+  EXPECT_EQ(CacheSizeText(std::nullopt), QStringLiteral("缓存：正在统计"));
 }
 
 TEST(AboutBox, OkClosesWithAcceptedAndTheBoxShowsAgain) {

@@ -18,6 +18,8 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxText.h"
+#include "sync/CacheTrim.h"
+#include "sync/CacheUse.h"
 #include "ui/TImageDBPreview.h"
 
 namespace tessivar {
@@ -100,6 +102,60 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
       RunLoopUntil([&] { return strip.Count() == 2 && Probe(window).Scheduler()->Idle(); }));
   names = StripFileNames(strip);
   EXPECT_TRUE(names[0].ends_with("owl.png") || names[1].ends_with("owl.png"));
+}
+
+// The cache trim never takes what the window shows; a picture it took is
+// fetched again when its category is chosen again, and the strip has it back.
+TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAgain) {
+  TFormMain* started = StartOnTwoBlockSite();
+  ASSERT_NE(started, nullptr);
+  TFormMain& window = *started;
+  ClickBlock(window, 0);
+  ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
+  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  const std::vector<std::string> fish = StripFileNames(strip);
+  const auto fishCached = [&] {
+    return std::ranges::count_if(fish,
+                                 [&](const std::string& name) { return fs::exists(cache / name); });
+  };
+  const auto fishRequests = [&] {
+    const std::vector<std::string> paths = server->RequestedPaths();
+    return std::ranges::count_if(
+        paths, [](const std::string& path) { return path.starts_with("/pictures/Animals/Fish/"); });
+  };
+
+  // The open grid's previews, each still in the cache; -1 when one is gone.
+  const auto previewsKept = [&] {
+    int kept = 0;
+    for (const TPreviewCell& cell : Probe(window).Grid()->FButtons) {
+      if (!cell.Button->Visible() || cell.File.empty()) continue;
+      if (!fs::exists(cell.File)) return -1;
+      ++kept;
+    }
+    return kept;
+  };
+
+  // Shown in the strip or the grid: in use, whatever the limit.
+  TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
+  EXPECT_EQ(fishCached(), 3);
+  EXPECT_GT(previewsKept(), 0);
+
+  window.BtnReturnClick();
+  ASSERT_TRUE(ChooseCategoryAndWait(window, "Birds", 2));
+  TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
+  EXPECT_EQ(fishCached(), 0);
+  EXPECT_GT(previewsKept(), 0);
+  for (const std::string& bird : StripFileNames(strip)) EXPECT_TRUE(fs::exists(cache / bird));
+
+  window.BtnReturnClick();
+  ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
+  EXPECT_EQ(fishRequests(), 6);
+  EXPECT_EQ(fishCached(), 3);
+  std::vector<std::string> again = StripFileNames(strip);
+  std::vector<std::string> before = fish;
+  std::ranges::sort(again);
+  std::ranges::sort(before);
+  EXPECT_EQ(again, before);
 }
 
 // Offline the spinner would turn for ever: once every picture of the category

@@ -13,6 +13,7 @@
 #include "platform/Thread.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
+#include "sync/CacheTrimThread.h"
 #include "sync/PackedFile.h"
 #include "sync/ScheduleThread.h"
 #include "ui/MainFormTestSupport.h"
@@ -127,6 +128,8 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
   ShownCategory shown(*window, {catalogue, "pic_new", "People", "Lakes", ""});
   window->Workers.StartScheduler = [&shown] { return new ScheduleThread(shown); };
   window->Workers.StartMessageClient = [&] { return SilentMessageClient(*window); };
+  // A limit of one byte: the trim has work at every download.
+  window->Workers.StartCacheTrim = [] { return new CacheTrimThread(CacheFolder, 1); };
   window->show();
   ASSERT_TRUE(RunIdles());
 
@@ -145,9 +148,9 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
   window->Workers.AssignScheduleTask(catalogue, "pic_new", "People", "Lakes", "");
   ASSERT_TRUE(RunLoopUntil([&] { return server.Running() == 2 + kPictures; }));
 
-  // The fetchers, the scheduler, the preview worker, the message client and
-  // the held catalogue download.
-  constexpr int kWorkersLeft = kPictures + 4;
+  // The fetchers, the scheduler, the preview worker, the message client, the
+  // cache trim and the held catalogue download.
+  constexpr int kWorkersLeft = kPictures + 5;
   const std::uint64_t endings = platform::Thread::Endings();
   const Clock::time_point start = Clock::now();
   window.reset();

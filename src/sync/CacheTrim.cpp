@@ -1,0 +1,93 @@
+#include "sync/CacheTrim.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/Log.h"
+#include "sync/CacheUse.h"
+#include "sync/Validators.h"
+
+namespace tessivar {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool UsedEarlier(const CacheEntry& a, const CacheEntry& b) {
+  if (a.LastUse.tv_sec != b.LastUse.tv_sec) return a.LastUse.tv_sec < b.LastUse.tv_sec;
+  if (a.LastUse.tv_nsec != b.LastUse.tv_nsec) return a.LastUse.tv_nsec < b.LastUse.tv_nsec;
+  return a.Path < b.Path;
+}
+
+std::uint64_t TotalBytes(const std::vector<CacheEntry>& entries) {
+  std::uint64_t total = 0;
+  for (const CacheEntry& entry : entries) total += entry.Bytes;
+  return total;
+}
+
+bool IsValidatorsFile(const std::string& path) {
+  const std::string suffix = ValidatorsFileOf("");
+  // Also the validators' own temporary, one more character on.
+  return path.find(suffix) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> ChooseEvictions(std::vector<CacheEntry> entries, std::uint64_t limit,
+                                         const std::function<bool(const std::string&)>& inUse) {
+  std::uint64_t total = TotalBytes(entries);
+  std::vector<std::string> evicted;
+  if (total <= limit) return evicted;
+  std::sort(entries.begin(), entries.end(), UsedEarlier);
+  for (const CacheEntry& entry : entries) {
+    if (total <= limit) break;
+    if (inUse(entry.Path)) continue;
+    evicted.push_back(entry.Path);
+    total -= entry.Bytes;
+  }
+  return evicted;
+}
+
+std::vector<CacheEntry> ListCacheEntries(const std::string& folder) {
+  std::vector<CacheEntry> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string path = it->path().string();
+    struct stat status {};
+    // lstat: a symlink is itself, never what it points at.
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (IsValidatorsFile(it->path().filename().string())) continue;
+    entries.push_back({path, static_cast<std::uint64_t>(status.st_size), status.st_mtim});
+  }
+  return entries;
+}
+
+std::uint64_t TrimCacheFolder(const std::string& folder, std::uint64_t limit, CacheUse& use) {
+  const std::vector<CacheEntry> entries = ListCacheEntries(folder);
+  std::uint64_t total = TotalBytes(entries);
+  std::unordered_map<std::string, std::uint64_t> bytes;
+  for (const CacheEntry& entry : entries) bytes.emplace(entry.Path, entry.Bytes);
+  const auto inUse = [&use](const std::string& path) { return use.InUse(path); };
+  for (const std::string& path : ChooseEvictions(entries, limit, inUse)) {
+    bool deleted = false;
+    // unlink removes the name itself: a symlink put in its place is not
+    // followed. A file already gone counts as deleted.
+    use.RunUnlessInUse(path, [&] {
+      deleted = unlink(path.c_str()) == 0 || errno == ENOENT;
+      if (deleted) ForgetValidators(path);
+    });
+    if (deleted) total -= bytes[path];
+  }
+  if (total > limit)
+    platform::LogWarning("sync", "cache folder holds " + std::to_string(total) +
+                                     " bytes, over its limit: the rest is in use");
+  return total;
+}
+
+}  // namespace tessivar
