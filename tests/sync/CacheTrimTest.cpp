@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "sync/CacheSizeReport.h"
 #include "sync/CacheTrimThread.h"
 #include "sync/CacheUse.h"
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::FolderEntries;
 using testsupport::TempFolder;
+using testsupport::WaitFor;
 using testsupport::WriteFileBytes;
 
 // A file of the fixture: its name, its size and when it was last used.
@@ -48,15 +50,6 @@ void WriteFixture(const TempFolder& folder, const std::vector<FixtureFile>& file
     WriteFileBytes(folder / file.name, std::string(file.bytes, 'x'));
     SetLastUse(folder / file.name, file.usedSecondsAgo);
   }
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
 }
 
 // The three files of most cases: a used longest ago, c most recently.

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "app/Environment.h"
+#include "support/WaitFor.h"
 #include "sync/ThreadBase.h"
 
 namespace tessivar {
 
 namespace {
+
+using testsupport::WaitFor;
 
 // A worker that takes each task it is woken for and records it.
 class RecordingWorker : public ThreadBase {
@@ -53,15 +56,6 @@ class RecordingWorker : public ThreadBase {
   Task seen_;
   std::atomic<int> tasksTaken_{0};
 };
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 }  // namespace
 

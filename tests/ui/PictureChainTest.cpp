@@ -33,7 +33,18 @@ using uitest::ChooseCategoryAndWait;
 using uitest::LooksLike;
 using uitest::RunLoopUntil;
 using uitest::StripFileNames;
-using PictureChainTest = uitest::SiteChainTest;
+
+class PictureChainTest : public uitest::SiteChainTest {
+ protected:
+  // The window on the two-block site with the first block open and its Fish
+  // category's three pictures in the strip; nullptr when it did not get there.
+  TFormMain* StartWithFishInTheStrip() {
+    TFormMain* window = StartOnTwoBlockSite();
+    if (window == nullptr) return nullptr;
+    ClickBlock(*window, 0);
+    return ChooseCategoryAndWait(*window, "Fish", 3) ? window : nullptr;
+  }
+};
 
 // The LCLT column of the catalogue at `path`, by ID.
 std::vector<std::string> CachedColumn(const std::string& path, const std::string& t2) {
@@ -53,11 +64,9 @@ std::vector<std::string> CachedColumn(const std::string& path, const std::string
 }
 
 TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsTheChosenPicture) {
-  TFormMain* started = StartOnTwoBlockSite();
+  TFormMain* started = StartWithFishInTheStrip();
   ASSERT_NE(started, nullptr);
   TFormMain& window = *started;
-  ClickBlock(window, 0);
-  ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
   const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
 
   // Named after catalogue, table, ID and the picture's own name; recorded in
@@ -107,11 +116,9 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
 // The cache trim never takes what the window shows; a picture it took is
 // fetched again when its category is chosen again, and the strip has it back.
 TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAgain) {
-  TFormMain* started = StartOnTwoBlockSite();
+  TFormMain* started = StartWithFishInTheStrip();
   ASSERT_NE(started, nullptr);
   TFormMain& window = *started;
-  ClickBlock(window, 0);
-  ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
   const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
   const std::vector<std::string> fish = StripFileNames(strip);
   const auto fishCached = [&] {
