@@ -47,9 +47,14 @@ BlockSection DirectoryFile::Block(int n) const {
 }
 
 FirstPictureSection DirectoryFile::FirstPicture() const {
+  // One check of the one value: a refused name is missing from the settings
+  // file too, so the next start shows nothing rather than a planted file.
+  const std::string downloadName =
+      StartPictureFileNameOrEmpty(FIni.ReadString("FIRST_PIC", "name", "sp.jpg"));
+  const bool named = !FIni.ReadString("FIRST_PIC", "name", "").empty();
   return {
-      .name = PlainFileNameOrEmpty(FIni.ReadString("FIRST_PIC", "name", "")),
-      .downloadName = PlainFileNameOrEmpty(FIni.ReadString("FIRST_PIC", "name", "sp.jpg")),
+      .name = named ? downloadName : std::string(),
+      .downloadName = downloadName,
       .text = FIni.ReadString("FIRST_PIC", "text", ""),
       .url = FIni.ReadString("FIRST_PIC", "url", ""),
   };
@@ -84,7 +89,7 @@ UpdaterSection DirectoryFile::Updater() const {
       .ver = FIni.ReadInteger("update", "ver", d.ver),
       .verToRecord = FIni.ReadInteger("update", "ver", d.verToRecord),
       .url = FIni.ReadString("update", "url", ""),
-      .name = PlainFileNameOrEmpty(FIni.ReadString("update", "name", "")),
+      .name = UpdaterFileNameOrEmpty(FIni.ReadString("update", "name", "")),
       .sig = FIni.ReadString("update", "sig", ""),
   };
 }

@@ -83,9 +83,10 @@ struct UpdaterSection {
 // reader touches only the sections it needs. Missing keys, sections or file
 // give the defaults above; an integer that is not a number gives its default.
 // File names (db, img, FIRST_PIC name, update name) that are not plain file
-// names read as "". A db or img naming one of the program's own files
-// (IsProgramFileName) reads as "" too: a catalogue or button image downloaded
-// there would replace the program or its settings.
+// names, or that name one of the program's own files (IsProgramFileName), read
+// as "": a file downloaded there would replace the program or its settings,
+// or be read by the toolkit at the next start. The update name may be the
+// updater's own (kUpdaterFile); the FIRST_PIC name must name a picture.
 class DirectoryFile {
  public:
   explicit DirectoryFile(std::string path);

@@ -11,17 +11,26 @@ namespace tessivar {
 // no server can make the program write outside its own folders.
 bool IsPlainFileName(std::string_view name);
 
-// `name` when it is a plain file name, else "".
-std::string PlainFileNameOrEmpty(std::string_view name);
-
 // True for the names of the files the program runs or keeps its state in,
 // in any spelling: the executable itself and the copy an update leaves of it,
-// the update files and the settings file. The cache folder may be the
-// application folder, so no downloaded file may land on one of these names.
+// the update files, the settings file and the message state file; and for
+// the files the toolkit reads beside the executable at start (qt.conf). The
+// cache and data folders may be the application folder, so no downloaded
+// file may land on one of these names.
 bool IsProgramFileName(std::string_view name);
 
 // `name` when it is a plain file name and not one of the program's own, else
 // "": the names a server gives to files the program downloads.
 std::string DownloadFileNameOrEmpty(std::string_view name);
+
+// The name the updater is installed under: as DownloadFileNameOrEmpty, except
+// that the updater's own name (kUpdaterFile, in any spelling) is what a site
+// normally sends.
+std::string UpdaterFileNameOrEmpty(std::string_view name);
+
+// The start picture's name: as DownloadFileNameOrEmpty, and it must name a
+// picture (HasPictureExtension). The next start shows that file, and the
+// toolkit reads files of other kinds.
+std::string StartPictureFileNameOrEmpty(std::string_view name);
 
 }  // namespace tessivar

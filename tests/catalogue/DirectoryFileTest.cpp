@@ -162,6 +162,24 @@ TEST_F(DirectoryFileTest, NamesThatAreNotPlainReadAsMissing) {
   EXPECT_EQ(df.Updater().name, "");
 }
 
+// A refused start picture name is missing for the settings file as well as
+// for the download; the updater may keep its own name in any spelling.
+TEST_F(DirectoryFileTest, ReservedNamesReadAsMissingWhereverTheServerGivesThem) {
+  const DirectoryFile df = Write(
+      "[BLOCK]\nnum=1\n"
+      "[bk1]\ndb=KORRIN.XN\nimg=qt.conf\n"
+      "[FIRST_PIC]\nname=Qt6.conf\nurl=http://h/start.jpg\n"
+      "[update]\nname=korrin.new\n");
+  EXPECT_EQ(df.Block(1).db, "");
+  EXPECT_EQ(df.Block(1).img, "");
+  EXPECT_EQ(df.FirstPicture().name, "");
+  EXPECT_EQ(df.FirstPicture().downloadName, "");
+  EXPECT_EQ(df.Updater().name, "");
+
+  EXPECT_EQ(Write("[FIRST_PIC]\nname=start\n").FirstPicture(), FirstPictureSection{});
+  EXPECT_EQ(Write("[update]\nname=Update.exe\n").Updater().name, "Update.exe");
+}
+
 TEST_F(DirectoryFileTest, AnEmptyFirstPictureNameStaysEmptyForTheDownload) {
   const DirectoryFile df = Write("[FIRST_PIC]\nname=\nurl=http://h/start.jpg\n");
   EXPECT_EQ(df.FirstPicture().name, "");
