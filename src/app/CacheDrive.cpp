@@ -6,18 +6,21 @@
 #include <filesystem>
 
 #include "app/Environment.h"
+#include "platform/OwnFiles.h"
 
 namespace tessivar {
 
 namespace fs = std::filesystem;
 
 bool CanCreateCacheFolder(const std::string& root) {
-  // Without its trailing "/", so that a plain file of that name is seen as one.
+  // Without its trailing "/", so that a plain file or a link of that name is
+  // seen as one.
   const auto folder = fs::path(root + kCacheFolderName).parent_path();
   std::error_code error;
-  const auto status = fs::status(folder, error);
-  if (fs::exists(status))
-    return fs::is_directory(status) && access(folder.c_str(), W_OK | X_OK) == 0;
+  // A folder that another user made, or may write to, is theirs to fill with
+  // links at the names we download to.
+  if (fs::exists(fs::symlink_status(folder, error)))
+    return platform::IsOwnPrivateFolder(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
   return access(root.c_str(), W_OK | X_OK) == 0;
 }
 
@@ -45,11 +48,11 @@ std::string ChooseCacheDrive() {
 
 void PrepareCacheFolder(const platform::VolumeSource& volumes,
                         const CacheFolderCheck& canCreateCacheFolder) {
-  std::error_code error;
-  if (!CacheFolder.empty() && fs::is_directory(CacheFolder, error)) return;
+  if (!CacheFolder.empty() && platform::IsOwnPrivateFolder(CacheFolder)) return;
   CacheFolder = ChooseCacheDrive(volumes, canCreateCacheFolder) + kCacheFolderName;
-  // Ignored: the picture fetcher creates the folder again before each download.
-  fs::create_directories(CacheFolder, error);
+  // Ignored: the picture fetcher makes the folder again before each download,
+  // and takes none into a folder that is not this user's own.
+  platform::MakeOwnPrivateFolder(CacheFolder);
 }
 
 }  // namespace tessivar

@@ -14,8 +14,9 @@ inline constexpr const char* kCacheFolderName = "tessivarcache/";
 // under a volume root.
 using CacheFolderCheck = std::function<bool(const std::string& root)>;
 
-// The real check: the cache folder exists and is writable, or the root is.
-// It creates nothing, so examining a volume leaves no trace on it.
+// The real check: the cache folder exists as this user's own folder, closed
+// to others' writes, and is writable; or it does not exist and the root is
+// writable. It creates nothing, so examining a volume leaves no trace on it.
 bool CanCreateCacheFolder(const std::string& root);
 
 // The root of the fixed volume, other than the system volume, with the most
@@ -24,9 +25,10 @@ bool CanCreateCacheFolder(const std::string& root);
 std::string ChooseCacheDrive(const platform::VolumeSource& volumes,
                              const CacheFolderCheck& canCreateCacheFolder);
 
-// Keeps CacheFolder when it names an existing folder (no volume is examined);
-// otherwise chooses a volume and creates the cache folder there. A folder that
-// cannot be created is not an error here.
+// Keeps CacheFolder when it names an existing folder of this user's own,
+// closed to others (no volume is examined); otherwise chooses a volume and
+// creates the cache folder there, 0700. A folder that cannot be created is not
+// an error here.
 void PrepareCacheFolder(const platform::VolumeSource& volumes,
                         const CacheFolderCheck& canCreateCacheFolder);
 

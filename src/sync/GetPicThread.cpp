@@ -1,13 +1,13 @@
 #include "sync/GetPicThread.h"
 
-#include <filesystem>
-#include <system_error>
+#include <optional>
 #include <utility>
 
 #include "app/Environment.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
 #include "platform/Log.h"
+#include "platform/OwnFiles.h"
 #include "platform/Synchronize.h"
 #include "sync/CacheUse.h"
 #include "sync/CachedPictureRecord.h"
@@ -110,11 +110,15 @@ bool GetPicThread::RunJob(HttpClient& http) {
   if (cacheFolder.empty()) return false;
   const Task task = TakeTask();
 
-  std::error_code unmade;  // a folder that cannot be made fails the download below
-  std::filesystem::create_directories(cacheFolder, unmade);
+  // Made again when it went; a folder another user made or can write to
+  // (a shared volume) takes no download: they could plant links in it.
+  const bool ownFolder = platform::MakeOwnPrivateFolder(cacheFolder);
+  if (!ownFolder)
+    platform::LogWarning("sync", "cache folder " + cacheFolder + " refused: not this user's own");
   // A name that would leave the cache folder is neither fetched nor deleted.
   if (const auto files =
-          PictureCacheFilesFor(cacheFolder, task.Catalog, job.Table, job.Id, job.Url)) {
+          ownFolder ? PictureCacheFilesFor(cacheFolder, task.Catalog, job.Table, job.Id, job.Url)
+                    : std::nullopt) {
     // The trim leaves both files alone until the picture is recorded and offered.
     const CacheFileHold holdCached(files->Cached);
     const CacheFileHold holdTemporary(files->Temporary);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/FileDescriptor.h"
+#include "platform/OwnFiles.h"
 #include "sync/FileMoves.h"
 
 namespace tessivar {
@@ -123,16 +125,12 @@ bool KeepValidators(const std::string& file, const Validators& validators) {
   if (validators.Empty()) return ForgetValidators(file);
   const std::string kept = ValidatorsFileOf(file);
   const std::string written = kept + "~";
-  {
-    std::ofstream out(written, std::ios::binary | std::ios::trunc);
-    out << validators.etag << '\n' << validators.lastModified << '\n';
-    if (!out.flush()) {
-      out.close();
-      DeleteUntilGone(written);
-      return false;
-    }
-  }
-  if (ReplaceAtomically(written, kept)) return true;
+  const std::string text = validators.etag + '\n' + validators.lastModified + '\n';
+  // Made anew, so a link planted at the temporary name is never written through.
+  platform::FileDescriptor out = platform::CreateNewFile(written);
+  const bool whole =
+      out.IsOpen() && platform::WriteAll(out.Get(), text.data(), text.size()) && out.Close();
+  if (whole && ReplaceAtomically(written, kept)) return true;
   DeleteUntilGone(written);
   return false;
 }

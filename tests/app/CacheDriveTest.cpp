@@ -1,6 +1,7 @@
 #include "app/CacheDrive.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,7 @@ namespace tessivar {
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::Volume;
 using platform::VolumeKind;
 
@@ -163,6 +165,63 @@ TEST_F(CacheDriveTest, TheRealFolderCheckCreatesNothing) {
   };
   for (const auto& c : cases) EXPECT_EQ(CanCreateCacheFolder(c.root), c.usable) << c.root;
   EXPECT_FALSE(std::filesystem::exists(root + "writable/tessivarcache"));
+}
+
+// A cache folder on a shared volume (where /tmp is a volume of its own, say)
+// that another user made, or may write to, would let them plant links at the
+// names the downloads use: it is passed over like a volume that cannot be
+// written, and the one made instead is closed to others.
+TEST_F(CacheDriveTest, ACacheFolderNotThisUsersOwnIsPassedOver) {
+  const testsupport::TempFolder folder;
+  const auto root = folder.Slashed();
+  const auto makeCacheFolder = [&](const std::string& volume, fs::perms perms) {
+    fs::create_directories(root + volume + "/tessivarcache");
+    fs::permissions(root + volume + "/tessivarcache", perms);
+  };
+  makeCacheFolder("own", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  makeCacheFolder("others-write", fs::perms::all);
+  makeCacheFolder("group-writes", fs::perms::owner_all | fs::perms::group_all);
+  fs::create_directories(root + "linked");
+  fs::create_directory_symlink(root + "own/tessivarcache", root + "linked/tessivarcache");
+  fs::create_directories(root + "fresh");
+  const struct {
+    std::string volume;
+    bool usable;
+  } cases[] = {
+      {"own", true},     {"others-write", false}, {"group-writes", false},
+      {"linked", false}, {"fresh", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CanCreateCacheFolder(root + c.volume + "/"), c.usable) << c.volume;
+
+  // The larger volume holds a folder others may write to: the smaller one is used.
+  CacheFolder = "/nonexistent-tessivar-cache/";
+  const FakeVolumes volumes({{root + "fresh/", VolumeKind::Fixed, GiB(5)},
+                             {root + "others-write/", VolumeKind::Fixed, GiB(50)}});
+  PrepareCacheFolder(volumes, CanCreateCacheFolder);
+  EXPECT_EQ(CacheFolder, root + "fresh/tessivarcache/");
+  EXPECT_EQ(fs::status(CacheFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // A set folder that others may write to is not kept either.
+  CacheFolder = root + "others-write/tessivarcache/";
+  PrepareCacheFolder(FakeVolumes({{root + "fresh/", VolumeKind::Fixed, GiB(5)}}),
+                     CanCreateCacheFolder);
+  EXPECT_EQ(CacheFolder, root + "fresh/tessivarcache/");
+}
+
+// Only root can give a folder away; elsewhere the check above stands alone.
+TEST_F(CacheDriveTest, ACacheFolderOfAnotherOwnerIsPassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
+  const testsupport::TempFolder folder;
+  const auto root = folder.Slashed();
+  fs::create_directories(root + "theirs/tessivarcache");
+  fs::permissions(root + "theirs/tessivarcache", fs::perms::owner_all);
+  ASSERT_EQ(::chown((root + "theirs/tessivarcache").c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(CanCreateCacheFolder(root + "theirs/"));
+  CacheFolder = root + "theirs/tessivarcache/";
+  AppFolder = root + "app/";
+  PrepareCacheFolder(FakeVolumes({}), CanCreateCacheFolder);
+  EXPECT_EQ(CacheFolder, AppFolder + "tessivarcache/");
 }
 
 TEST_F(CacheDriveTest, OnThisMachineTheChoiceIsAFixedNonSystemRootOrTheAppFolder) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -224,11 +225,15 @@ TEST_F(DownloadTest, OnlyHttpIsFetched) {
 
 TEST_F(DownloadTest, FileThatCannotBeWrittenFails) {
   server_.AddFile("a.jpg", RandomBytes(100000));
-  // A device that refuses every write with "no space left".
-  EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), "/dev/full"));
-  // A file that cannot be created: nothing is asked of the server.
+  // A file that cannot be created, or a name that holds a device (here one
+  // that would refuse every write): nothing is asked of the server, and the
+  // device is never removed to make room.
   EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), Target("no-such-folder/a.jpg")));
-  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), "/dev/full"));
+  struct stat device {};
+  ASSERT_EQ(::lstat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 // The download writes only the temporary name it is given ("name~"); the

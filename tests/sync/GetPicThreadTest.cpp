@@ -248,6 +248,51 @@ TEST_F(GetPicThreadTest, StopDuringADownloadEndsTheFetcherAfterIt) {
   EXPECT_EQ(pool_.RunningDownloads, 0);
 }
 
+// On a shared volume another user can plant links at the names a download
+// uses: the download goes to a file of its own, never through the link.
+TEST_F(GetPicThreadTest, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {
+  server_.AddFile("p/a.jpg", "picture a");
+  WriteFileBytes(folder_ / "victim", "the victim's own file");
+  fs::create_symlink(folder_ / "victim", Cached("b1pic_new5a.jmf"));
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  Fetch(server_.Url("p/a.jpg"), 5);
+
+  EXPECT_EQ(testsupport::ReadFileBytes(folder_ / "victim"), "the victim's own file");
+  EXPECT_FALSE(fs::is_symlink(Cached("b1pic_new5a.jpg")));
+  EXPECT_EQ(testsupport::ReadFileBytes(Cached("b1pic_new5a.jpg")), "picture a");
+  EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b1pic_new5a.jpg"}));
+}
+
+// A cache folder that others may write to, or that is a link, takes no
+// download; a folder that went is made again, closed to others.
+TEST_F(GetPicThreadTest, OnlyAFolderOfThisUsersOwnTakesPictures) {
+  server_.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+  fs::create_directories(folder_ / "open");
+  fs::permissions(folder_ / "open", fs::perms::all);
+  fs::create_symlink(folder_ / "cache", folder_ / "link");
+  const struct {
+    std::string folder;
+    bool fetched;
+  } cases[] = {
+      {folder_ / "open/", false},
+      {folder_ / "link/", false},
+      {folder_ / "made/again/", true},
+  };
+  for (const auto& c : cases) {
+    const std::size_t offeredBefore = window_.Calls().size();
+    CacheFolder = c.folder;
+    Fetch(server_.Url("p/a.jpg"), 5);
+    EXPECT_EQ(window_.Calls().size() - offeredBefore, c.fetched ? 1u : 0u) << c.folder;
+    EXPECT_EQ(fs::exists(c.folder + "b1pic_new5a.jpg"), c.fetched) << c.folder;
+  }
+  EXPECT_EQ(fs::status(folder_ / "made/again").permissions() & fs::perms::all,
+            fs::perms::owner_all);
+}
+
 TEST_F(GetPicThreadTest, EndsWithoutACacheFolderAndGivesBackItsShare) {
   WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
   ShowCategory(Catalogue(), "Cats");

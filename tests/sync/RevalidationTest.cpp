@@ -273,6 +273,18 @@ TEST(ValidatorsFile, KeepsWhatTheServerGaveAndRefusesWhatCouldNotGoIntoAHeader) 
   EXPECT_EQ(UsableValidator("\"tag\"\r\nX: y"), "");
 }
 
+TEST(ValidatorsFile, ALinkPlantedAtItsTemporaryNameIsNeverWrittenThrough) {
+  TempFolder folder;
+  const std::string file = folder / "copy";
+  WriteFileBytes(folder / "victim", "the victim's own file");
+  fs::create_symlink(folder / "victim", ValidatorsFileOf(file) + "~");
+  const Validators given{"\"5-1a2b\"", ""};
+  ASSERT_TRUE(KeepValidators(file, given));
+  EXPECT_EQ(ReadValidators(file), given);
+  EXPECT_EQ(ReadFileBytes(folder / "victim"), "the victim's own file");
+  EXPECT_FALSE(fs::exists(ValidatorsFileOf(file) + "~"));
+}
+
 }  // namespace
 
 }  // namespace tessivar
