@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "platform/Log.h"
 
 namespace tessivar {
 
@@ -25,11 +26,13 @@ void TSRecordset::Finalizer::operator()(sqlite3_stmt* stmt) const {
   sqlite3_finalize(stmt);
 }
 
-TSRecordset::TSRecordset(TSDatabase* database) : FDatabase(database) {}
+TSRecordset::TSRecordset(TSDatabase* database, std::int32_t maxRows)
+    : FDatabase(database), FMaxRows(maxRows) {}
 
 bool TSRecordset::Query(std::string_view sql) {
   FFieldNames.clear();
   RecordCount = 0;
+  FRowsStepped = 0;
   // A statement still held from an earlier Query is released here rather than
   // leaked: it could never be reached again.
   FStmt.reset();
@@ -49,7 +52,11 @@ bool TSRecordset::Query(std::string_view sql) {
 
   // The row count costs one full pass before the first row can be read.
   while (Step()) ++RecordCount;
+  if (RecordCount == FMaxRows)
+    platform::LogWarning(
+        "catalogue", "a statement stopped at its bound of " + std::to_string(FMaxRows) + " rows");
   sqlite3_reset(stmt);
+  FRowsStepped = 0;
   Step();
   return true;
 }
@@ -61,7 +68,8 @@ bool TSRecordset::Next() {
 bool TSRecordset::Step() {
   // SQLite starts a finished statement over when it is stepped again (an
   // update would run once more), so the end is remembered until the reset.
-  FPastEnd = sqlite3_step(FStmt.get()) != SQLITE_ROW;
+  FPastEnd = FRowsStepped >= FMaxRows || sqlite3_step(FStmt.get()) != SQLITE_ROW;
+  if (!FPastEnd) ++FRowsStepped;
   return !FPastEnd;
 }
 
@@ -74,7 +82,7 @@ int32_t TSRecordset::FieldIndex(std::string_view name) const {
 std::string TSRecordset::FieldAsString(std::string_view name) const {
   if (!FStmt) return {};
   const int32_t index = FieldIndex(name);
-  if (index == -1) return {};
+  if (index == -1 || FPastEnd) return {};
   const void* text = sqlite3_column_text16(FStmt.get(), index);
   if (text == nullptr) return {};
   return platform::CodePage::Ansi().FromUtf16(static_cast<const char16_t*>(text));
@@ -84,6 +92,8 @@ int32_t TSRecordset::FieldAsInteger(std::string_view name) const {
   if (!FStmt) return -1;
   const int32_t index = FieldIndex(name);
   if (index == -1) return -1;
+  // A statement held at the bound still stands on a row that is not its to give.
+  if (FPastEnd) return 0;
   return sqlite3_column_int(FStmt.get(), index);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/CatalogueBounds.h"
 #include "catalogue/TSDatabase.h"
 
 struct sqlite3_stmt;
@@ -17,21 +18,26 @@ namespace tessivar {
 // program's narrow code page; the database side is Unicode. Failures are
 // reported by return values only.
 //
+// A statement yields at most `maxRows` rows: a catalogue may hold any number,
+// and a grid or a task built from millions of them would hold the window or a
+// worker for good. The rows past the bound are never stepped to.
+//
 // The recordset does not own its database: delete (or Close) recordsets
 // before the database they run on.
 class TSRecordset {
  public:
-  explicit TSRecordset(TSDatabase* database);
+  explicit TSRecordset(TSDatabase* database, std::int32_t maxRows = kMaxQueryRows);
   ~TSRecordset() = default;
   TSRecordset(const TSRecordset&) = delete;
   TSRecordset& operator=(const TSRecordset&) = delete;
 
-  // Prepares the statement, counts its rows into RecordCount, then runs it
-  // again up to its first row. A statement that changes data therefore runs
-  // twice. False when there is no database or the text does not prepare.
+  // Prepares the statement, counts its rows (up to the bound) into
+  // RecordCount, then runs it again up to its first row. A statement that
+  // changes data therefore runs twice. False when there is no database or the text does not
+  // prepare.
   bool Query(std::string_view sql);
-  // Steps to the next row; true only when there is one. Once past the last
-  // row it stays there.
+  // Steps to the next row; true only when there is one within the bound. Once
+  // past the last row it stays there, and every field reads as NULL.
   bool Next();
   // Position of the column among the statement's columns, matched without
   // regard to ASCII case; -1 when there is none.
@@ -53,9 +59,12 @@ class TSRecordset {
 
   std::unique_ptr<sqlite3_stmt, Finalizer> FStmt;
   TSDatabase* const FDatabase;
+  const std::int32_t FMaxRows;
   std::vector<std::string> FFieldNames;
-  // The held statement has answered its last row (or failed).
+  // The held statement has answered its last row, failed or reached the bound.
   bool FPastEnd = false;
+  // Rows stepped to since the statement last started.
+  std::int32_t FRowsStepped = 0;
 
  public:
   // Rows found by the last Query; callers read it directly.

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <utility>
 
+#include "catalogue/CatalogueSchema.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "platform/FileExists.h"
+#include "platform/Thread.h"
 #include "sync/FileMoves.h"
 #include "sync/PackedFile.h"
+#include "sync/WorkQueue.h"
 
 namespace tessivar {
 
@@ -26,41 +29,69 @@ std::string WorkFile(const std::string& catalogFile, std::string_view extension)
   return replaced == catalogFile ? catalogFile + std::string(extension) : replaced;
 }
 
-// A catalogue that SQLite opens and whose picture table it reads.
+// A catalogue that is plain data and whose picture table SQLite reads.
 bool CatalogueOpens(const std::string& catalogFile) {
-  if (!platform::FileExists(catalogFile)) return false;
+  if (!platform::FileExists(catalogFile) || !CatalogueHoldsOnlyData(catalogFile)) return false;
   TSDatabase database;
   TSRecordset recordset(&database);
   return database.Open(catalogFile) && recordset.Query("select ID from pic_new limit 1");
 }
 
+// The worker on a thread of its own.
+class GetDBWorker final : public platform::Thread {
+ public:
+  explicit GetDBWorker(std::unique_ptr<GetDBThread> job)
+      : platform::Thread(/*freeOnTerminate=*/true), job_(std::move(job)) {}
+
+ protected:
+  void Execute() override {
+    job_->Execute();
+    // The job's last act (its onFinished) runs while the thread still does.
+    job_.reset();
+  }
+
+ private:
+  std::unique_ptr<GetDBThread> job_;
+};
+
 }  // namespace
 
 void GetDBThread::Launch(std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
                          std::string url, std::string catalogFile, HttpTimeouts timeouts,
-                         std::function<void()> onFinished) {
-  (new GetDBThread(std::move(window), blockIndex, std::move(url), std::move(catalogFile), timeouts,
-                   std::move(onFinished)))
-      ->Start();
+                         std::function<void()> onFinished, std::uint64_t maxCatalogueBytes) {
+  std::unique_ptr<GetDBThread> job(new GetDBThread(std::move(window), blockIndex, std::move(url),
+                                                   std::move(catalogFile), timeouts,
+                                                   std::move(onFinished), maxCatalogueBytes));
+  (new GetDBWorker(std::move(job)))->Start();
 }
 
 void GetDBThread::Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
                          std::string catalogFile, HttpTimeouts timeouts,
-                         std::function<void()> onFinished) {
+                         std::function<void()> onFinished, std::uint64_t maxCatalogueBytes) {
   Launch(std::make_shared<WindowLink>(window), blockIndex, std::move(url), std::move(catalogFile),
-         timeouts, std::move(onFinished));
+         timeouts, std::move(onFinished), maxCatalogueBytes);
+}
+
+void GetDBThread::Queue(WorkQueue& queue, std::shared_ptr<WindowLink> window,
+                        std::int32_t blockIndex, std::string url, std::string catalogFile,
+                        std::function<void()> onFinished) {
+  // Shared, as a queued job must be copyable; the queue holds the only copy.
+  std::shared_ptr<GetDBThread> job(new GetDBThread(std::move(window), blockIndex, std::move(url),
+                                                   std::move(catalogFile), {},
+                                                   std::move(onFinished), kMaxCatalogueBytes));
+  queue.Post([job = std::move(job)] { job->Execute(); });
 }
 
 GetDBThread::GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
                          std::string url, std::string catalogFile, HttpTimeouts timeouts,
-                         std::function<void()> onFinished)
-    : platform::Thread(/*freeOnTerminate=*/true),
-      FUrl(std::move(url)),
+                         std::function<void()> onFinished, std::uint64_t maxCatalogueBytes)
+    : FUrl(std::move(url)),
       FFileName(std::move(catalogFile)),
       FBlockIndex(blockIndex),
       FWindow(std::move(window)),
       FTimeouts(timeouts),
-      FOnFinished(std::move(onFinished)) {}
+      FOnFinished(std::move(onFinished)),
+      FMaxCatalogueBytes(maxCatalogueBytes) {}
 
 GetDBThread::~GetDBThread() {
   if (FOnFinished) FOnFinished();
@@ -87,7 +118,7 @@ void GetDBThread::Execute() {
 RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
   HttpClient http(FTimeouts, [link = FWindow.get()] { return link->IsCut(); });
   const Validators held = CatalogueOpens(FFileName) ? ReadValidators(FFileName) : Validators{};
-  return http.DownloadIfChanged(FUrl, downloaded, held, kMaxUnpackedSize);
+  return http.DownloadIfChanged(FUrl, downloaded, held, FMaxCatalogueBytes);
 }
 
 // The unpacked catalogue replaces the old one in one step, so a damaged
@@ -96,12 +127,14 @@ RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded
 // killed while it recorded a cached picture); it holds pages of the old
 // catalogue, which SQLite would play into the new one at its first open, so
 // it goes before the swap, never after it. So do the old validators; the new
-// ones follow the swap, so they never describe another catalogue.
+// ones follow the swap, so they never describe another catalogue. A catalogue
+// that is more than plain data is refused like a damaged one.
 void GetDBThread::InstallCatalogue(const std::string& downloaded,
                                    const Validators& validators) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
-  if (!UnpackFile(downloaded, unpacked) || !DeleteUntilGone(FFileName + "-journal") ||
-      !ForgetValidators(FFileName) || !ReplaceAtomically(unpacked, FFileName)) {
+  if (!UnpackFile(downloaded, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
+      !DeleteUntilGone(FFileName + "-journal") || !ForgetValidators(FFileName) ||
+      !ReplaceAtomically(unpacked, FFileName)) {
     DeleteUntilGone(unpacked);
     return;
   }

@@ -6,43 +6,65 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Thread.h"
+#include "catalogue/CatalogueBounds.h"
 #include "sync/HttpClient.h"
 #include "sync/MainWindowPort.h"
 #include "sync/WindowLink.h"
 
 namespace tessivar {
 
+class WorkQueue;
+
 // `path` with the extension of its file name replaced by `extension` (".td1"),
 // or with `extension` appended when the file name has none. A dot in a folder
 // name or at the start of the file name is not an extension.
 std::string ReplaceFileExtension(const std::string& path, std::string_view extension);
 
+// How many catalogue downloads the window runs at once: a directory file may
+// name a thousand blocks, and each download holds a connection, a file being
+// written and the decoder's memory.
+inline constexpr int kCatalogueDownloadsAtOnce = 4;
+
 // Fetches the catalogue of one block, puts it in place and tells the window
-// that the block's catalogue has arrived. One per block with a catalogue URL,
-// all running side by side; each frees itself when done. It reaches the
-// window only through its link: once the link is cut its download ends as
-// failed and the window hears nothing more.
-class GetDBThread : public platform::Thread {
+// that the block's catalogue has arrived. The window runs these as jobs of a
+// queue with a few workers; each may also run on a thread of its own. It
+// reaches the window only through its link: once the link is cut its download
+// ends as failed and the window hears nothing more.
+//
+// A catalogue larger than `maxCatalogueBytes`, packed or unpacked, is
+// refused, and so is one that is not plain data (CatalogueHoldsOnlyData):
+// the earlier catalogue stays in use.
+class GetDBThread {
  public:
-  // Creates the worker and starts it at once. `onFinished` runs on the worker
-  // thread as its very last act, however the worker ended.
+  // Creates the worker and starts it at once on a thread of its own, which
+  // frees itself. `onFinished` runs on that thread as its very last act,
+  // however the worker ended.
   static void Launch(std::shared_ptr<WindowLink> window, std::int32_t blockIndex, std::string url,
                      std::string catalogFile, HttpTimeouts timeouts = {},
-                     std::function<void()> onFinished = {});
+                     std::function<void()> onFinished = {},
+                     std::uint64_t maxCatalogueBytes = kMaxCatalogueBytes);
   // For a window that outlives the worker: a link that is never cut.
   static void Launch(MainWindowPort& window, std::int32_t blockIndex, std::string url,
                      std::string catalogFile, HttpTimeouts timeouts = {},
-                     std::function<void()> onFinished = {});
+                     std::function<void()> onFinished = {},
+                     std::uint64_t maxCatalogueBytes = kMaxCatalogueBytes);
+  // Queues the worker as a job of `queue`. `onFinished` runs as the job's very
+  // last act; for a job the queue drops unbegun (it was stopped), where it is
+  // dropped.
+  static void Queue(WorkQueue& queue, std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
+                    std::string url, std::string catalogFile,
+                    std::function<void()> onFinished = {});
 
-  ~GetDBThread() override;
+  ~GetDBThread();
+  GetDBThread(const GetDBThread&) = delete;
+  GetDBThread& operator=(const GetDBThread&) = delete;
 
- protected:
-  void Execute() override;
+  void Execute();
 
  private:
   GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockIndex, std::string url,
-              std::string catalogFile, HttpTimeouts timeouts, std::function<void()> onFinished);
+              std::string catalogFile, HttpTimeouts timeouts, std::function<void()> onFinished,
+              std::uint64_t maxCatalogueBytes);
 
   RevalidatedDownload DownloadCatalogue(const std::string& downloaded) const;
   void InstallCatalogue(const std::string& downloaded, const Validators& validators) const;
@@ -55,6 +77,7 @@ class GetDBThread : public platform::Thread {
   const std::shared_ptr<WindowLink> FWindow;
   const HttpTimeouts FTimeouts;
   const std::function<void()> FOnFinished;
+  const std::uint64_t FMaxCatalogueBytes;
 };
 
 }  // namespace tessivar

@@ -106,10 +106,9 @@ std::array<std::uint8_t, 13> AloneHeader(const std::uint8_t* properties,
 // or an end marker comes first, and fails on damaged data and on input that
 // runs out before either; bytes after that point are never looked at.
 bool Decode(int source, const std::uint8_t* properties, std::uint32_t unpackedSize,
-            OutputFile& destination) {
+            std::uint64_t memoryLimit, OutputFile& destination) {
   LzmaStream stream;
-  // The memory limit is already enforced by the size bound and the dictionary clamp.
-  if (lzma_alone_decoder(stream.Get(), UINT64_MAX) != LZMA_OK) return false;
+  if (lzma_alone_decoder(stream.Get(), memoryLimit) != LZMA_OK) return false;
   const auto header = AloneHeader(properties, unpackedSize);
   stream->next_in = header.data();
   stream->avail_in = header.size();
@@ -135,6 +134,9 @@ bool Decode(int source, const std::uint8_t* properties, std::uint32_t unpackedSi
     if (!destination.Write(output.get(), produced)) return false;
     remaining -= produced;
     if (result == LZMA_STREAM_END) return true;  // end marker: keep what came before it
+    if (result == LZMA_MEMLIMIT_ERROR)
+      platform::LogWarning("sync", "a packed file refused: its dictionary needs more than " +
+                                       std::to_string(memoryLimit) + " bytes");
     if (result != LZMA_OK) return false;
     if (inputEnded && stream->avail_in == 0 && produced == 0) return false;  // cut short
   }
@@ -159,7 +161,7 @@ lzma_options_lzma PackOptions(std::uint64_t sourceSize) {
 }  // namespace
 
 bool UnpackFile(const std::string& source, const std::string& destination,
-                std::uint64_t maxUnpackedSize) {
+                std::uint64_t maxUnpackedSize, std::uint64_t memoryLimit) {
   platform::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.IsOpen()) return false;
   std::array<std::uint8_t, kHeaderBytes> header;
@@ -176,7 +178,8 @@ bool UnpackFile(const std::string& source, const std::string& destination,
 
   OutputFile out(destination);
   if (!out.IsOpen()) return false;
-  if (!Decode(in.Get(), header.data() + kSizeFieldBytes, unpackedSize, out)) return false;
+  if (!Decode(in.Get(), header.data() + kSizeFieldBytes, unpackedSize, memoryLimit, out))
+    return false;
   return out.Commit();
 }
 

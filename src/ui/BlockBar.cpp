@@ -19,6 +19,7 @@
 #include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/GetDBThread.h"
+#include "sync/WorkQueue.h"
 #include "ui/NarrowText.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
@@ -63,9 +64,15 @@ void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection&
   std::vector<std::int32_t>& sharing = FBlocksByCatalogue[block.db];
   sharing.push_back(index);
   if (sharing.size() > 1) return;
+  if (!FCatalogueQueue) FCatalogueQueue.reset(new WorkQueue(kCatalogueDownloadsAtOnce));
   ++*FCatalogueDownloads;
-  GetDBThread::Launch(FWorkerLink, index, block.durl, DataFolder() + block.db, {},
-                      [downloads = FCatalogueDownloads] { --*downloads; });
+  GetDBThread::Queue(*FCatalogueQueue, FWorkerLink, index, block.durl, DataFolder() + block.db,
+                     [downloads = FCatalogueDownloads] { --*downloads; });
+}
+
+void TFormMain::StopCatalogueQueue::operator()(WorkQueue* queue) const {
+  queue->Stop();
+  DeleteWhenEnded(queue);
 }
 
 void TFormMain::LoadBlockImage(int blockIndex, const std::string& imagePath) {
@@ -124,6 +131,7 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
   }
   const _tagBlockData* block = BlockData(sender);
   if (block == nullptr) return;
+  EndPassingStatus();
   FCurrentBlock = block->index;
   // The grid is built again for this block: the last block's previews may go.
   CacheFilesInUse().ClearShown(CacheUse::View::Grid);

@@ -106,7 +106,7 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
     }
   } closeCatalogue{*this};
   if (!FDatabase.Open(catalogFile) || !FRecordset.Query(GridCellsStatement())) return;
-  const std::int32_t count = FRecordset.RecordCount;
+  const std::int32_t count = std::min(FRecordset.RecordCount, kMostCells);
   if (count < 1) return;
   FCount = count;
 

@@ -60,6 +60,13 @@ class TImageDBPreview {
   // How far from the view, in heights of the view above and below it, cells
   // keep their pictures: a scroll back and forth within it decodes nothing.
   static constexpr double kScreensKeptAroundView = 1;
+  // The most cells a grid shows; a catalogue's rows past them get none. Each
+  // cell is a control of the scene, made once and kept for the window's life,
+  // and a grid is built in one go on the window's thread: ten thousand cells
+  // (a few hundred rows to scroll, far beyond any real block) build in about
+  // a second and take some tens of MiB, where a million would hold the window
+  // for minutes and take gigabytes.
+  static constexpr std::int32_t kMostCells = 10000;
 
   TImageDBPreview(PreviewGridHost& host, TdxGUIObjectLayer* layer);
   TImageDBPreview(const TImageDBPreview&) = delete;

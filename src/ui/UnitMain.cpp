@@ -18,6 +18,7 @@
 #include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/ScheduleThread.h"
+#include "sync/WorkQueue.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
@@ -47,18 +48,20 @@ TFormMain::TFormMain(QWidget* parent)
 }
 
 // Every worker is asked to stop before any is waited for, and all are gone
-// before any member: the scheduler, its fetchers, the button-image workers
-// and the message client are joined; the self-freeing downloads find the link
-// cut and end on their own without touching the window. The preview grid goes
-// before the scene that holds its cells.
+// before any member: the scheduler, its fetchers, the button-image workers,
+// the catalogue queue and the message client are joined; the self-freeing
+// downloads find the link cut and end on their own without touching the
+// window. The preview grid goes before the scene that holds its cells.
 TFormMain::~TFormMain() {
   FWorkerLink->Cut();
   for (const auto& worker : FBtnImgThreads)
     if (worker) worker->Stop();
+  if (FCatalogueQueue) FCatalogueQueue->Stop();
   if (FScheduler) FScheduler->Stop();
   if (FUdpClient) FUdpClient->Stop();
   if (FCacheTrim) FCacheTrim->Stop();
   FBtnImgThreads.clear();
+  FCatalogueQueue.reset();
   FScheduler.reset();
   FUdpClient.reset();
   FCacheTrim.reset();

@@ -60,6 +60,7 @@ class GetBtnImgThread;
 class ScheduleThread;
 class TImageDBPreview;
 class UdpClientThread;
+class WorkQueue;
 
 // How the window starts its workers and reaches the message client. Each is
 // optional: one that is not set is not started (or not called).
@@ -377,6 +378,14 @@ class TFormMain : public QWidget,
   std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
   // Shared with the downloads, which may end after the window is gone.
   std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
+  // Stops the catalogue downloads' queue and waits for its workers, whose
+  // downloads end at once once the link is cut. Defined where the queue's
+  // class is complete.
+  struct StopCatalogueQueue {
+    void operator()(WorkQueue* queue) const;
+  };
+  // Runs the catalogue downloads a few at a time; made with the first one.
+  std::unique_ptr<WorkQueue, StopCatalogueQueue> FCatalogueQueue;
   // Shared with the self-freeing workers, which may end after the window is gone.
   std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(*this);
 

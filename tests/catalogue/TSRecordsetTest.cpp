@@ -5,7 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "catalogue/CatalogueBounds.h"
 #include "catalogue/CatalogueStatements.h"
+#include "catalogue/HostileCatalogues.h"
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "support/CatalogueFixture.h"
@@ -177,6 +179,27 @@ TEST_F(TSRecordsetTest, AnUpdateWaitsForAnotherConnectionsReadToFinish) {
   EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=3"), "/c/3.jpg");
 }
 
+// Rows past the bound are never stepped to; past it every field reads as NULL.
+TEST_F(TSRecordsetTest, AStatementStopsAtTheRowBound) {
+  TSRecordset rs(&db_, 2);
+  ASSERT_TRUE(rs.Query("select ID from pic_new where ID notnull order by ID desc"));
+  EXPECT_EQ(rs.RecordCount, 2);
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 3);
+  ASSERT_TRUE(rs.Next());
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 2);
+  EXPECT_FALSE(rs.Next());
+  EXPECT_EQ(rs.FieldAsString("ID"), "");
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 0);
+  EXPECT_FALSE(rs.Next());
+}
+
+TEST_F(TSRecordsetTest, AnEndlessStatementEndsAtTheDefaultBound) {
+  TSRecordset rs(&db_);
+  ASSERT_TRUE(rs.Query(fixture::kEndlessRows));
+  EXPECT_EQ(rs.RecordCount, kMaxQueryRows);
+  EXPECT_EQ(rs.FieldAsInteger("ID"), 1);
+}
+
 TEST(TSRecordsetWithoutDatabase, AnswersFalseAndEmpty) {
   TSDatabase neverOpened;
   neverOpened.Close();
@@ -212,6 +235,40 @@ TEST(TSDatabaseFiles, ATextIdColumnHoldingNumbersReadsAsIntegers) {
   EXPECT_EQ(rs.FieldAsString("ID"), "7");
 }
 
+// Whatever a catalogue holds, a connection to it cannot fill the disk,
+// rewrite the catalogue's schema or make a huge value: a catalogue put in
+// place before catalogues were checked may still carry a trigger.
+TEST(TSDatabaseFiles, AConnectionBoundsWhatACatalogueCanDo) {
+  TempFolder folder;
+  const std::string path = folder / "b1.db";
+  RunSql(path, fixture::PlainSchema() + R"(
+    create table filler (x);
+    create trigger fill after update on pic_new begin
+      insert into filler select zeroblob(900000) from
+        (with recursive n(i) as (select 1 union all select i + 1 from n limit 160) select i from n);
+    end;
+  )");
+  TSDatabase db;
+  ASSERT_TRUE(db.Open(path));
+  TSRecordset rs(&db);
+
+  // 160 values of 900,000 bytes are more than the file may grow to: the
+  // update fails as a whole.
+  rs.Query(RecordCachedPictureStatement(kCatalogueTable, "/c/1.jpg", 1));
+  rs.Close();
+  EXPECT_LE(std::filesystem::file_size(path), kMaxCatalogueFileBytes);
+  EXPECT_EQ(QueryText(path, "select count(*) from filler"), "0");
+  EXPECT_EQ(QueryText(path, "select LCLT from pic_new"), "<null>");
+
+  rs.Query("pragma writable_schema = on");
+  rs.Query("update sqlite_master set sql = 'create table pic_new (x)' where name = 'fill'");
+  rs.Close();
+  EXPECT_EQ(QueryText(path, "select type from sqlite_master where name = 'fill'"), "trigger");
+
+  ASSERT_TRUE(rs.Query("select zeroblob(2000000) as v"));
+  EXPECT_EQ(rs.RecordCount, 0);
+}
+
 TEST(TSDatabaseFiles, AnUnusableCatalogueGivesNoRowsAndIsNeverCreated) {
   TempFolder folder;
   const std::string missing = folder / "missing.db";
@@ -230,7 +287,8 @@ TEST(TSDatabaseFiles, AnUnusableCatalogueGivesNoRowsAndIsNeverCreated) {
       // The file is not created: catalogues only ever come from the server.
       {"missing file", missing, false},
       {"empty file", empty, true},
-      {"not a database", notDatabase, true},
+      // Opening reads the page size to bound the file's growth.
+      {"not a database", notDatabase, false},
       {"a folder", directory, false},
   };
   for (const auto& c : cases) {

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/HostileCatalogues.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
 #include "sync/RecordingWindow.h"
+#include "sync/WorkQueue.h"
 
 namespace tessivar {
 
@@ -28,12 +31,15 @@ using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
-// Catalogue bytes with the zeros and high bytes of a real database file.
+// The bytes of a real catalogue whose one row tells it apart by `seed`.
 std::string CatalogueBytes(char seed) {
-  std::string bytes = std::string("SQLite format 3") + '\0';
-  for (int i = 0; i < 8192; ++i) bytes += static_cast<char>(i % 97 == 0 ? 0 : seed + i * 13);
-  return bytes;
+  TempFolder folder;
+  fixture::WriteCatalogue(folder / "c.db", {{.id = 1, .t1 = "A", .t2 = std::string(40, seed)}});
+  return ReadFileBytes(folder / "c.db");
 }
+
+// A catalogue bound small enough for the tests to pass it cheaply.
+constexpr std::uint64_t kBound = 256 * 1024;
 
 class GetDBThreadTest : public ::testing::Test {
  protected:
@@ -203,6 +209,106 @@ TEST_F(GetDBThreadTest, BlocksFetchTheirCataloguesSideBySide) {
             (WindowCall{"CatalogueArrived", 1, Catalogue("b.db"), true, CatalogueBytes('b')}));
   EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
             (std::set<std::string>{"a.db", "a.db:validators", "b.db", "b.db:validators"}));
+}
+
+// A catalogue that is more than data, or larger than the bound, is refused
+// like a damaged one: the earlier catalogue stays whole and makes the block
+// ready, and nothing of the new one is left.
+TEST_F(GetDBThreadTest, RefusedCataloguesLeaveTheEarlierOneInUse) {
+  struct Case {
+    std::string what;
+    std::string packed;
+  };
+  std::vector<Case> cases;
+  for (const auto& hostile : fixture::kHostileCatalogues) {
+    TempFolder made;
+    fixture::RunSql(made / "c.db", hostile.sql);
+    cases.push_back({hostile.what, Packed(ReadFileBytes(made / "c.db"))});
+  }
+  // Zeros pack to next to nothing: only the declared size is large.
+  cases.push_back({"unpacking to more than the bound",
+                   Packed(CatalogueBytes('l') + std::string(kBound, '\0'))});
+  // Bytes after the packed stream are never unpacked: only the download is large.
+  cases.push_back({"larger than the bound as downloaded",
+                   Packed(CatalogueBytes('d')) + std::string(kBound, 'x')});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ContentServer server(folder.Path() / "site");
+    RecordingWindow window;
+    const std::string catalogue = folder / "b1.db";
+    WriteFileBytes(catalogue, CatalogueBytes('o'));
+    server.AddFile("db/b1.pak", c.packed);
+
+    GetDBThread::Launch(window, 1, server.Url("db/b1.pak"), catalogue, {}, window.FinishHook(),
+                        kBound);
+    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+
+    EXPECT_EQ(
+        window.Calls(),
+        (std::vector<WindowCall>{{"CatalogueArrived", 1, catalogue, true, CatalogueBytes('o')}}));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"b1.db", "site"}));
+  }
+}
+
+// Thirty blocks through a queue of a few workers: never more downloads at
+// once than workers, and every block gets its catalogue. Each download is
+// held at the server until the test has seen it arrive, so downloads that
+// were not queued would pile up there.
+TEST_F(GetDBThreadTest, AQueueRunsAFewDownloadsAtOnceAndAllOfThem) {
+  constexpr int kBlocks = 30;
+  const auto path = [](int block) { return "db/" + std::to_string(block) + ".pak"; };
+  for (int block = 0; block < kBlocks; ++block) {
+    server_->AddFile(path(block), Packed(CatalogueBytes(static_cast<char>('A' + block))));
+    server_->Stall(path(block));
+  }
+  const auto link = std::make_shared<WindowLink>(window_);
+  WorkQueue queue(kCatalogueDownloadsAtOnce);
+  for (int block = 0; block < kBlocks; ++block)
+    GetDBThread::Queue(queue, link, block, server_->Url(path(block)),
+                       Catalogue(std::to_string(block) + ".db"), window_.FinishHook());
+
+  std::size_t released = 0;
+  ASSERT_TRUE(dispatcher_.RunUntil([&] {
+    const std::vector<std::string> requested = server_->RequestedPaths();
+    for (; released < requested.size(); ++released) server_->ClearFault(requested[released]);
+    return window_.FinishedWorkers() == kBlocks;
+  }));
+
+  EXPECT_LE(server_->MostRunning(), kCatalogueDownloadsAtOnce);
+  std::set<int> arrived;
+  for (const WindowCall& call : window_.Calls()) {
+    EXPECT_EQ(call.fileContent, CatalogueBytes(static_cast<char>('A' + call.blockIndex)))
+        << call.blockIndex;
+    arrived.insert(call.blockIndex);
+  }
+  EXPECT_EQ(arrived.size(), static_cast<std::size_t>(kBlocks));
+}
+
+// Stopped with downloads in hand and more waiting: the jobs not begun are
+// dropped, those in hand end once the link is cut, and the window hears
+// nothing more.
+TEST_F(GetDBThreadTest, AStoppedQueueDropsWhatWaitsAndEndsWhatRuns) {
+  constexpr int kBlocks = 10;
+  server_->AddFile("db/b.pak", Packed(CatalogueBytes('n')));
+  server_->Stall("db/b.pak");
+  const auto link = std::make_shared<WindowLink>(window_);
+  WorkQueue queue(kCatalogueDownloadsAtOnce);
+  for (int block = 0; block < kBlocks; ++block)
+    GetDBThread::Queue(queue, link, block, server_->Url("db/b.pak"),
+                       Catalogue(std::to_string(block) + ".db"), window_.FinishHook());
+  ASSERT_TRUE(server_->WaitForRunning(kCatalogueDownloadsAtOnce));
+
+  link->Cut();
+  queue.Stop();
+  EXPECT_GE(window_.FinishedWorkers(), kBlocks - kCatalogueDownloadsAtOnce);
+  ASSERT_TRUE(dispatcher_.RunUntil([&] { return queue.Finished(); }));
+  WaitForWorkers(kBlocks);
+
+  EXPECT_EQ(server_->Requests().size(), static_cast<std::size_t>(kCatalogueDownloadsAtOnce));
+  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{});
 }
 
 }  // namespace

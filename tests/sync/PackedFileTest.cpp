@@ -189,6 +189,21 @@ TEST_F(PackedFileTest, SizeBoundIsInclusiveAndAdjustable) {
   EXPECT_EQ(ReadFileBytes(destination_), plain);
 }
 
+// The decoder's memory follows the dictionary the header asks for (never more
+// than the declared size): one that needs more than the limit fails cleanly,
+// however small the limit is next to the size bound.
+TEST_F(PackedFileTest, DictionaryBeyondTheMemoryLimitFailsTheUnpack) {
+  const std::string plain = CatalogueText(std::size_t{2} << 20);  // packed with a 2 MiB dictionary
+  const std::string packed = Packed(plain);
+  WriteFileBytes(destination_, "earlier");
+
+  EXPECT_FALSE(UnpackFile(packed, destination_, kMaxUnpackedSize, std::uint64_t{1} << 20));
+  EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+
+  ASSERT_TRUE(UnpackFile(packed, destination_, kMaxUnpackedSize, std::uint64_t{3} << 20));
+  EXPECT_EQ(ReadFileBytes(destination_), plain);
+}
+
 // With the bound lifted, a size field of 4 GiB - 1 over a short stream must
 // be met by decoding what is there, not by reserving the declared size first.
 TEST_F(PackedFileTest, HugeSizeFieldWithoutBoundFailsOnTheShortStream) {
