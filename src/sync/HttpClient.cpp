@@ -25,6 +25,25 @@ constexpr long kReceiveBufferBytes = 0x20000;
 constexpr long kMaxRedirects = 5;
 // A content server must not make the client read local files or speak other protocols.
 constexpr const char* kAllowedProtocols = "http,https";
+constexpr const char* kSecureOnly = "https";
+
+// Where a transfer's redirects may lead. One that starts on https stays on
+// https: a redirect to plain http would hand every later request to whoever
+// sits on the path, and a directory file fetched there could keep the
+// program on that server for good.
+const char* RedirectProtocols(const std::string& url) {
+  CURLU* parsed = curl_url();
+  char* scheme = nullptr;
+  if (parsed &&
+      curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+  // libcurl hands the scheme over in lower case.
+  const bool secure = scheme && std::strcmp(scheme, "https") == 0;
+  curl_free(scheme);
+  curl_url_cleanup(parsed);
+  return secure ? kSecureOnly : kAllowedProtocols;
+}
+
 
 // The CA bundle libcurl trusts when it is told nothing else.
 std::string DefaultBundle(CURL* curl) {
@@ -149,7 +168,6 @@ HttpClient::HttpClient(HttpTimeouts timeouts, TransferStop stopped, const Certif
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   // An error status fails at once instead of writing the error page.
@@ -244,6 +262,8 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
     return 0;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  const char* redirects = RedirectProtocols(url);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirects);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
   const CURLcode result = PerformUntilStopped(curl, easy_->multi, stopped_);
@@ -255,9 +275,12 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   const bool closed = target.file.Close();
   const int closeError = closed ? 0 : errno;
   if (result != CURLE_OK || !closed || !((status >= 200 && status <= 299) || status == 304)) {
-    const std::string cause = target.overCeiling
-                                  ? "body over " + std::to_string(maxBytes) + " bytes"
-                                  : FailureCause(result, status, easy_->errorText, closeError);
+    // An https URL itself is always allowed: only a redirect can be refused.
+    const bool leftHttps = redirects == kSecureOnly && result == CURLE_UNSUPPORTED_PROTOCOL;
+    const std::string cause =
+        target.overCeiling ? "body over " + std::to_string(maxBytes) + " bytes"
+        : leftHttps        ? "a redirect from https to another protocol refused"
+                           : FailureCause(result, status, easy_->errorText, closeError);
     platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: " + cause);
   }
   return result == CURLE_OK && closed ? status : 0;

@@ -1,22 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "app/Version.h"
 #include "catalogue/DirectoryFile.h"
 #include "faults/FaultFolders.h"
 #include "faults/WorkerRun.h"
+#include "platform/FileNameCase.h"
+#include "platform/IniFile.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "sync/GetBlocksThread.h"
 #include "sync/GetDBThread.h"
 #include "sync/RecordingWindow.h"
 #include "sync/ScheduleThread.h"
+#include "update/UpdateAppThread.h"
+#include "update/UpdateWindowPort.h"
 
 namespace tessivar {
 
@@ -116,6 +125,138 @@ TEST(ServerNames, ButtonImagesNeverReplaceTheProgramsFiles) {
   for (const auto& [path, content] : programFiles)
     EXPECT_EQ(testsupport::ReadFileBytes(path), content) << path;
   EXPECT_EQ(folders.Outside(), outsideBefore);
+}
+
+// The start picture as the update worker shows it; its status texts are
+// not looked at here.
+class ShownPictures : public UpdateWindowPort {
+ public:
+  void AppendStatusTexts(const std::vector<std::string>&) override {}
+  void ShowPicture(const std::string& path, const std::string&) override { shown_.push_back(path); }
+  // Main thread only: the worker reaches it through Synchronize.
+  const std::vector<std::string>& Shown() const { return shown_; }
+
+ private:
+  std::vector<std::string> shown_;
+};
+
+// A well-formed update key (of RFC 8032's first example): no file the test
+// offers is signed by it.
+constexpr char kSomeUpdateKey[] = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+
+// One directory file naming `name` in every place a server names a file:
+// block 1's catalogue and button image, the start picture and the updater.
+// Block 2, the start picture's caption and the newer program are what the
+// rest of the run still does.
+std::string DirectoryNamingEverywhere(const testsupport::ContentServer& server,
+                                      const std::string& name) {
+  return "[BLOCK]\nnum=2\n"
+         "[bk1]\ntxt=Planted\ndb=" +
+         name + "\ndurl=" + server.Url("db/planted.pak") + "\nimg=" + name +
+         "\nmurl=" + server.Url("img/planted") +
+         "\n[bk2]\ntxt=Good\ndb=good.db\ndurl=" + server.Url("db/good.pak") +
+         "\nimg=good.png\nmurl=" + server.Url("img/good.png") + "\n[FIRST_PIC]\nname=" + name +
+         "\ntext=Welcome\nurl=" + server.Url("pic/planted") +
+         "\n[update]\nver=999999\nname=" + name + "\nurl=" + server.Url("update/planted") +
+         "\nsig=c2ln\n[app]\nver=" + std::to_string(AppVersion + 1) +
+         "\nurl=" + server.Url("app/next") + "\nsig=c2ln\n";
+}
+
+// Each reserved name in several spellings, in all four places at once, with
+// the cache and data folders the application folder (a portable program on a
+// full system volume): the program's files keep their bytes, no file is
+// made under a reserved name, nothing is fetched for it, and the good block,
+// the settings and the newer program's fetch go on. The updater alone may
+// use the updater's own name.
+TEST(ServerNames, ReservedNamesInEveryPlaceAreRefusedAndTheRunGoesOn) {
+  const std::string executable = ExecutableName();
+  const struct {
+    std::string name;
+    bool updaterMayUse;
+  } cases[] = {
+      {"korrin.xn", false},  {"KORRIN.XN", false},         {"Korrin.New", false},
+      {"korrin.etd", false}, {"update.ex~", false},        {"Update.Exe", true},
+      {executable, false},   {executable + ".old", false}, {executable + ".xn", false},
+      {"qt.conf", false},    {"QT6.CONF", false},          {"Qt.Conf", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const apptest::SavedEnvironment savedEnvironment;
+    const FaultFolders folders;
+    AppFolder = CacheFolder = folders.App().string() + "/";
+    testsupport::ContentServer server(folders.Site());
+    for (const char* path : {"img/planted", "pic/planted", "update/planted"})
+      server.AddFile(path, "planted by the server");
+    server.AddFile("db/planted.pak", synctest::Packed("planted by the server"));
+    synctest::WritePictureCatalogue(folders.Root() / "good.db",
+                                    {{1, "Good", "Cats", server.Url("pic/1.jpg"), "one", {}}});
+    server.AddFile("db/good.pak",
+                   synctest::Packed(testsupport::ReadFileBytes(folders.Root() / "good.db")));
+    server.AddFile("img/good.png", "the good image");
+    server.AddFile("app/next", "the next program");
+    server.AddFile("ddf.txt", synctest::Packed(DirectoryNamingEverywhere(server, c.name)));
+    // The program's files as a run leaves them; the toolkit's are not there.
+    // The settings file takes this run's values beside its own.
+    std::map<std::string, std::string> before;
+    for (const std::string& own : {std::string("korrin.new"), std::string("update.exe"), executable,
+                                   executable + ".old", executable + ".xn"})
+      before[own] = "the program's own " + own;
+    for (const auto& [name, content] : before)
+      testsupport::WriteFileBytes(folders.AppFile(name), content);
+    testsupport::WriteFileBytes(folders.AppFile("korrin.xn"), "[WIN]\nwidth=800\n");
+    testsupport::QueueDispatcher dispatcher;
+    synctest::RecordingWindow window;
+    ShownPictures pictures;
+    std::atomic<bool> updateEnded{false};
+
+    GetBlocksThread::Launch(
+        window, folders.AppFile("df.rar"), server.Url("ddf.txt"),
+        [&](const std::string& directory) {
+          UpdateAppThread::Launch(pictures, directory,
+                                  {.pause = std::chrono::milliseconds(0),
+                                   .publicKey = kSomeUpdateKey,
+                                   .timeouts = TestLimits()},
+                                  [&] { updateEnded = true; });
+        },
+        TestLimits(), window.FinishHook());
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    // The catalogue workers, started as the window starts them for each block.
+    const DirectoryFile directory(folders.AppFile("df.rar"));
+    int catalogues = 0;
+    for (int n = 1; n <= 2; ++n) {
+      const BlockSection block = directory.Block(n);
+      if (block.durl.empty() || block.db.empty()) continue;
+      ++catalogues;
+      GetDBThread::Launch(window, n - 1, block.durl, AppFolder + block.db, TestLimits(),
+                          window.FinishHook());
+    }
+    ASSERT_TRUE(dispatcher.RunUntil(
+        [&] { return window.FinishedWorkers() == 1 + catalogues && updateEnded; }));
+
+    for (const auto& [name, content] : before)
+      EXPECT_EQ(testsupport::ReadFileBytes(folders.AppFile(name)), content) << name;
+    const std::set<std::string> made = testsupport::FolderEntries(folders.App());
+    for (const std::string& entry : made)
+      EXPECT_TRUE(before.contains(entry) || entry == "korrin.xn" ||
+                  !platform::EqualIgnoringCase(entry, c.name))
+          << entry;
+    for (const std::string& path : server.RequestedPaths()) {
+      EXPECT_NE(path, "/db/planted.pak");
+      EXPECT_NE(path, "/img/planted");
+      EXPECT_NE(path, "/pic/planted");
+      EXPECT_TRUE(c.updaterMayUse || path != "/update/planted");
+    }
+    EXPECT_TRUE(made.contains("good.db"));
+    EXPECT_TRUE(made.contains("good.png"));
+    EXPECT_EQ(window.CallsOf({"CatalogueArrived"}).size(), 1u);
+    EXPECT_TRUE(pictures.Shown().empty());
+    const platform::IniFile settings(folders.AppFile("korrin.xn"));
+    EXPECT_EQ(settings.ReadString("WIN", "width", ""), "800");
+    EXPECT_EQ(settings.ReadString("FIRST_PIC", "FILE", "unset"), "");
+    EXPECT_EQ(settings.ReadString("FIRST_PIC", "text", ""), "Welcome");
+    const std::vector<std::string> requested = server.RequestedPaths();
+    EXPECT_NE(std::ranges::find(requested, "/app/next"), requested.end());
+  }
 }
 
 // Block captions, category names, picture captions and file names with

@@ -65,13 +65,15 @@ std::string Filled(std::string text, const std::map<std::string, std::string>& v
 }  // namespace
 
 Nginx::Nginx(fs::path documentRoot, std::string sitePath, Scheme scheme,
-             ServerCertificate certificate)
+             ServerCertificate certificate, std::vector<Redirect> redirects)
     : documentRoot_(std::move(documentRoot)),
       sitePath_(std::move(sitePath)),
       scheme_(scheme),
-      certificate_(std::move(certificate)) {
+      certificate_(std::move(certificate)),
+      redirects_(std::move(redirects)) {
   fs::create_directories(documentRoot_);
   port_ = FreePort();
+  if (!redirects_.empty()) redirectPort_ = FreePort();
   Start();
 }
 
@@ -82,6 +84,11 @@ Nginx::~Nginx() {
 std::string Nginx::Url(const std::string& path) const {
   return std::string(scheme_ == Scheme::Https ? "https" : "http") +
          "://127.0.0.1:" + std::to_string(port_) + sitePath_ + path;
+}
+
+std::string Nginx::RedirectUrl(const std::string& path) const {
+  return std::string(scheme_ == Scheme::Https ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(redirectPort_) + path;
 }
 
 void Nginx::Restart(ServerCertificate certificate) {
@@ -117,7 +124,19 @@ void Nginx::WriteConfiguration() const {
        << prefix << "access.log requests;\n";
   for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
     main << "  " << kind << "_temp_path " << prefix << kind << ";\n";
-  main << "  include " << prefix << "site.conf;\n}\n";
+  main << "  include " << prefix << "site.conf;\n";
+  if (!redirects_.empty()) {
+    main << "  server {\n    listen 127.0.0.1:" << redirectPort_
+         << (scheme_ == Scheme::Https ? " ssl" : "") << ";\n"
+         << "    ssl_certificate " << certificate_.certificate.string() << ";\n"
+         << "    ssl_certificate_key " << certificate_.key.string() << ";\n"
+         << "    root " << documentRoot_.string() << ";\n";
+    for (const Redirect& redirect : redirects_)
+      main << "    location = " << redirect.path << " { return 302 " << redirect.location
+           << "; }\n";
+    main << "  }\n";
+  }
+  main << "}\n";
   WriteFileBytes(prefix_.Path() / "nginx.conf", main.str());
 }
 

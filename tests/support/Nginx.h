@@ -22,10 +22,18 @@ class Nginx {
  public:
   enum class Scheme { Http, Https };
 
+  // A path that a test-only server block beside the site's answers with 302
+  // and `location`, on a port of its own with the site's scheme, certificate
+  // and document root (RedirectUrl): a location of one path stays on it.
+  struct Redirect {
+    std::string path;
+    std::string location;
+  };
+
   // The site folder is `documentRoot` + `sitePath` ("/" or "/name/"). The
   // certificate is served over https, and only loaded over http.
   Nginx(std::filesystem::path documentRoot, std::string sitePath, Scheme scheme,
-        ServerCertificate certificate);
+        ServerCertificate certificate, std::vector<Redirect> redirects = {});
   ~Nginx();
   Nginx(const Nginx&) = delete;
   Nginx& operator=(const Nginx&) = delete;
@@ -33,6 +41,8 @@ class Nginx {
   int Port() const { return port_; }
   // "http(s)://127.0.0.1:PORT" + the site path + `path`.
   std::string Url(const std::string& path) const;
+  // "http(s)://127.0.0.1:PORT" + `path` on the redirecting server block.
+  std::string RedirectUrl(const std::string& path) const;
 
   // Stops and starts again on the same port with another certificate.
   void Restart(ServerCertificate certificate);
@@ -50,7 +60,9 @@ class Nginx {
   std::string sitePath_;
   Scheme scheme_;
   ServerCertificate certificate_;
+  std::vector<Redirect> redirects_;
   int port_ = 0;
+  int redirectPort_ = 0;
   std::unique_ptr<ChildProcess> process_;
 };
 
