@@ -1,4 +1,4 @@
-#include "update/Base64.h"
+#include "app/Base64.h"
 
 #include <sodium.h>
 

@@ -6,6 +6,7 @@
 #include "app/CacheDrive.h"
 #include "app/Deployment.h"
 #include "app/ServerAddress.h"
+#include "app/UpdatePublicKey.h"
 #include "app/UserFolders.h"
 #include "platform/CpuClock.h"
 #include "platform/Volumes.h"
@@ -52,7 +53,8 @@ void LoadDeploymentSettings() {
   ServerPort = server.port;
   DefaultDirectoryUrl =
       DirectoryUrlForHost(SettingWithOverride("TESSIVAR_CONTENT_HOST", TESSIVAR_CONTENT_HOST));
-  UpdatePublicKey = SettingWithOverride("TESSIVAR_UPDATE_PUBLIC_KEY", TESSIVAR_UPDATE_PUBLIC_KEY);
+  UpdatePublicKey = UsableUpdatePublicKey(
+      SettingWithOverride("TESSIVAR_UPDATE_PUBLIC_KEY", TESSIVAR_UPDATE_PUBLIC_KEY));
 }
 
 bool InitEnvironment() {

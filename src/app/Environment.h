@@ -29,7 +29,9 @@ extern std::string ServerHost;
 extern std::uint16_t ServerPort;         // 7539 unless the setting names another
 extern std::string DefaultDirectoryUrl;  // "http://" + content host + "/mirvale/ddf.txt"
 // Base64 of the Ed25519 key that downloaded program files must be signed by
-// (TESSIVAR_UPDATE_PUBLIC_KEY); empty: no program file is ever installed.
+// (TESSIVAR_UPDATE_PUBLIC_KEY); empty: no program file is ever fetched or
+// installed. A value that is not the base64 of a 32-byte key is read as empty
+// (and logged) by LoadDeploymentSettings.
 extern std::string UpdatePublicKey;
 extern float SpeedFactor;  // seconds of every animated view change: 0, 0.3 or 0.4
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/Environment.h"
+#include "app/UrlScheme.h"
 #include "platform/FileExists.h"
 #include "platform/IniFile.h"
+#include "platform/Log.h"
 
 namespace tessivar {
 
@@ -12,6 +14,19 @@ namespace {
 
 platform::IniFile OpenSettings() {
   return platform::IniFile(SettingsFilePath());
+}
+
+// The signature and the version it was checked for live side by side in the
+// section of the directory file that offered the file.
+RecordedSignature ReadRecordedSignature(const char* section) {
+  const auto settings = OpenSettings();
+  return {settings.ReadString(section, "sig", ""), settings.ReadInteger(section, "sigver", 0)};
+}
+
+void WriteRecordedSignature(const char* section, const RecordedSignature& signature) {
+  auto settings = OpenSettings();
+  settings.WriteString(section, "sig", signature.sig);
+  settings.WriteInteger(section, "sigver", signature.ver);
 }
 
 }  // namespace
@@ -66,6 +81,12 @@ void WriteServerPublished(const std::string& firstFile, const std::string& first
   auto settings = OpenSettings();
   settings.WriteString("FIRST_PIC", "FILE", firstFile);
   settings.WriteString("FIRST_PIC", "text", firstText);
+  const std::string current = settings.ReadString("DDF", "url", DefaultDirectoryUrl);
+  if (LeavesHttps(current, directoryUrl)) {
+    platform::LogWarning("update", "next directory file address " + directoryUrl +
+                                       " refused: it leaves https; " + current + " stays");
+    return;
+  }
   settings.WriteString("DDF", "url", directoryUrl);
 }
 
@@ -83,20 +104,20 @@ void WriteUpdaterVersion(int version) {
   OpenSettings().WriteInteger("update", "ver", version);
 }
 
-std::string ReadUpdaterSignature() {
-  return OpenSettings().ReadString("update", "sig", "");
+RecordedSignature ReadUpdaterSignature() {
+  return ReadRecordedSignature("update");
 }
 
-void WriteUpdaterSignature(const std::string& signature) {
-  OpenSettings().WriteString("update", "sig", signature);
+void WriteUpdaterSignature(const RecordedSignature& signature) {
+  WriteRecordedSignature("update", signature);
 }
 
-std::string ReadNewProgramSignature() {
-  return OpenSettings().ReadString("app", "sig", "");
+RecordedSignature ReadNewProgramSignature() {
+  return ReadRecordedSignature("app");
 }
 
-void WriteNewProgramSignature(const std::string& signature) {
-  OpenSettings().WriteString("app", "sig", signature);
+void WriteNewProgramSignature(const RecordedSignature& signature) {
+  WriteRecordedSignature("app", signature);
 }
 
 }  // namespace tessivar

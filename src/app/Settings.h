@@ -54,7 +54,10 @@ std::uint64_t ReadCacheLimit();
 
 // The update thread: what the directory file publishes for the next start.
 // `firstFile` must already be a plain file name; the caller checks the
-// server's value.
+// server's value. While the stored directory URL is https, a next one that is
+// not (plain http, or no scheme) is refused, logged and the stored one kept: a
+// server, or anyone on its path, must not turn the program to plain HTTP for
+// good. An empty one is still written.
 void WriteServerPublished(const std::string& firstFile, const std::string& firstText,
                           const std::string& directoryUrl);
 
@@ -68,11 +71,19 @@ int ReadUpdaterVersion();
 void WriteUpdaterVersion(int version);
 
 // The signatures of the updater and of the new program file that the update
-// thread installed last, as the directory file gave them: the hand-over at the
-// next start runs only files that they prove signed by the update key.
-std::string ReadUpdaterSignature();
-void WriteUpdaterSignature(const std::string& signature);
-std::string ReadNewProgramSignature();
-void WriteNewProgramSignature(const std::string& signature);
+// thread installed last, as the directory file gave them, with the version
+// each was checked for: the hand-over at the next start runs only files whose
+// statements (see update/UpdateSignature.h) they prove signed by the update
+// key. A signature recorded without its version reads as version 0.
+struct RecordedSignature {
+  std::string sig;
+  int ver = 0;
+
+  bool operator==(const RecordedSignature&) const = default;
+};
+RecordedSignature ReadUpdaterSignature();
+void WriteUpdaterSignature(const RecordedSignature& signature);
+RecordedSignature ReadNewProgramSignature();
+void WriteNewProgramSignature(const RecordedSignature& signature);
 
 }  // namespace tessivar

@@ -13,8 +13,12 @@ std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase6
   const auto newProgram = platform::FindFileAnyCase(AppFolder, kNewProgramFile);
   const auto updater = platform::FindFileAnyCase(AppFolder, kUpdaterFile);
   if (!newProgram || !updater) return std::nullopt;
-  if (!VerifyFileSignature(*updater, ReadUpdaterSignature(), publicKeyBase64) ||
-      !VerifyFileSignature(*newProgram, ReadNewProgramSignature(), publicKeyBase64)) {
+  const RecordedSignature updaterSignature = ReadUpdaterSignature();
+  const RecordedSignature programSignature = ReadNewProgramSignature();
+  if (!VerifyUpdateSignature(*updater, UpdateSection::Update, updaterSignature.ver,
+                             updaterSignature.sig, publicKeyBase64) ||
+      !VerifyUpdateSignature(*newProgram, UpdateSection::App, programSignature.ver,
+                             programSignature.sig, publicKeyBase64)) {
     platform::LogWarning("update", "pending update refused: its signatures do not verify");
     return std::nullopt;
   }

@@ -126,7 +126,9 @@ bool UpdateAppThread::InstallUpdater() {
     return true;
   const std::string target = AppFolder + offered.name;
   const std::string downloaded = AppFolder + kUpdaterDownload;
-  switch (FetchSigned(offered.url, downloaded, offered.sig, /*keepFailedDownload=*/false)) {
+  const RecordedSignature signature{offered.sig, offered.ver};
+  switch (FetchSigned(offered.url, downloaded, UpdateSection::Update, signature,
+                      /*keepFailedDownload=*/false)) {
     case Fetch::CannotCreate:
       return false;
     case Fetch::Failed:
@@ -141,7 +143,7 @@ bool UpdateAppThread::InstallUpdater() {
     DeleteUntilGone(downloaded);
     return true;
   }
-  WriteUpdaterSignature(offered.sig);
+  WriteUpdaterSignature(signature);
   WriteUpdaterVersion(offered.verToRecord);
   return true;
 }
@@ -153,27 +155,30 @@ void UpdateAppThread::FetchNewProgram() {
   if (offered.ver <= AppVersion || FOptions.publicKey.empty()) return;
   const std::string target = AppFolder + kNewProgramFile;
   const std::string downloaded = AppFolder + kNewProgramDownload;
+  const RecordedSignature signature{offered.sig, offered.ver};
   // A failed download stays until the next one replaces it.
-  if (FetchSigned(offered.url, downloaded, offered.sig, /*keepFailedDownload=*/true) !=
-      Fetch::Verified)
+  if (FetchSigned(offered.url, downloaded, UpdateSection::App, signature,
+                  /*keepFailedDownload=*/true) != Fetch::Verified)
     return;
   if (!DeleteOtherSpellings(kNewProgramFile, target) || !ReplaceAtomically(downloaded, target)) {
     DeleteUntilGone(downloaded);
     return;
   }
-  WriteNewProgramSignature(offered.sig);
+  WriteNewProgramSignature(signature);
 }
 
 UpdateAppThread::Fetch UpdateAppThread::FetchSigned(const std::string& url, const std::string& path,
-                                                    const std::string& signature,
+                                                    UpdateSection section,
+                                                    const RecordedSignature& signature,
                                                     bool keepFailedDownload) {
   if (!CreateEmpty(path)) return Fetch::CannotCreate;
   if (!FHttp.Download(url, path, kMaxProgramFileBytes)) {
     if (!keepFailedDownload) DeleteUntilGone(path);
     return Fetch::Failed;
   }
-  // Code that the update key did not sign is never installed.
-  if (!VerifyFileSignature(path, signature, FOptions.publicKey)) {
+  // Code that the update key did not sign for this role and version is never
+  // installed.
+  if (!VerifyUpdateSignature(path, section, signature.ver, signature.sig, FOptions.publicKey)) {
     platform::LogWarning("update", url + " refused: its signature does not verify");
     DeleteUntilGone(path);
     return Fetch::Failed;

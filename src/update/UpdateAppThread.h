@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Settings.h"
 #include "catalogue/DirectoryFile.h"
 #include "platform/Thread.h"
 #include "sync/HttpClient.h"
+#include "update/UpdateSignature.h"
 #include "update/UpdateWindowPort.h"
 
 namespace tessivar {
@@ -50,12 +52,13 @@ class UpdateAppThread : public platform::Thread {
   // False when its temporary file could not be created: the run ends there.
   bool InstallUpdater();
   void FetchNewProgram();
-  // Downloads `url` into the temporary file `path` and checks its signature.
-  // A file whose signature fails is deleted, and so is one whose download
-  // failed unless `keepFailedDownload`.
+  // Downloads `url` into the temporary file `path` and checks `signature`
+  // for it as offered in `section` as version `signature.ver`. A file whose
+  // signature fails is deleted, and so is one whose download failed unless
+  // `keepFailedDownload`.
   enum class Fetch { Verified, Failed, CannotCreate };
-  Fetch FetchSigned(const std::string& url, const std::string& path, const std::string& signature,
-                    bool keepFailedDownload);
+  Fetch FetchSigned(const std::string& url, const std::string& path, UpdateSection section,
+                    const RecordedSignature& signature, bool keepFailedDownload);
 
   std::string FDirectoryFile;
   // Read once, at its first use, after the file was found on disk.

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
+#include "app/Base64.h"
 #include "app/Deployment.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace tessivar {
@@ -72,6 +76,34 @@ TEST(DeploymentSettings, TheEnvironmentOverridesTheBuiltInValues) {
   EXPECT_NE(DefaultDirectoryUrl, "http://127.0.0.1:8080/mirvale/ddf.txt");
   EXPECT_TRUE(DefaultDirectoryUrl.starts_with("http://"));
   EXPECT_TRUE(DefaultDirectoryUrl.ends_with("/mirvale/ddf.txt"));
+}
+
+// A key that is not the base64 of 32 bytes is no key: said once, when it is
+// read, and never again by what would have used it.
+TEST(DeploymentSettings, AMalformedUpdateKeyIsReadAsNone) {
+  const apptest::SavedEnvironment saved;
+  const std::string goodKey = EncodeBase64(std::vector<unsigned char>(32, 7));
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string readAs;
+  };
+  const Case cases[] = {
+      {"a key", goodKey, goodKey},
+      {"a key with a line end", goodKey + "\n", goodKey + "\n"},
+      {"not base64", "not a key!", ""},
+      {"31 bytes", EncodeBase64(std::vector<unsigned char>(31, 7)), ""},
+      {"33 bytes", EncodeBase64(std::vector<unsigned char>(33, 7)), ""},
+      {"a secret key", EncodeBase64(std::vector<unsigned char>(64, 7)), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::LogCapture log(std::nullopt);
+    const apptest::ScopedEnvironmentVariable key("TESSIVAR_UPDATE_PUBLIC_KEY", c.value.c_str());
+    LoadDeploymentSettings();
+    EXPECT_EQ(UpdatePublicKey, c.readAs);
+    EXPECT_EQ(log.Entries().size(), c.readAs.empty() ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "app/Environment.h"
 #include "platform/IniFile.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace tessivar {
@@ -187,6 +188,52 @@ TEST_F(SettingsTest, TheUpdateThreadWritesKeepTheWindowSection) {
   EXPECT_EQ(ReadDirectoryUrl(), "");
   EXPECT_EQ(ReadWindowGeometry(kScreenWidth, kScreenHeight), (WindowGeometry{false, 800, 600}));
   EXPECT_EQ(ReadUpdaterVersion(), 1012);
+}
+
+// Once the directory file comes over https, the next one must too: a server
+// or anyone on its path may not move the program to plain HTTP for good. The
+// built-in address is http, so a first https address is taken.
+TEST_F(SettingsTest, TheNextDirectoryUrlNeverLeavesHttps) {
+  struct Case {
+    const char* stored;  // nullptr: none stored, the built-in one is in use
+    const char* next;
+    bool written;
+  };
+  const Case cases[] = {
+      {"https://a.test/ddf.txt", "http://b.test/ddf.txt", false},
+      {"HTTPS://a.test/ddf.txt", "Http://a.test/ddf.txt", false},
+      {"https://a.test/ddf.txt", "b.test/ddf.txt", false},
+      {"https://a.test/ddf.txt", "ftp://b.test/ddf.txt", false},
+      {"https://a.test/ddf.txt", "https://b.test/ddf.txt", true},
+      {"https://a.test/ddf.txt", "HTTPS://b.test/ddf.txt", true},
+      {"https://a.test/ddf.txt", "", true},
+      {"http://a.test/ddf.txt", "https://b.test/ddf.txt", true},
+      {"http://a.test/ddf.txt", "http://b.test/ddf.txt", true},
+      {nullptr, "http://b.test/ddf.txt", true},
+      {nullptr, "https://b.test/ddf.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored ? c.stored : "(built in)") + " -> " + c.next);
+    WriteSettings(c.stored ? std::string("[DDF]\nurl=") + c.stored + "\n" : "");
+    const std::string before = ReadDirectoryUrl();
+    const testsupport::LogCapture log(std::nullopt);
+    WriteServerPublished("sp.jpg", "Today", c.next);
+    EXPECT_EQ(ReadDirectoryUrl(), c.written ? c.next : before);
+    EXPECT_EQ(log.Entries().size(), c.written ? 0u : 1u);
+    // The rest of what the directory file publishes is written all the same.
+    EXPECT_NE(SettingsText().find("FILE=sp.jpg"), std::string::npos);
+  }
+}
+
+TEST_F(SettingsTest, SignaturesAreRecordedWithTheVersionTheyWereCheckedFor) {
+  EXPECT_EQ(ReadUpdaterSignature(), RecordedSignature{});
+  EXPECT_EQ(ReadNewProgramSignature(), RecordedSignature{});
+  WriteUpdaterSignature({"dXBk", 3});
+  WriteNewProgramSignature({"YXBw", 1011});
+  EXPECT_EQ(ReadUpdaterSignature(), (RecordedSignature{"dXBk", 3}));
+  EXPECT_EQ(ReadNewProgramSignature(), (RecordedSignature{"YXBw", 1011}));
+  EXPECT_NE(SettingsText().find("[app]\nsig=YXBw\nsigver=1011\n"), std::string::npos)
+      << SettingsText();
 }
 
 TEST_F(SettingsTest, ARefusedWriteRaisesUnableToWrite) {

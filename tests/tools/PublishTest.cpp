@@ -160,16 +160,23 @@ TEST_F(PublishTest, OffersProgramFilesSignedByTheUpdateKey) {
   EXPECT_EQ(offeredUpdater.url, std::string(kBaseUrl) + "update/" + PercentEncoded("更新.exe"));
   const fs::path servedUpdater = site_ / "update" / "更新.exe";
   EXPECT_EQ(testsupport::ReadFileBytes(servedUpdater), testsupport::ReadFileBytes(updater));
-  EXPECT_TRUE(VerifyFileSignature(servedUpdater, offeredUpdater.sig, publicKey));
+  EXPECT_TRUE(VerifyUpdateSignature(servedUpdater, UpdateSection::Update, 7, offeredUpdater.sig,
+                                    publicKey));
 
   const AppSection offeredApp = directory.App();
   EXPECT_EQ(offeredApp.ver, 1011);
   EXPECT_EQ(offeredApp.url, std::string(kBaseUrl) + "app/Tessivar%202.exe");
   const fs::path servedApp = site_ / "app" / "Tessivar 2.exe";
   EXPECT_EQ(testsupport::ReadFileBytes(servedApp), testsupport::ReadFileBytes(program));
-  EXPECT_TRUE(VerifyFileSignature(servedApp, offeredApp.sig, publicKey));
-  EXPECT_FALSE(VerifyFileSignature(servedApp, offeredUpdater.sig, publicKey))
-      << "each section carries its own file's signature";
+  EXPECT_TRUE(
+      VerifyUpdateSignature(servedApp, UpdateSection::App, 1011, offeredApp.sig, publicKey));
+  // Each signature holds for its own file, section and version only.
+  EXPECT_FALSE(
+      VerifyUpdateSignature(servedApp, UpdateSection::App, 1011, offeredUpdater.sig, publicKey));
+  EXPECT_FALSE(
+      VerifyUpdateSignature(servedApp, UpdateSection::Update, 1011, offeredApp.sig, publicKey));
+  EXPECT_FALSE(
+      VerifyUpdateSignature(servedApp, UpdateSection::App, 1010, offeredApp.sig, publicKey));
 }
 
 TEST_F(PublishTest, OffersTheUpdaterAloneUnderItsDefaultName) {
@@ -184,8 +191,8 @@ TEST_F(PublishTest, OffersTheUpdaterAloneUnderItsDefaultName) {
   const DirectoryFile directory = ReadDirectoryFile();
   EXPECT_EQ(directory.Updater().name, "update.exe");
   EXPECT_EQ(directory.Updater().url, std::string(kBaseUrl) + "update/update.exe");
-  EXPECT_TRUE(
-      VerifyFileSignature(site_ / "update" / "update.exe", directory.Updater().sig, publicKey));
+  EXPECT_TRUE(VerifyUpdateSignature(site_ / "update" / "update.exe", UpdateSection::Update, 2,
+                                    directory.Updater().sig, publicKey));
   EXPECT_EQ(directory.App(), AppSection{});
   EXPECT_FALSE(fs::exists(site_ / "app"));
 }

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/Base64.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
-#include "update/Base64.h"
 #include "update/UpdateSignature.h"
 
 namespace tessivar {
@@ -32,6 +33,31 @@ std::string SoleLine(const ChildProcess::Ended& run) {
   return line;
 }
 
+ChildProcess::Ended RunOpenssl(std::vector<std::string> arguments) {
+  return testsupport::RunProgram(TESSIVAR_OPENSSL_PROGRAM, {.arguments = std::move(arguments)});
+}
+
+std::vector<unsigned char> FromHex(std::string_view hex) {
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(
+        static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
+  testsupport::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The statement as an operator writes it by hand, with the digest from
+// openssl: the text is fixed here, not taken from the program.
+std::string StatementByHand(const std::string& section, int ver, const fs::path& file) {
+  const ChildProcess::Ended digest = RunOpenssl({"dgst", "-sha256", "-r", file.string()});
+  EXPECT_EQ(digest.exitCode, 0) << digest.errors;
+  return "tessivar-update-signature\nsection=" + section + "\nver=" + std::to_string(ver) +
+         "\nsha256=" + digest.output.substr(0, 64) + "\n";
+}
+
 class SignTest : public ::testing::Test {
  protected:
   // Makes a key pair into `secretKey`; the public key printed.
@@ -39,8 +65,51 @@ class SignTest : public ::testing::Test {
     return SoleLine(RunSign({"keygen", "--secret-key", secretKey.string()}));
   }
 
-  std::string Sign(const fs::path& secretKey, const fs::path& file) const {
-    return SoleLine(RunSign({"sign", "--secret-key", secretKey.string(), file.string()}));
+  std::string Sign(const fs::path& secretKey, const fs::path& file,
+                   const std::string& section = "app", int ver = 1011) const {
+    return SoleLine(RunSign({"sign", "--secret-key", secretKey.string(), "--section", section,
+                             "--ver", std::to_string(ver), file.string()}));
+  }
+
+  ChildProcess::Ended Verify(const std::string& publicKey, const std::string& signature,
+                             const fs::path& file, const std::string& section = "app",
+                             int ver = 1011) const {
+    return RunSign({"verify", "--public-key", publicKey, "--section", section, "--ver",
+                    std::to_string(ver), "--signature", signature, file.string()});
+  }
+
+  // The public key as openssl reads it: the raw key in its DER wrapping.
+  fs::path OpensslPublicKey(const std::string& publicKey) const {
+    std::vector<unsigned char> der = FromHex("302a300506032b6570032100");
+    const auto raw = DecodeBase64(publicKey, kUpdatePublicKeyBytes);
+    EXPECT_TRUE(raw);
+    der.insert(der.end(), raw->begin(), raw->end());
+    const fs::path path = temp_.Path() / "public.der";
+    WriteBytes(path, der);
+    return path;
+  }
+
+  // The secret key file's seed (its first half) as openssl reads a key.
+  fs::path OpensslSecretKey(const fs::path& secretKey) const {
+    std::vector<unsigned char> der = FromHex("302e020100300506032b657004220420");
+    const auto raw = DecodeBase64(testsupport::ReadFileBytes(secretKey), kUpdateSecretKeyBytes);
+    EXPECT_TRUE(raw);
+    der.insert(der.end(), raw->begin(), raw->begin() + 32);
+    const fs::path path = temp_.Path() / "secret.der";
+    WriteBytes(path, der);
+    return path;
+  }
+
+  // The base64 signature openssl makes of the bytes of `message` with the key
+  // in the secret key file.
+  std::string OpensslSignature(const fs::path& secretKey, const fs::path& message) const {
+    const fs::path signature = temp_.Path() / "openssl.sig";
+    const ChildProcess::Ended signing =
+        RunOpenssl({"pkeyutl", "-sign", "-inkey", OpensslSecretKey(secretKey).string(), "-keyform",
+                    "DER", "-rawin", "-in", message.string(), "-out", signature.string()});
+    EXPECT_EQ(signing.exitCode, 0) << signing.errors;
+    const std::string bytes = testsupport::ReadFileBytes(signature);
+    return EncodeBase64(std::vector<unsigned char>(bytes.begin(), bytes.end()));
   }
 
   testsupport::TempFolder temp_;
@@ -63,38 +132,100 @@ TEST_F(SignTest, KeygenWritesAnOwnerOnlyKeyWhosePublicKeyVerifiesItsSignatures) 
 
   EXPECT_EQ(SoleLine(RunSign({"public-key", "--secret-key", key_.string()})), publicKey);
 
+  const fs::path program = temp_.Path() / "program.exe";
+  testsupport::WriteFileBytes(program, "MZ");
+  const std::string signature = Sign(key_, program);
+  EXPECT_TRUE(DecodeBase64(signature, kUpdateSignatureBytes)) << signature;
+  EXPECT_TRUE(
+      VerifyUpdateSignature(program.string(), UpdateSection::App, 1011, signature, publicKey));
+}
+
+// What is signed is the statement of the format, with nothing else
+// and nothing of the program's own making: openssl, given the same key,
+// makes the same signature of the hand-written statement and verifies the
+// tool's, and the tool's verify takes what openssl signs.
+TEST_F(SignTest, TheSignatureIsOfTheStatementAsAnotherEd25519ToolMakesIt) {
+  const std::string publicKey = Keygen(key_);
+  const fs::path opensslPublicKey = OpensslPublicKey(publicKey);
   // Every byte value, zeros included, and the empty file.
   std::string bytes;
   for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 7);
-  for (const std::string& contents : {bytes, std::string()}) {
-    SCOPED_TRACE(contents.size());
+  struct Case {
+    std::string contents;
+    std::string section;
+    int ver;
+  };
+  const Case cases[] = {{bytes, "app", 1011}, {"", "update", 3}, {"MZ", "update", 2147483647}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + " " + std::to_string(c.ver));
     const fs::path program = temp_.Path() / "program.exe";
-    testsupport::WriteFileBytes(program, contents);
-    const std::string signature = Sign(key_, program);
-    EXPECT_TRUE(DecodeBase64(signature, kUpdateSignatureBytes)) << signature;
-    EXPECT_TRUE(VerifyFileSignature(program.string(), signature, publicKey));
+    testsupport::WriteFileBytes(program, c.contents);
+    const std::string signature = Sign(key_, program, c.section, c.ver);
+
+    const fs::path statement = temp_.Path() / "statement";
+    testsupport::WriteFileBytes(statement, StatementByHand(c.section, c.ver, program));
+    const auto raw = DecodeBase64(signature, kUpdateSignatureBytes);
+    ASSERT_TRUE(raw);
+    const fs::path signatureFile = temp_.Path() / "signature.bin";
+    WriteBytes(signatureFile, *raw);
+    const ChildProcess::Ended verified = RunOpenssl(
+        {"pkeyutl", "-verify", "-pubin", "-inkey", opensslPublicKey.string(), "-keyform", "DER",
+         "-rawin", "-in", statement.string(), "-sigfile", signatureFile.string()});
+    EXPECT_EQ(verified.exitCode, 0) << verified.output << verified.errors;
+
+    // Ed25519 signatures are deterministic: the same key and text, the same bytes.
+    const std::string opensslSignature = OpensslSignature(key_, statement);
+    EXPECT_EQ(opensslSignature, signature);
+    EXPECT_EQ(Verify(publicKey, opensslSignature, program, c.section, c.ver).exitCode, 0);
   }
 }
 
-TEST_F(SignTest, ASignatureFitsNoOtherFileAndNoOtherKey) {
+TEST_F(SignTest, VerifyTakesOnlyTheFileSectionVersionAndKeySigned) {
   const std::string publicKey = Keygen(key_);
   const fs::path otherKey = temp_.Path() / "other.key";
   const std::string otherPublicKey = Keygen(otherKey);
-  ASSERT_NE(publicKey, otherPublicKey);
-
   const fs::path program = temp_.Path() / "program.exe";
   testsupport::WriteFileBytes(program, "MZ the program, version 2");
-  const std::string signature = Sign(key_, program);
-  const std::string otherSignature = Sign(otherKey, program);
-  EXPECT_TRUE(VerifyFileSignature(program.string(), signature, publicKey));
-  EXPECT_FALSE(VerifyFileSignature(program.string(), signature, otherPublicKey));
-  EXPECT_FALSE(VerifyFileSignature(program.string(), otherSignature, publicKey));
-
   const fs::path changed = temp_.Path() / "changed.exe";
-  testsupport::WriteFileBytes(changed, "MZ the program, version 3");
-  EXPECT_FALSE(VerifyFileSignature(changed.string(), signature, publicKey));
   testsupport::WriteFileBytes(changed, "MZ the program, version 2 ");
-  EXPECT_FALSE(VerifyFileSignature(changed.string(), signature, publicKey));
+  const std::string signature = Sign(key_, program, "app", 1011);
+
+  const ChildProcess::Ended good = Verify(publicKey, signature, program, "app", 1011);
+  EXPECT_EQ(good.exitCode, 0) << good.errors;
+  EXPECT_EQ(good.output, "the signature verifies\n");
+
+  struct Case {
+    const char* name;
+    std::string publicKey;
+    std::string signature;
+    fs::path file;
+    std::string section;
+    int ver;
+    std::string message;
+  };
+  const std::string notVerified = "the signature does not verify";
+  const Case cases[] = {
+      {"the other section", publicKey, signature, program, "update", 1011, notVerified},
+      {"a lower version", publicKey, signature, program, "app", 1010, notVerified},
+      {"the bare bytes signed", publicKey, OpensslSignature(key_, program), program, "app", 1011,
+       notVerified},
+      {"another key's signature", publicKey, Sign(otherKey, program), program, "app", 1011,
+       notVerified},
+      {"another key", otherPublicKey, signature, program, "app", 1011, notVerified},
+      {"a changed file", publicKey, signature, changed, "app", 1011, notVerified},
+      {"a malformed key", publicKey.substr(4), signature, program, "app", 1011,
+       "--public-key is not the base64 of a 32-byte key"},
+      {"a malformed signature", publicKey, "c2hvcnQ=", program, "app", 1011,
+       "--signature is not the base64 of a 64-byte signature"},
+      {"no file", publicKey, signature, temp_.Path() / "nothing.exe", "app", 1011, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildProcess::Ended run = Verify(c.publicKey, c.signature, c.file, c.section, c.ver);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "");
+  }
 }
 
 TEST_F(SignTest, KeygenNeverReplacesAFileOrFollowsALink) {
@@ -144,7 +275,8 @@ TEST_F(SignTest, KeyFilesThatHoldNoWholeKeyAreRefused) {
     if (bad.text) testsupport::WriteFileBytes(path, *bad.text);
     for (const char* command : {"sign", "public-key"}) {
       std::vector<std::string> arguments = {command, "--secret-key", path.string()};
-      if (command == std::string("sign")) arguments.push_back(program.string());
+      if (command == std::string("sign"))
+        arguments.insert(arguments.end(), {"--section", "app", "--ver", "1", program.string()});
       const ChildProcess::Ended run = RunSign(arguments);
       EXPECT_EQ(run.exitCode, 1) << command;
       EXPECT_NE(run.errors.find("cannot read the secret key file " + path.string()),
@@ -171,21 +303,42 @@ TEST_F(SignTest, FailuresEndWithAMessageAndTheirExitCode) {
     std::string message;
   };
   const Case cases[] = {
-      {{"sign", "--secret-key", key, (temp_.Path() / "nothing.exe").string()},
+      {{"sign", "--secret-key", key, "--section=app", "--ver=1",
+        (temp_.Path() / "nothing.exe").string()},
        1,
        "nothing.exe does not exist"},
-      {{"sign", "--secret-key", key, temp_.Path().string()}, 1, "cannot read"},
-      {{"sign", "--secret-key", key, huge.string()}, 1, "the program checks files of at most"},
+      {{"sign", "--secret-key", key, "--section=app", "--ver=1", temp_.Path().string()},
+       1,
+       "cannot read"},
+      {{"sign", "--secret-key", key, "--section=app", "--ver=1", huge.string()},
+       1,
+       "the program checks files of at most"},
       {{"keygen", "--secret-key", (temp_.Path() / "no" / "k").string()}, 1, "cannot create"},
       {{}, 2, "the command is missing"},
       {{"--secret-key", key}, 2, "the command is missing"},
-      {{"verify", "--secret-key", key}, 2, "unknown command \"verify\""},
+      {{"check", "--secret-key", key}, 2, "unknown command \"check\""},
       {{"keygen"}, 2, "--secret-key is missing"},
       {{"keygen", "--secret-key"}, 2, "--secret-key wants a value"},
-      {{"sign", "--secret-key", key}, 2, "sign wants the FILE to sign"},
-      {{"sign", "--secret-key", key, "a", "b"}, 2, "unexpected argument \"b\""},
+      {{"sign", "--secret-key", key, "--section=app", "--ver=1"}, 2, "sign wants the FILE"},
+      {{"sign", "--secret-key", key, "--ver=1", "a"}, 2, "--section is missing"},
+      {{"sign", "--secret-key", key, "--section=app", "a"}, 2, "--ver is missing"},
+      {{"sign", "--secret-key", key, "--section=App", "--ver=1", "a"},
+       2,
+       "--section wants update or app"},
+      {{"sign", "--secret-key", key, "--section=app", "--ver=0x10", "a"},
+       2,
+       "--ver wants a number"},
+      {{"sign", "--secret-key", key, "--section=app", "--ver=1", "a", "b"},
+       2,
+       "unexpected argument \"b\""},
+      {{"keygen", "--secret-key", key, "--ver=1"}, 2, "--ver is not an option of keygen"},
+      {{"verify", "--secret-key", key, "--section=app", "--ver=1", "a"},
+       2,
+       "--secret-key is not an option of verify"},
+      {{"verify", "--public-key=k", "--section=app", "--ver=1", "a"}, 2, "--signature is missing"},
       {{"public-key", key}, 2, "unexpected argument"},
-      {{"keygen", "--public-key", key}, 2, "unknown option \"--public-key\""},
+      {{"keygen", "--public-key", key}, 2, "--public-key is not an option of keygen"},
+      {{"keygen", "--private-key", key}, 2, "unknown option \"--private-key\""},
   };
   for (const Case& failure : cases) {
     SCOPED_TRACE(failure.message);

@@ -83,7 +83,7 @@ class UpdateCycleTest : public uitest::SiteChainTest {
     PointSettingsAt(server->Url("ddf.txt"));
     StartWithUpdateWorker();
     ASSERT_TRUE(RunLoopUntil([&] {
-      return runningUpdates == 0 && !ReadNewProgramSignature().empty();
+      return runningUpdates == 0 && !ReadNewProgramSignature().sig.empty();
     })) << "the update never arrived";
     server.reset();
     CloseWindows();

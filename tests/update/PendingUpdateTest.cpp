@@ -8,6 +8,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "platform/IniFile.h"
 #include "support/TempFolder.h"
 #include "update/UpdateTestSupport.h"
 
@@ -69,6 +70,21 @@ TEST_F(PendingUpdateTest, MissingChangedOrUnsignedFilesAreNeverRun) {
   }
   Install();
   EXPECT_FALSE(FindPendingUpdate(""));
+}
+
+// The hand-over checks again what the update thread checked: each file's
+// signature for its own section and the version recorded beside it.
+TEST_F(PendingUpdateTest, OnlyFilesSignedForTheirSectionAndRecordedVersionAreHandedOver) {
+  for (const updatetest::SignatureCase& c : updatetest::kSignatureCases) {
+    SCOPED_TRACE(c.name);
+    updatetest::PlacePendingUpdate(folder_.Path(), "updater", "new program", "korrin.new", c.kind);
+    EXPECT_EQ(Find().has_value(), c.kind == updatetest::SignatureKind::Good);
+  }
+  // A signature recorded without its version, as recorded before versions were.
+  Install();
+  platform::IniFile settings(folder_ / "korrin.xn");
+  settings.WriteString("app", "sigver", "");
+  EXPECT_FALSE(Find());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +16,10 @@
 #include "app/Version.h"
 #include "platform/IniFile.h"
 #include "support/ContentServer.h"
+#include "support/LogCapture.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
+#include "update/PendingUpdate.h"
 #include "update/UpdateTestSupport.h"
 
 namespace tessivar {
@@ -29,9 +32,9 @@ using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
-using updatetest::OtherKey;
 using updatetest::RecordingUpdateWindow;
-using updatetest::SignatureOf;
+using updatetest::SignatureFor;
+using updatetest::SignatureKind;
 using updatetest::TestKey;
 
 const std::string kUpdaterBytes = std::string("#!/bin/sh\necho updater\n") + '\0' + "\xff";
@@ -40,6 +43,14 @@ const std::string kProgramBytes = std::string(
                                       "ELF new program") +
                                   '\0' + "\x01\x02";
 const std::string kMissing = "<missing>";
+
+// The signature that fits each program file as offered.
+std::string UpdaterSig(int ver) {
+  return SignatureFor(SignatureKind::Good, kUpdaterBytes, UpdateSection::Update, ver);
+}
+std::string ProgramSig(int ver) {
+  return SignatureFor(SignatureKind::Good, kProgramBytes, UpdateSection::App, ver);
+}
 
 // No pause: the tests do not wait for a window's start-up.
 UpdateOptions Options(const std::string& publicKey) {
@@ -109,6 +120,21 @@ TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPic
                                     {App("first.jpg"), "Hello", "the first picture"}}));
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
+}
+
+// Once on https the program never follows a directory file back to plain
+// HTTP: the address it came from stays.
+TEST_F(UpdateAppThreadTest, ANextDirectoryUrlThatLeavesHttpsIsRefused) {
+  const testsupport::LogCapture log(std::nullopt);
+  WriteFileBytes(App("korrin.xn"), "[DDF]\nurl=https://content.test/ddf.txt\n");
+  WriteDirectory("[DDF]\nurl=http://content.test/ddf.txt\n");
+  Run();
+  EXPECT_EQ(Setting("DDF", "url"), "https://content.test/ddf.txt");
+  EXPECT_TRUE(log.Find("http://content.test/ddf.txt refused"));
+
+  WriteDirectory("[DDF]\nurl=https://mirror.test/ddf.txt\n");
+  Run();
+  EXPECT_EQ(Setting("DDF", "url"), "https://mirror.test/ddf.txt");
 }
 
 // A first picture that looks whole is revalidated: unchanged, it is not sent
@@ -182,10 +208,11 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSet
       {"an empty name", "[FIRST_PIC]\nname=\ntext=Caption\nurl=" + url + "\n", ""},
       {"a name leaving the folder", "[FIRST_PIC]\nname=../p.jpg\ntext=Caption\nurl=" + url + "\n",
        ""},
+      // A refused name is missing for the next start too.
       {"the name of the program file waiting for the hand-over",
-       "[FIRST_PIC]\nname=Korrin.New\ntext=Caption\nurl=" + url + "\n", "Korrin.New"},
+       "[FIRST_PIC]\nname=Korrin.New\ntext=Caption\nurl=" + url + "\n", ""},
       {"the name of this program", "[FIRST_PIC]\nname=test_update\ntext=Caption\nurl=" + url + "\n",
-       "test_update"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +254,7 @@ TEST_F(UpdateAppThreadTest, NoDirectoryFileChangesNothing) {
 TEST_F(UpdateAppThreadTest, SignedNewerUpdaterIsInstalledRunnableAndRecorded) {
   // An updater of another spelling left by an earlier program goes.
   WriteFileBytes(App("Update.exe"), "old updater");
-  const std::string sig = SignatureOf(TestKey(), kUpdaterBytes);
+  const std::string sig = UpdaterSig(3);
   WriteDirectory(UpdaterSection(3, sig));
 
   Run();
@@ -238,12 +265,13 @@ TEST_F(UpdateAppThreadTest, SignedNewerUpdaterIsInstalledRunnableAndRecorded) {
   EXPECT_EQ(status.st_mode & 0777, 0755u);
   EXPECT_EQ(Setting("update", "ver"), "3");
   EXPECT_EQ(Setting("update", "sig"), sig);
+  EXPECT_EQ(Setting("update", "sigver"), "3");
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "update.exe"}));
 }
 
 TEST_F(UpdateAppThreadTest, UpdaterOfTheInstalledVersionIsNotFetched) {
   WriteFileBytes(App("korrin.xn"), "[update]\nver=3\n");
-  WriteDirectory(UpdaterSection(3, SignatureOf(TestKey(), kUpdaterBytes)));
+  WriteDirectory(UpdaterSection(3, UpdaterSig(3)));
   Run();
   EXPECT_TRUE(server_.RequestedPaths().empty());
   EXPECT_FALSE(fs::exists(App("update.exe")));
@@ -251,7 +279,7 @@ TEST_F(UpdateAppThreadTest, UpdaterOfTheInstalledVersionIsNotFetched) {
 
 TEST_F(UpdateAppThreadTest, UpdaterThatCannotBePutInPlaceRecordsNoVersion) {
   fs::create_directories(App("upd/inside"));
-  WriteDirectory(UpdaterSection(3, SignatureOf(TestKey(), kUpdaterBytes), "upd"));
+  WriteDirectory(UpdaterSection(3, UpdaterSig(3), "upd"));
   Run();
   EXPECT_EQ(Setting("update", "ver"), kMissing);
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "upd"}));
@@ -259,33 +287,62 @@ TEST_F(UpdateAppThreadTest, UpdaterThatCannotBePutInPlaceRecordsNoVersion) {
 
 TEST_F(UpdateAppThreadTest, SignedNewerProgramWaitsForTheHandOver) {
   WriteFileBytes(App("Korrin.new"), "an older download");
-  const std::string sig = SignatureOf(TestKey(), kProgramBytes);
+  const std::string sig = ProgramSig(AppVersion + 1);
   WriteDirectory(AppSection(AppVersion + 1, sig));
 
   Run();
 
   EXPECT_EQ(ReadFileBytes(App("korrin.new")), kProgramBytes);
   EXPECT_EQ(Setting("app", "sig"), sig);
+  EXPECT_EQ(Setting("app", "sigver"), std::to_string(AppVersion + 1));
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "korrin.new"}));
 }
 
 TEST_F(UpdateAppThreadTest, ProgramIsFetchedOnlyWhenNewerAndAgainAtEveryStart) {
-  const std::string sig = SignatureOf(TestKey(), kProgramBytes);
-  WriteDirectory("[app]\nurl=" + server_.Url("up/program") + "\nsig=" + sig + "\n");
+  WriteDirectory("[app]\nurl=" + server_.Url("up/program") + "\nsig=" + ProgramSig(1000) + "\n");
   server_.AddFile("up/program", kProgramBytes);
   Run();
-  WriteDirectory(AppSection(AppVersion, sig));
+  WriteDirectory(AppSection(AppVersion, ProgramSig(AppVersion)));
   Run();
   // No version was offered (1000), then this very version: nothing fetched.
   EXPECT_TRUE(server_.RequestedPaths().empty());
 
-  WriteDirectory(AppSection(AppVersion + 1, sig));
+  WriteDirectory(AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   Run();
   Run();
   EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/up/program", "/up/program"}));
 }
 
-TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAValidSignatureAreNeverInstalled) {
+// A signature counts only for the file, the section and the version it was
+// made for; the hand-over at the next start accepts exactly what the thread
+// installed.
+TEST_F(UpdateAppThreadTest, ProgramFilesAreInstalledOnlyForTheSectionAndVersionSigned) {
+  const int updaterVersion = 3;
+  const int programVersion = AppVersion + 1;
+  for (const updatetest::SignatureCase& c : updatetest::kSignatureCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_.Path() / "app");
+    fs::create_directories(folder_.Path() / "app");
+    WriteDirectory(
+        UpdaterSection(updaterVersion,
+                       SignatureFor(c.kind, kUpdaterBytes, UpdateSection::Update, updaterVersion)) +
+        AppSection(programVersion,
+                   SignatureFor(c.kind, kProgramBytes, UpdateSection::App, programVersion)));
+    Run();
+    if (c.kind == SignatureKind::Good) {
+      EXPECT_EQ(ReadFileBytes(App("update.exe")), kUpdaterBytes);
+      EXPECT_EQ(ReadFileBytes(App("korrin.new")), kProgramBytes);
+      EXPECT_TRUE(FindPendingUpdate(TestKey().PublicKeyBase64()));
+      continue;
+    }
+    EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
+    EXPECT_EQ(Setting("update", "ver"), kMissing);
+    EXPECT_EQ(Setting("update", "sig"), kMissing);
+    EXPECT_EQ(Setting("app", "sig"), kMissing);
+  }
+}
+
+TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAUsableSignatureOrKeyAreNeverInstalled) {
   struct Case {
     const char* name;
     std::string updaterSig;
@@ -294,14 +351,9 @@ TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAValidSignatureAreNeverInstalled)
   };
   const std::string key = TestKey().PublicKeyBase64();
   const Case cases[] = {
-      {"tampered files", SignatureOf(TestKey(), kUpdaterBytes + "x"),
-       SignatureOf(TestKey(), "x" + kProgramBytes), key},
-      {"another key's signatures", SignatureOf(OtherKey(), kUpdaterBytes),
-       SignatureOf(OtherKey(), kProgramBytes), key},
       {"no signatures", "", "", key},
       {"malformed signatures", "not base64!", "c2hvcnQ=", key},
-      {"no key configured", SignatureOf(TestKey(), kUpdaterBytes),
-       SignatureOf(TestKey(), kProgramBytes), ""},
+      {"no key configured", UpdaterSig(3), ProgramSig(AppVersion + 1), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,13 +365,36 @@ TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAValidSignatureAreNeverInstalled)
     EXPECT_EQ(Setting("app", "sig"), kMissing);
   }
   // Without a key there is nothing to check against, so nothing is fetched.
-  EXPECT_EQ(server_.RequestedPaths().size(), 8u);
+  EXPECT_EQ(server_.RequestedPaths().size(), 4u);
+}
+
+// A deployment key that is no key is read as none: no start downloads a
+// program file only to refuse it, and the log says why once.
+TEST_F(UpdateAppThreadTest, AMalformedDeploymentKeyFetchesNoProgramFile) {
+  const testsupport::LogCapture log(std::nullopt);
+  const apptest::ScopedEnvironmentVariable key("TESSIVAR_UPDATE_PUBLIC_KEY",
+                                               TestKey().PublicKeyBase64().substr(4).c_str());
+  LoadDeploymentSettings();
+  WriteDirectory(UpdaterSection(3, UpdaterSig(3)) +
+                 AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
+  Run(UpdatePublicKey);
+  Run(UpdatePublicKey);
+
+  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
+  const auto warnings = log.Entries();
+  EXPECT_EQ(std::ranges::count_if(warnings,
+                                  [](const auto& entry) {
+                                    return entry.text.find("update public key") !=
+                                           std::string::npos;
+                                  }),
+            1);
 }
 
 TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
   fs::create_directories(App("update.ex~/inside"));
-  WriteDirectory(UpdaterSection(3, SignatureOf(TestKey(), kUpdaterBytes)) +
-                 AppSection(AppVersion + 1, SignatureOf(TestKey(), kProgramBytes)));
+  WriteDirectory(UpdaterSection(3, UpdaterSig(3)) +
+                 AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   Run();
   // Neither the updater nor, after it, the program was fetched.
   EXPECT_TRUE(server_.RequestedPaths().empty());

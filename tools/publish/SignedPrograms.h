@@ -16,7 +16,9 @@ struct SignedProgram {
   std::filesystem::path copy;  // in the scratch folder
   SitePath path;               // its place in the site
   int version = 0;
-  std::string sig;  // base64 of the signature over `copy`
+  // Base64 of the signature of the statement for `copy` in its section, as
+  // `version`.
+  std::string sig;
 };
 
 struct SignedPrograms {

@@ -3,15 +3,22 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
+
+#include "update/UpdateSignature.h"
 
 namespace tessivar {
 
-enum class SignCommand { Keygen, Sign, PublicKey };
+enum class SignCommand { Keygen, Sign, PublicKey, Verify };
 
 struct SignOptions {
   SignCommand command = SignCommand::Keygen;
-  std::filesystem::path secretKey;
-  std::filesystem::path file;  // the file to sign; sign only
+  std::filesystem::path secretKey;                // all but verify
+  std::filesystem::path file;                     // the program file; sign and verify
+  UpdateSection section = UpdateSection::Update;  // sign and verify
+  int ver = 0;                                    // sign and verify
+  std::string publicKey;                          // base64; verify only
+  std::string signature;                          // base64; verify only
 };
 
 void PrintUsage(std::ostream& out);

@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Base64.h"
 #include "platform/FileDescriptor.h"
-#include "platform/WholeFile.h"
-#include "update/Base64.h"
 
 namespace tessivar {
 
@@ -124,21 +123,21 @@ std::string UpdateSecretKey::PublicKeyBase64() const {
   return EncodeBase64(publicKey);
 }
 
-std::string UpdateSecretKey::SignFileBase64(const fs::path& path) const {
-  // A file far too large is refused before it is read into memory.
-  std::error_code sizeUnknown;  // a file that cannot be looked at is reported by the read
-  if (const std::uintmax_t size = fs::file_size(path, sizeUnknown); !sizeUnknown)
-    CheckProgramFileSize(path, size);
-  const platform::WholeFileRead file = platform::ReadWholeFile(path.string());
-  if (file.outcome == platform::WholeFileRead::Outcome::Missing)
+std::string UpdateSecretKey::SignUpdateBase64(const fs::path& path, UpdateSection section,
+                                              int ver) const {
+  // A file far too large is refused before it is read; one that cannot be
+  // looked at otherwise is reported by the read.
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error == std::errc::no_such_file_or_directory)
     throw std::runtime_error(path.string() + " does not exist");
-  if (file.outcome != platform::WholeFileRead::Outcome::Read)
-    throw std::runtime_error("cannot read " + path.string());
-  CheckProgramFileSize(path, file.contents.size());
+  if (!error) CheckProgramFileSize(path, size);
+  const std::optional<std::string> statement = UpdateStatementForFile(path, section, ver);
+  if (!statement) throw std::runtime_error("cannot read " + path.string());
   std::vector<unsigned char> signature(kUpdateSignatureBytes);
   crypto_sign_detached(signature.data(), nullptr,
-                       reinterpret_cast<const unsigned char*>(file.contents.data()),
-                       file.contents.size(), bytes_.data());
+                       reinterpret_cast<const unsigned char*>(statement->data()), statement->size(),
+                       bytes_.data());
   return EncodeBase64(signature);
 }
 

@@ -33,10 +33,12 @@ class UpdateSecretKey {
   // The base64 of the public key, the text the program is built with.
   std::string PublicKeyBase64() const;
 
-  // The base64 of the detached signature over the whole file at `path`: the
-  // sig value of the directory file. Files larger than the program checks are
-  // refused.
-  std::string SignFileBase64(const std::filesystem::path& path) const;
+  // The base64 of the signature of the statement (update/UpdateSignature.h)
+  // for the file at `path` offered in `section` as version `ver`: the sig
+  // value of that section of the directory file. Files larger than the
+  // program checks are refused.
+  std::string SignUpdateBase64(const std::filesystem::path& path, UpdateSection section,
+                               int ver) const;
 
  private:
   UpdateSecretKey();
