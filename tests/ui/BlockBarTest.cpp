@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxText.h"
+#include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "sync/GetBlocksThread.h"
 #include "sync/PackedFile.h"
@@ -72,13 +74,17 @@ class BlockBarTest : public uitest::MainFormTest {
     ASSERT_TRUE(RunIdles());
   }
 
-  // A catalogue packed the way the content server publishes it.
-  void PublishCatalogue(const std::string& path, const std::string& content) {
+  // A catalogue packed the way the content server publishes it, its one row
+  // captioned `caption`; its plain bytes are kept in `published`.
+  void PublishCatalogue(const std::string& path, const std::string& caption) {
     const fs::path packed = server->Root() / path;
     fs::create_directories(packed.parent_path());
-    WriteFileBytes(scratch / "plain", content);
+    fs::remove(scratch / "plain");
+    fixture::WriteCatalogue(scratch / "plain", {{.id = 1, .t1 = "A", .t2 = caption}});
+    published[caption] = ReadFileBytes(scratch / "plain");
     ASSERT_TRUE(PackFile(scratch / "plain", packed.string()));
   }
+  std::map<std::string, std::string> published;
 
   // The directory file in place, the way the directory download leaves it.
   std::string WriteDirectoryFile(const std::string& text) {
@@ -239,8 +245,8 @@ TEST_F(BlockBarTest, CataloguesAreDownloadedIntoTheAppFolderAndTheirBlocksBecome
   EXPECT_TRUE(Record(1).ready);
   EXPECT_FALSE(Record(2).ready);
   EXPECT_FALSE(Record(3).ready);
-  EXPECT_EQ(ReadFileBytes(folder / "a.db"), "catalogue a");
-  EXPECT_EQ(ReadFileBytes(folder / "b.db"), "catalogue b");
+  EXPECT_EQ(ReadFileBytes(folder / "a.db"), published.at("catalogue a"));
+  EXPECT_EQ(ReadFileBytes(folder / "b.db"), published.at("catalogue b"));
   EXPECT_FALSE(fs::exists(folder.Path().parent_path() / "x.db"));
   const std::vector<std::string> requested = server->RequestedPaths();
   EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
@@ -377,7 +383,7 @@ TEST_F(BlockBarTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogether) {
   EXPECT_TRUE(Record(0).ready);
   EXPECT_TRUE(Record(1).ready);
   EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "s.db");
-  EXPECT_EQ(ReadFileBytes(folder / "s.db"), "shared catalogue");
+  EXPECT_EQ(ReadFileBytes(folder / "s.db"), published.at("shared catalogue"));
   ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
   EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
 }
