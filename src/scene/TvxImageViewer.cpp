@@ -41,19 +41,30 @@ TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
 }
 
 QImage TvxImageViewer::Bitmap() const {
+  const QImage own = OwnPixels();
+  return own.isNull() ? FBitmap : own;
+}
+
+QImage TvxImageViewer::OwnPixels() const {
   if (FFile.isEmpty() || FBitmap.size() == FPictureSize) return FBitmap;
+  // A decode of the file as it is now is this picture only while the file
+  // still carries the stamp it had when the picture was read.
+  const auto sameFile = [this](const ViewerDecode& decode) {
+    return decode.picture.size() == FPictureSize && decode.stamp && decode.stamp == FFileStamp;
+  };
   if (!FSource.isNull()) {
     const std::optional<ViewerDecode> held = FSource->Full(FFile);
-    if (held && held->picture.size() == FPictureSize) return held->picture;
+    if (held && sameFile(*held)) return held->picture;
   }
-  const QImage full = DecodeViewerPicture(FFile, std::nullopt).picture;
-  return full.size() == FPictureSize ? full : FBitmap;
+  const ViewerDecode full = DecodeViewerPicture(FFile, std::nullopt);
+  return sameFile(full) ? full.picture : QImage();
 }
 
 void TvxImageViewer::SetBitmap(const QImage& bitmap) {
   FBitmap = bitmap;
   FPictureSize = bitmap.size();
   FFile.clear();
+  FFileStamp.reset();
   ShowBestFit();
 }
 
@@ -65,6 +76,7 @@ void TvxImageViewer::ShowDecoded(const QString& path, const ViewerDecode& decode
   FBitmap = decode.picture;
   FPictureSize = decode.fullSize;
   FFile = path;
+  FFileStamp = decode.stamp;
   ShowBestFit();
 }
 

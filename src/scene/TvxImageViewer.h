@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "scene/TvxControl.h"
+#include "scene/ViewerPictureDecode.h"
 
 namespace tessivar {
 
@@ -40,6 +41,12 @@ class TvxImageViewer : public TvxControl {
   // here, on the calling thread; the smaller decode when the file no longer
   // gives the same picture.
   QImage Bitmap() const;
+  // The picture at its own size, from its file only as it was when shown;
+  // null when that can no longer be had (the file changed or went, or its
+  // full decode fails). What a save must write, or nothing.
+  QImage OwnPixels() const;
+  // Whether a picture is shown at all.
+  bool HasPicture() const { return !FPictureSize.isEmpty(); }
   // Shows the picture at the best fit.
   void SetBitmap(const QImage& bitmap);
   // Shows `decode`, made from the file `path`, at the best fit.
@@ -109,8 +116,10 @@ class TvxImageViewer : public TvxControl {
   // The decode drawn, and the picture's own size it stands for.
   QImage FBitmap;
   QSize FPictureSize;
-  // The file of a picture shown from a decode; empty for one set whole.
+  // The file of a picture shown from a decode, and that file's stamp when
+  // it was read; empty for one set whole.
   QString FFile;
+  std::optional<ViewerFileStamp> FFileStamp;
   QPointer<ViewerPictureLoader> FSource;
   bool FZoomed = false;
   // While zoomed: the scale and the picture point (in picture pixels) at the

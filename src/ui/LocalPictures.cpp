@@ -28,6 +28,8 @@ const QString kOpenFilter =
     QStringLiteral("All (*.jpg;*.jpegf;*.png;*.tif;*.tiff)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff");
 const QString kSaveFilter = QStringLiteral("jpg|*.jpg");
 const QString kSaveSuffix = QStringLiteral("jpg");
+// The shown picture's file changed or went since it was shown, or no longer reads.
+const QString kPictureGoneText = QStringLiteral("图片文件已更改或无法读取");
 
 // The first dropped URL that names an existing local file or folder.
 std::optional<QString> FirstLocalPath(const QMimeData* data) {
@@ -91,9 +93,14 @@ void TFormMain::BrowseLocalFolder(const QString& file) {
 
 void TFormMain::BtnSaveAsClick() {
   PopMsgMenu->ClosePopup();
-  const QImage picture = ImageViewer1->Bitmap();
-  if (picture.isNull()) return;
+  if (!ImageViewer1->HasPicture()) return;
   MainFormSystem& system = CurrentMainFormSystem();
+  // Never the screen-sized decode in place of the picture itself.
+  const QImage picture = ImageViewer1->OwnPixels();
+  if (picture.isNull()) {
+    system.ShowMessage(QStringLiteral("图片保存失败：") + kPictureGoneText);
+    return;
+  }
   const QString chosen = system.ChooseSaveFile(ToolkitFileFilter(kSaveFilter), kSaveSuffix);
   if (chosen.isEmpty()) return;
   if (const std::optional<QString> failure =

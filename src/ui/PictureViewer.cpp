@@ -45,6 +45,7 @@ QString FileName(const std::string& path) {
 void TFormMain::AddStripPicture(const std::string& caption, const std::string& path) {
   if (AniIndicator1->Enabled()) AniIndicator1->SetEnabled(false);
   if (AniIndicator1->Visible()) AniIndicator1->SetVisible(false);
+  EndPassingStatus();
   if (HorzImageListBox1->Count() == 0) FFirstCaption = caption;
   CacheFilesInUse().AddShown(CacheUse::View::Strip, path);
   if (!HorzImageListBox1->AddFile(FileName(path))) return;
@@ -195,6 +196,10 @@ void TFormMain::ShowStatusOutOfTurn(const QString& text) {
   FStatusRotation.Hold(Now());
 }
 
+void TFormMain::EndPassingStatus() {
+  if (const auto restored = FPassingStatus.End(StatusText->Text())) StatusText->SetText(*restored);
+}
+
 void TFormMain::tmr1Timer() {
   FStatusRotation.Start(Now());
   // Ticks compared as plain unsigned numbers; a panel without text stays.
@@ -204,6 +209,8 @@ void TFormMain::tmr1Timer() {
     ImageText->SetVisible(false);
     ImageViewer1->update();
   }
+  if (const auto restored = FPassingStatus.EndIfDue(StatusText->Text(), Now()))
+    StatusText->SetText(*restored);
   if (FStatusTexts.empty()) return;
   // Read the clock again: the panel's animation may have let other ticks run.
   if (const auto position = FStatusRotation.Next(Now(), FStatusTexts.size())) {

@@ -22,6 +22,7 @@ void TFormMain::CategoryChosen(const std::string& category) {
 }
 
 void TFormMain::ShowCategoryPictures() {
+  EndPassingStatus();
   ShowViewer();
   AniIndicator1->SetEnabled(false);
   AniIndicator1->SetVisible(false);

@@ -6,8 +6,10 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
 #include "sync/CacheUse.h"
 #include "sync/ScheduleThread.h"
+#include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
@@ -34,7 +36,10 @@ void TFormMain::ShowDownloadsFailed() {
   // Pictures left from a category of the same name in another block are
   // still there to look at.
   if (HorzImageListBox1->Count() != 0) return;
-  ShowStatusOutOfTurn(QStringLiteral("图片下载失败，请检查网络后重试"));
+  const QString failed = QStringLiteral("图片下载失败，请检查网络后重试");
+  const QString replaced = StatusText->Text();
+  ShowStatusOutOfTurn(failed);
+  FPassingStatus.Shown(failed, replaced, CurrentMainFormSystem().TickCount());
 }
 
 void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {

@@ -19,6 +19,7 @@
 #include "sync/WindowLink.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormSystem.h"
+#include "ui/PassingStatus.h"
 #include "ui/PreviewGridHost.h"
 #include "ui/Slideshow.h"
 #include "ui/StatusRotation.h"
@@ -361,6 +362,8 @@ class TFormMain : public QWidget,
   void ShowCaptionPanel();
   // Puts a text in the status bar at once, ahead of the rotating texts.
   void ShowStatusOutOfTurn(const QString& text);
+  // Takes the failed-downloads message out of the status bar, if it stands.
+  void EndPassingStatus();
 
   ViewerPictureLoader* FViewerPictures = nullptr;  // owned by this window (Qt child)
   // Counts the pictures SlideInPicture was asked for, so an older one can
@@ -372,6 +375,7 @@ class TFormMain : public QWidget,
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;
   StatusRotation FStatusRotation;
+  PassingStatus FPassingStatus;
   IdleHook* FIdle;  // owned by this window (Qt child)
   // Blocks that share a catalogue file, by file name: one download makes them
   // all ready.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxMessagePopup.h"
 #include "scene/TvxText.h"
+#include "scene/ViewerPictureDecode.h"
 #include "ui/DialogFilter.h"
 #include "ui/LocalFolderPictures.h"
 #include "ui/PictureSaving.h"
@@ -294,6 +296,47 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhyAndLeavesEveryFileAsItWas) {
               (std::set<std::string>{"afile", "kept.xyz"}));
     EXPECT_EQ(testsupport::ReadFileBytes(target / "afile"), "a plain file");
     EXPECT_EQ(testsupport::ReadFileBytes(target / "kept.xyz"), "kept");
+  }
+}
+
+// Browsing shows a decode fitted to the screen: a save wants the picture's
+// own pixels from its file as it was shown, or says it cannot have them.
+TEST_F(SaveAsTest, OnlyThePicturesOwnPixelsAreSavedNeverTheScreenSizedDecode) {
+  const std::string shown = Picture("fitted.png", {1600, 1200});
+  const auto showFitted = [&] {
+    Probe(*window).ImageViewer1()->ShowDecoded(Name(shown),
+                                               DecodeViewerPicture(Name(shown), QSize(400, 300)));
+  };
+  showFitted();
+  saveAnswer = Name(target / "whole.png");
+  window->BtnSaveAsClick();
+  EXPECT_EQ(QImage(Name(target / "whole.png")).size(), QSize(1600, 1200));
+  EXPECT_TRUE(shownMessages.empty());
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"replaced by another picture",
+       [&] {
+         scenetest::SavePicture(shown, Qt::red, {1600, 1200});
+       }},
+      {"no picture any more", [&] { testsupport::WriteFileBytes(shown, "not a picture"); }},
+      {"gone", [&] { std::filesystem::remove(shown); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    scenetest::SavePicture(shown, Qt::darkCyan, {1600, 1200});
+    showFitted();
+    c.change();
+    shownMessages.clear();
+    saveRequests.clear();
+    saveAnswer = Name(target / "changed.png");
+    window->BtnSaveAsClick();
+    ASSERT_EQ(shownMessages.size(), 1u);
+    EXPECT_TRUE(shownMessages[0].startsWith(kSaveFailed)) << shownMessages[0].toStdString();
+    EXPECT_TRUE(saveRequests.empty());
+    EXPECT_FALSE(std::filesystem::exists(target / "changed.png"));
   }
 }
 

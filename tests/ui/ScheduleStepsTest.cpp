@@ -1,6 +1,8 @@
 // The window's side of a category whose pictures all failed to download.
 #include <QString>
 
+#include <functional>
+
 #include "MainFormTestSupport.h"
 #include "scene/PictureFiles.h"
 #include "scene/TvxAniIndicator.h"
@@ -42,6 +44,51 @@ TEST_F(DownloadsFailedTest, MessageStaysAWholePeriodAheadOfTheRotation) {
   now += 500;
   window->tmr1Timer();
   EXPECT_EQ(Probe(*window).StatusText()->Text(), "two");
+}
+
+// Without rotating texts nothing would ever take the message away: it goes,
+// and the bar gets back what it held, when a picture of the category arrives,
+// when another category is chosen, or once it has stood a whole period.
+TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
+  scenetest::SavePicture(folder / "p.png", Qt::red, {64, 48});
+  const struct {
+    const char* name;
+    std::function<void()> event;
+  } cases[] = {
+      {"a picture arrives", [&] { window->AddStripPicture("p", folder / "p.png"); }},
+      {"another category",
+       [&] {
+         window->CategoryChosen("Other");
+         window->ShowCategoryPictures();
+       }},
+      {"a whole period",
+       [&] {
+         now += 9000;
+         window->tmr1Timer();
+         EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+         now += 500;
+         window->tmr1Timer();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->ClearPictures();
+    window->tmr1Timer();
+    Probe(*window).StatusText()->SetText(QStringLiteral("news"));
+    window->ShowDownloadsFailed();
+    ASSERT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+    c.event();
+    EXPECT_EQ(Probe(*window).StatusText()->Text(), QStringLiteral("news"));
+  }
+}
+
+// A text put in the bar after the message is not taken away with it.
+TEST_F(DownloadsFailedTest, ALaterTextStaysWhenTheMessageGoes) {
+  window->ShowDownloadsFailed();
+  Probe(*window).StatusText()->SetText(QStringLiteral("later news"));
+  now += 9500;
+  window->tmr1Timer();
+  EXPECT_EQ(Probe(*window).StatusText()->Text(), QStringLiteral("later news"));
 }
 
 // A strip still holding pictures (from a category of the same name in another
