@@ -19,6 +19,9 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/SingleInstance.h"
 #include "scene/TvxImageViewer.h"
+#include "support/LogCapture.h"
+#include "support/Nginx.h"
+#include "support/TestCertificates.h"
 #include "update/UpdateAppThread.h"
 
 namespace tessivar {
@@ -181,6 +184,28 @@ TEST_F(UpdateCycleTest, FailedReplaceLeavesTheRunningVersionInPlace) {
   EXPECT_FALSE(updater.errors.empty());
   EXPECT_EQ(VersionOf(program), "Tessivar " TESSIVAR_VERSION "\n");
   EXPECT_TRUE(fs::exists(folder / "korrin.new"));
+}
+
+// A site reached over https that names a plain-HTTP directory file for the
+// next start (the same site, served over http too) does not move the program
+// off https: the next start asks the https address again.
+TEST_F(UpdateCycleTest, ASiteReachedOverHttpsCannotSendTheNextStartToPlainHttp) {
+  const testsupport::TempFolder certificates;
+  const testsupport::TestAuthority authority{certificates.Path(), "tessivar-test-ca"};
+  const testsupport::Nginx nginx(
+      server->Root().parent_path(), "/" + server->Root().filename().string() + "/",
+      testsupport::Nginx::Scheme::Https, authority.Issue("site", "IP:127.0.0.1"));
+  const std::string plain = server->Url("ddf.txt");
+  DrawSource(kOnePicture);
+  PublishAt(nginx.Url(""), {"--ddf-url", plain});
+  PointSettingsAt(nginx.Url("ddf.txt"), "[NET]\ncafile=" + authority.Certificate().string() + "\n");
+  const testsupport::LogCapture log(std::nullopt);
+
+  StartWithUpdateWorker();
+  ASSERT_TRUE(RunLoopUntil([&] { return runningUpdates == 0 && log.Find(plain + " refused"); }));
+  EXPECT_EQ(ReadDirectoryUrl(), nginx.Url("ddf.txt"));
+  EXPECT_FALSE(nginx.Requests().empty());
+  EXPECT_TRUE(server->RequestedPaths().empty());
 }
 
 }  // namespace
