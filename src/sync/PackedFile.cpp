@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/OwnFiles.h"
 
 #include <fcntl.h>
 #include <lzma.h>
@@ -38,12 +39,12 @@ void WriteLe32(std::uint32_t value, std::uint8_t* bytes) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A created (or truncated) file that empties itself again unless Commit
-// succeeds, so a failed unpack or pack never leaves half a file behind.
+// A file made anew (never written through a link planted at its name) that
+// empties itself again unless Commit succeeds, so a failed unpack or pack
+// never leaves half a file behind.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path)
-      : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+  explicit OutputFile(const std::string& path) : path_(path), fd_(platform::CreateNewFile(path)) {}
   ~OutputFile() {
     if (committed_) return;
     // Best effort: a file that cannot even be truncated has nothing better to offer.

@@ -1,6 +1,5 @@
 #include "update/UpdateAppThread.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "platform/FileNameCase.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
+#include "platform/OwnFiles.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
 #include "sync/Validators.h"
@@ -25,12 +25,9 @@ namespace tessivar {
 
 namespace {
 
-// Creates the file empty, or empties it; false when that cannot be done.
+// Creates the file empty, made anew; false when that cannot be done.
 bool CreateEmpty(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return platform::CreateNewFile(path).IsOpen();
 }
 
 // Deletes every other spelling of `name` in the folder, so that after the
