@@ -3,10 +3,10 @@
 #include "app/Settings.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/OwnFiles.h"
 #include "platform/WholeFile.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +43,6 @@ const char* RedirectProtocols(const std::string& url) {
   curl_url_cleanup(parsed);
   return secure ? kSecureOnly : kAllowedProtocols;
 }
-
 
 // The CA bundle libcurl trusts when it is told nothing else.
 std::string DefaultBundle(CURL* curl) {
@@ -252,9 +251,8 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
     return 0;
   }
   maxBytes = std::min(maxBytes, bodyCeiling_);
-  Target target{platform::FileDescriptor(
-                    ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
-                maxBytes};
+  // Made anew: a link planted at the name is removed, never written through.
+  Target target{platform::CreateNewFile(path), maxBytes};
   if (!target.file.IsOpen()) {
     const std::string reason = std::strerror(errno);
     platform::LogInfo(
