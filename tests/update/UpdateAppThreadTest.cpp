@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,23 @@ TEST_F(UpdateAppThreadTest, SignedNewerProgramWaitsForTheHandOver) {
   EXPECT_EQ(Setting("app", "sig"), sig);
   EXPECT_EQ(Setting("app", "sigver"), std::to_string(AppVersion + 1));
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn", "korrin.new"}));
+}
+
+// The statement names the version the program reads, in decimal, however
+// the directory file spells it.
+TEST_F(UpdateAppThreadTest, TheSignedVersionIsTheDecimalOfTheNumberRead) {
+  const int ver = AppVersion + 1;
+  std::ostringstream hex;
+  hex << "0x" << std::hex << ver;
+  for (const std::string& spelling : {"0" + std::to_string(ver), hex.str()}) {
+    SCOPED_TRACE(spelling);
+    fs::remove(App("korrin.new"));
+    server_.AddFile("up/program", kProgramBytes);
+    WriteDirectory("[app]\nver=" + spelling + "\nurl=" + server_.Url("up/program") +
+                   "\nsig=" + ProgramSig(ver) + "\n");
+    Run();
+    EXPECT_EQ(ReadFileBytes(App("korrin.new")), kProgramBytes);
+  }
 }
 
 TEST_F(UpdateAppThreadTest, ProgramIsFetchedOnlyWhenNewerAndAgainAtEveryStart) {
