@@ -119,7 +119,13 @@ void UpdateAppThread::FetchFirstPicture() {
 
 bool UpdateAppThread::InstallUpdater() {
   const UpdaterSection offered = FDirectory.Updater();
-  if (offered.ver <= ReadUpdaterVersion() || FOptions.publicKey.empty() || offered.name.empty())
+  // An updater recorded without the version its signature was checked for
+  // (installed before signatures named one) would be refused at every
+  // hand-over: it is fetched again as if none were installed.
+  const int installed = ReadUpdaterVersion();
+  const bool recordedWhole = ReadUpdaterSignature().ver == installed;
+  if ((offered.ver <= installed && recordedWhole) || FOptions.publicKey.empty() ||
+      offered.name.empty())
     return true;
   const std::string target = AppFolder + offered.name;
   const std::string downloaded = AppFolder + kUpdaterDownload;

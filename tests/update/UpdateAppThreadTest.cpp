@@ -271,11 +271,25 @@ TEST_F(UpdateAppThreadTest, SignedNewerUpdaterIsInstalledRunnableAndRecorded) {
 }
 
 TEST_F(UpdateAppThreadTest, UpdaterOfTheInstalledVersionIsNotFetched) {
-  WriteFileBytes(App("korrin.xn"), "[update]\nver=3\n");
+  WriteFileBytes(App("korrin.xn"), "[update]\nver=3\nsig=" + UpdaterSig(3) + "\nsigver=3\n");
   WriteDirectory(UpdaterSection(3, UpdaterSig(3)));
   Run();
   EXPECT_TRUE(server_.RequestedPaths().empty());
   EXPECT_FALSE(fs::exists(App("update.exe")));
+}
+
+// An updater installed when signatures covered the bytes alone has no version
+// recorded beside its signature; the hand-over would refuse it for good, so
+// the same version is fetched again and recorded whole.
+TEST_F(UpdateAppThreadTest, UpdaterRecordedWithoutItsSignedVersionIsFetchedAgain) {
+  WriteFileBytes(App("update.exe"), "updater of the same version");
+  WriteFileBytes(App("korrin.xn"), "[update]\nver=3\nsig=c2ln\n");
+  WriteDirectory(UpdaterSection(3, UpdaterSig(3)));
+  Run();
+  EXPECT_EQ(ReadFileBytes(App("update.exe")), kUpdaterBytes);
+  EXPECT_EQ(Setting("update", "sigver"), "3");
+  Run();
+  EXPECT_EQ(server_.RequestedPaths(), std::vector<std::string>{"/up/updater"});
 }
 
 TEST_F(UpdateAppThreadTest, UpdaterThatCannotBePutInPlaceRecordsNoVersion) {
