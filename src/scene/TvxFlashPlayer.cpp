@@ -4,7 +4,23 @@
 #include <QGraphicsVideoItem>
 #include <QMediaPlayer>
 
+#include "scene/SceneLog.h"
+
 namespace tessivar {
+
+namespace {
+
+// The URL comes from a downloaded catalogue, and the media player opens
+// whatever its back-ends know: a local file, a camera, a network share. A
+// movie is played from the web only.
+bool IsWebMovie(const QUrl& url) {
+  // QUrl keeps the scheme in lower case.
+  const QString scheme = url.scheme();
+  return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+}  // namespace
 
 TvxFlashPlayer::TvxFlashPlayer(QGraphicsItem* parent)
     : TvxControl(parent),
@@ -23,6 +39,12 @@ QUrl TvxFlashPlayer::Movie() const {
 }
 
 void TvxFlashPlayer::SetMovie(const QUrl& url) {
+  if (!url.isEmpty() && !IsWebMovie(url)) {
+    qCWarning(lcScene).noquote() << "movie" << url.toDisplayString()
+                                 << "refused: only http and https movies are played";
+    FPlayer->setSource(QUrl());
+    return;
+  }
   FPlayer->setSource(url);
 }
 

@@ -11,7 +11,9 @@ class QAudioOutput;
 namespace tessivar {
 
 // The movie layer: plays the movie at a URL inside the control. A URL that
-// cannot be played leaves the control empty; nothing is reported.
+// cannot be played leaves the control empty; nothing is reported. Only http
+// and https URLs reach the media player: any other is logged and left
+// unloaded, as a movie that cannot be played.
 class TvxFlashPlayer : public TvxControl {
   Q_OBJECT
 

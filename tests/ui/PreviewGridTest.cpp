@@ -614,10 +614,11 @@ TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
 }
 
 TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueNamesOne) {
-  OpenBlock("type=1\n", {{1, "Scenery", "Lakes", "http://h/1", "file:///movies/lakes.swf"},
-                         {2, "Scenery", "Bob's river", "http://h/2", "file:///movies/bob.swf"},
-                         // Listed under another block: no movie for this one.
-                         {3, "Elsewhere", "Hills", "http://h/3", "file:///movies/hills.swf"}});
+  OpenBlock("type=1\n",
+            {{1, "Scenery", "Lakes", "http://h/1", "http://127.0.0.1:1/movies/lakes.swf"},
+             {2, "Scenery", "Bob's river", "http://h/2", "http://127.0.0.1:1/movies/bob.swf"},
+             // Listed under another block: no movie for this one.
+             {3, "Elsewhere", "Hills", "http://h/3", "http://127.0.0.1:1/movies/hills.swf"}});
   ASSERT_EQ(Grid().FButtons.size(), 3u);
   ASSERT_EQ(Grid().FKind, 1);
 
@@ -627,8 +628,8 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
 
-  for (const auto& [cell, movie] : {std::make_tuple(1, "file:///movies/bob.swf"),
-                                    std::make_tuple(2, "file:///movies/lakes.swf")}) {
+  for (const auto& [cell, movie] : {std::make_tuple(1, "http://127.0.0.1:1/movies/bob.swf"),
+                                    std::make_tuple(2, "http://127.0.0.1:1/movies/lakes.swf")}) {
     SCOPED_TRACE(movie);
     Grid().CellClick(Grid().FButtons[cell].Button);
     const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();

@@ -87,13 +87,13 @@ TEST_F(TransitionsTest, ViewerAndGridSwitchTheirParts) {
 }
 
 TEST_F(TransitionsTest, MovieThenGridDestroysThePlayerAndHidesTheLoadingText) {
-  window->PlayMovie("file:///no/such/movie.swf");
+  window->PlayMovie("http://127.0.0.1:1/no/such/movie.swf");
   const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
   ASSERT_FALSE(player.isNull());
   EXPECT_TRUE(player->Visible());
   EXPECT_EQ(player->Align(), TvxAlign::Client);
   EXPECT_EQ(player->Padding(), QMarginsF(10, 10, 10, 10));
-  EXPECT_EQ(player->Movie(), QUrl("file:///no/such/movie.swf"));
+  EXPECT_EQ(player->Movie(), QUrl("http://127.0.0.1:1/no/such/movie.swf"));
   EXPECT_TRUE(Probe(*window).LoaddingText()->Visible());
   EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_TRUE(AtRest());  // no flip for a movie
