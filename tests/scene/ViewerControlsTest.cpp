@@ -15,6 +15,7 @@
 #include "scene/TvxMessagePopup.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxTextBox.h"
+#include "support/ContentServer.h"
 #include "support/TempFolder.h"
 
 namespace tessivar {
@@ -239,7 +240,8 @@ TEST(TextBox, HoldsItsTextReadOnly) {
 
 TEST(FlashPlayer, AMovieThatCannotBePlayedLeavesTheEmptyPlayer) {
   testsupport::TempFolder folder;
-  std::ofstream(folder / "movie.swf") << "not a movie";
+  const testsupport::ContentServer server(folder.Path() / "site");
+  server.AddFile("movie.swf", "not a movie");
   TdxScene view;
   view.resize(400, 300);
   view.show();
@@ -255,7 +257,7 @@ TEST(FlashPlayer, AMovieThatCannotBePlayedLeavesTheEmptyPlayer) {
   EXPECT_FALSE(player->IsPlaying());
 
   player->SetEnabled(true);
-  player->SetMovie(QUrl::fromLocalFile(QString::fromStdString(folder / "movie.swf")));
+  player->SetMovie(QUrl(QString::fromStdString(server.Url("movie.swf"))));
   player->Rewind();
   player->Play();
   EXPECT_TRUE(scenetest::WaitFor([&] { return player->HasError() && !player->IsPlaying(); }));
