@@ -5,9 +5,7 @@
 
 namespace tessivar {
 
-namespace {
-
-bool IsHttps(std::string_view url) {
+bool IsHttpsUrl(std::string_view url) {
   constexpr std::string_view kScheme = "https://";
   const std::string_view prefix = url.substr(0, kScheme.size());
   return std::ranges::equal(prefix, kScheme, [](char a, char b) {
@@ -15,10 +13,8 @@ bool IsHttps(std::string_view url) {
   });
 }
 
-}  // namespace
-
 bool LeavesHttps(std::string_view from, std::string_view to) {
-  return IsHttps(from) && !to.empty() && !IsHttps(to);
+  return IsHttpsUrl(from) && !to.empty() && !IsHttpsUrl(to);
 }
 
 }  // namespace tessivar

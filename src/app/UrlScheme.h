@@ -4,6 +4,9 @@
 
 namespace tessivar {
 
+// True when `url` starts with "https://", the scheme in any case.
+bool IsHttpsUrl(std::string_view url);
+
 // True when `from` is an https URL and `to` names a place that is not (plain
 // http, or no scheme, which the transfer library takes as http); schemes in
 // any case. Such a step, once taken, would leave every later request open to

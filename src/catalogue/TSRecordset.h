@@ -33,8 +33,8 @@ class TSRecordset {
 
   // Prepares the statement, counts its rows (up to the bound) into
   // RecordCount, then runs it again up to its first row. A statement that
-  // changes data therefore runs twice. False when there is no database or the text does not
-  // prepare.
+  // changes data therefore runs twice. False when there is no database or the
+  // text does not prepare.
   bool Query(std::string_view sql);
   // Steps to the next row; true only when there is one within the bound. Once
   // past the last row it stays there, and every field reads as NULL.

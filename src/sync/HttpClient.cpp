@@ -1,6 +1,7 @@
 #include "sync/HttpClient.h"
 
 #include "app/Settings.h"
+#include "app/UrlScheme.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
 #include "platform/OwnFiles.h"
@@ -32,16 +33,7 @@ constexpr const char* kSecureOnly = "https";
 // sits on the path, and a directory file fetched there could keep the
 // program on that server for good.
 const char* RedirectProtocols(const std::string& url) {
-  CURLU* parsed = curl_url();
-  char* scheme = nullptr;
-  if (parsed &&
-      curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
-    curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-  // libcurl hands the scheme over in lower case.
-  const bool secure = scheme && std::strcmp(scheme, "https") == 0;
-  curl_free(scheme);
-  curl_url_cleanup(parsed);
-  return secure ? kSecureOnly : kAllowedProtocols;
+  return IsHttpsUrl(url) ? kSecureOnly : kAllowedProtocols;
 }
 
 // The CA bundle libcurl trusts when it is told nothing else.

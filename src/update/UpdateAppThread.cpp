@@ -9,7 +9,6 @@
 #include "app/Environment.h"
 #include "app/Settings.h"
 #include "app/Version.h"
-#include "catalogue/PlainFileName.h"
 #include "catalogue/ProgramFileNames.h"
 #include "platform/FileExists.h"
 #include "platform/FileNameCase.h"
@@ -96,14 +95,9 @@ void UpdateAppThread::HandOverStatusTexts() {
 void UpdateAppThread::FetchFirstPicture() {
   const FirstPictureSection first = FDirectory.FirstPicture();
   FFirstPicCaption = first.text;
-  // An empty (or unsafe) name leaves no file to write the picture to, and a
-  // picture never replaces the program or its update and settings files.
+  // An empty name leaves no file to write the picture to; the directory file
+  // gives an unsafe one, or one of the program's own files, as empty.
   if (first.url.empty() || first.downloadName.empty()) return;
-  if (IsProgramFileName(first.downloadName)) {
-    platform::LogWarning(
-        "update", "first picture name " + first.downloadName + " refused: the program's own file");
-    return;
-  }
   FFirstPicFile = DataFolder() + first.downloadName;
   const std::string downloaded = FFirstPicFile + "~";
   const RevalidatedDownload fetched =
