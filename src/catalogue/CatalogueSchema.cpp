@@ -75,9 +75,14 @@ bool Refused(const std::string& path, const std::string& why) {
 
 bool CatalogueHoldsOnlyData(const std::string& path) {
   TSDatabase database;
+  if (!database.Open(path, TSDatabase::Access::ReadOnly))
+    return Refused(path, "its schema does not read");
+  return CatalogueHoldsOnlyData(database, path);
+}
+
+bool CatalogueHoldsOnlyData(TSDatabase& database, const std::string& path) {
   TSRecordset schema(&database, kMostSchemaObjects);
-  if (!database.Open(path, TSDatabase::Access::ReadOnly) ||
-      !schema.Query("select type, name, sql from sqlite_master"))
+  if (!schema.Query("select type, name, sql from sqlite_master"))
     return Refused(path, "its schema does not read");
   if (schema.RecordCount >= kMostSchemaObjects) return Refused(path, "its schema is too large");
   bool pictureTable = false;

@@ -29,12 +29,16 @@ std::string WorkFile(const std::string& catalogFile, std::string_view extension)
   return replaced == catalogFile ? catalogFile + std::string(extension) : replaced;
 }
 
-// A catalogue that is plain data and whose picture table SQLite reads.
+// A catalogue that is plain data and whose picture table SQLite reads, both
+// seen through one read-only connection.
 bool CatalogueOpens(const std::string& catalogFile) {
-  if (!platform::FileExists(catalogFile) || !CatalogueHoldsOnlyData(catalogFile)) return false;
+  if (!platform::FileExists(catalogFile)) return false;
   TSDatabase database;
+  if (!database.Open(catalogFile, TSDatabase::Access::ReadOnly) ||
+      !CatalogueHoldsOnlyData(database, catalogFile))
+    return false;
   TSRecordset recordset(&database);
-  return database.Open(catalogFile) && recordset.Query("select ID from pic_new limit 1");
+  return recordset.Query("select ID from pic_new limit 1");
 }
 
 // The worker on a thread of its own.
