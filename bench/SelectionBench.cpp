@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
   QObject::disconnect(idle);
   window->ShowViewer();
   window->ArrangeViewer();
-  for (const std::string& path : pictures) window->AddStripPicture("", path);
+  for (std::size_t row = 0; row < pictures.size(); ++row)
+    window->AddStripPicture("", pictures[row], static_cast<std::int32_t>(row));
   const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
   // The strip's own decodes are over before anything is measured.
   if (!bench::RunLoopUntil(

@@ -9,10 +9,19 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   // The scaled size is applied to the stored picture, before it is turned.
   const bool onItsSide = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
   const QSize shown = onItsSide ? stored.transposed() : stored;
-  if (enlarge || shown.width() > box.width() || shown.height() > box.height()) {
-    const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    reader.setScaledSize(onItsSide ? fitted.transposed() : fitted);
+  if (!enlarge && shown.width() <= box.width() && shown.height() <= box.height())
+    return reader.read();
+  const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  // A picture of one or two bits a pixel would be scaled in its own few
+  // colours, dithered into noise: it is scaled in full colour instead.
+  const QImage::Format storedFormat = reader.imageFormat();
+  if (storedFormat == QImage::Format_Mono || storedFormat == QImage::Format_MonoLSB) {
+    const QImage whole = reader.read();
+    if (whole.isNull()) return whole;
+    return whole.convertToFormat(QImage::Format_ARGB32)
+        .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
+  reader.setScaledSize(onItsSide ? fitted.transposed() : fitted);
   return reader.read();
 }
 

@@ -21,6 +21,11 @@ void TvxBitmapButton::SetBitmapSize(double size) {
   update();
 }
 
+void TvxBitmapButton::SetMarked(bool marked) {
+  FMarked = marked;
+  update();
+}
+
 QRectF TvxBitmapButton::CaptionRect() const {
   const double height = QFontMetricsF(Font()).height();
   return QRectF(0, Height() - height - kGap, Width(), height);
@@ -43,6 +48,13 @@ void TvxBitmapButton::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     painter->drawImage(target, FBitmap);
   }
   PaintCaption(painter, CaptionRect());
+  if (FMarked) {
+    QColor glow = AccentColor();
+    glow.setAlpha(0x40);
+    painter->setBrush(glow);
+    painter->setPen(QPen(AccentColor(), 2));
+    painter->drawRoundedRect(boundingRect().adjusted(1, 1, -1, -1), 4, 4);
+  }
 }
 
 }  // namespace tessivar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 #include "scene/TvxButton.h"
@@ -20,6 +21,11 @@ class TvxBitmapButton : public TvxButton {
   void ClearBitmap() { SetBitmap(QImage()); }
   double BitmapSize() const { return FBitmapSize; }
   void SetBitmapSize(double size);
+  // A marked button (the open block's) wears a frame in the accent colour
+  // until it is unmarked.
+  bool Marked() const { return FMarked; }
+  void SetMarked(bool marked);
+  static QColor AccentColor() { return QColor(0xFA, 0x8E, 0x29); }
 
   // Where the picture and the caption are drawn, in the button's coordinates.
   QRectF BitmapRect() const;
@@ -30,6 +36,7 @@ class TvxBitmapButton : public TvxButton {
  private:
   QImage FBitmap;
   double FBitmapSize = 32;
+  bool FMarked = false;
 };
 
 }  // namespace tessivar

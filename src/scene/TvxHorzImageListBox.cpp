@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessivar {
 
@@ -30,17 +31,45 @@ TvxHorzImageListBox::TvxHorzImageListBox(QGraphicsItem* parent) : TvxControl(par
 }
 
 bool TvxHorzImageListBox::AddFile(const QString& path) {
-  if (!ReadableExtension(path)) return false;
-  FItems.push_back(Item{path, QString(), QImage()});
-  FLoader.Load(Count() - 1, path, ThumbnailBox());
+  return InsertFile(path, std::numeric_limits<qint64>::max()) >= 0;
+}
+
+int TvxHorzImageListBox::InsertFile(const QString& path, qint64 order) {
+  if (!ReadableExtension(path)) return -1;
+  const auto place =
+      std::upper_bound(FItems.begin(), FItems.end(), order,
+                       [](qint64 wanted, const Item& item) { return wanted < item.order; });
+  const int index = static_cast<int>(place - FItems.begin());
+  Item item;
+  item.fileName = path;
+  item.order = order;
+  FItems.insert(place, std::move(item));
+  if (FItemIndex >= index) ++FItemIndex;
+  ReloadPendingFrom(index, Count() - 1);
   update();
   emit CountChanged();
-  return true;
+  return index;
+}
+
+int TvxHorzImageListBox::IndexOfFile(const QString& path) const {
+  const auto found = std::find_if(FItems.begin(), FItems.end(),
+                                  [&](const Item& item) { return item.fileName == path; });
+  return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+}
+
+void TvxHorzImageListBox::ReloadPendingFrom(int first, int previousCount) {
+  // Pictures mostly arrive in order, so this is the new item alone or a few
+  // behind it; thumbnails already there move with their items.
+  for (int index = first; index < previousCount; ++index) FLoader.Forget(index);
+  for (int index = first; index < Count(); ++index) {
+    if (!FItems[index].loaded) FLoader.Load(index, FItems[index].fileName, ThumbnailBox());
+  }
 }
 
 void TvxHorzImageListBox::ThumbnailLoaded(int index, const QImage& thumbnail) {
   if (!Valid(index)) return;
   FItems[index].thumbnail = thumbnail;
+  FItems[index].loaded = true;
   update(ItemRect(index));
 }
 

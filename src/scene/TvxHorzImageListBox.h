@@ -25,6 +25,13 @@ class TvxHorzImageListBox : public TvxControl {
   // a worker thread and shown when it arrives; until then, and for good when
   // the file cannot be read, the item draws empty but can be selected.
   bool AddFile(const QString& path);
+  // The same, placed by `order`: after every item of a lower or equal order
+  // and before the first of a higher one (AddFile's items come last). The
+  // selected item stays selected wherever it moves. Answers where the file
+  // went, or -1 when it was not taken.
+  int InsertFile(const QString& path, qint64 order);
+  // Where the file is in the strip, or -1.
+  int IndexOfFile(const QString& path) const;
   // Empties the strip; thumbnails still being decoded for it are dropped.
   void Clear();
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -64,6 +71,9 @@ class TvxHorzImageListBox : public TvxControl {
     QString fileName;
     QString text;
     QImage thumbnail;
+    qint64 order = 0;
+    // The decode has come back (an unreadable file leaves the thumbnail null).
+    bool loaded = false;
   };
 
   bool Valid(int index) const { return index >= 0 && index < Count(); }
@@ -74,6 +84,9 @@ class TvxHorzImageListBox : public TvxControl {
   // The loader decodes the thumbnails in view before the others.
   void PreferVisibleThumbnails();
   void ThumbnailLoaded(int index, const QImage& thumbnail);
+  // The thumbnails still to come for the items from `first` on are asked for
+  // again under the items' new places: the loader knows items by place.
+  void ReloadPendingFrom(int first, int previousCount);
 
   std::vector<Item> FItems;
   int FItemIndex = -1;

@@ -61,6 +61,7 @@ QImage TvxImageViewer::OwnPixels() const {
 }
 
 void TvxImageViewer::SetBitmap(const QImage& bitmap) {
+  FNotice.clear();
   FBitmap = bitmap;
   FPictureSize = bitmap.size();
   FFile.clear();
@@ -73,11 +74,22 @@ void TvxImageViewer::ShowDecoded(const QString& path, const ViewerDecode& decode
     SetBitmap(QImage());
     return;
   }
+  FNotice.clear();
   FBitmap = decode.picture;
   FPictureSize = decode.fullSize;
   FFile = path;
   FFileStamp = decode.stamp;
   ShowBestFit();
+}
+
+void TvxImageViewer::ShowNotice(const QString& text) {
+  SetBitmap(QImage());
+  FNotice = text;
+  update();
+}
+
+bool TvxImageViewer::FileUnchanged() const {
+  return !FFile.isEmpty() && FFileStamp && StampOfFile(FFile) == FFileStamp;
 }
 
 void TvxImageViewer::SetPictureSource(ViewerPictureLoader* source) {
@@ -260,7 +272,12 @@ void TvxImageViewer::wheelEvent(QGraphicsSceneWheelEvent* event) {
 }
 
 void TvxImageViewer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  if (FBitmap.isNull()) return;
+  if (FBitmap.isNull()) {
+    if (FNotice.isEmpty()) return;
+    painter->setPen(Qt::white);
+    painter->drawText(boundingRect(), Qt::AlignCenter | Qt::TextWordWrap, FNotice);
+    return;
+  }
   const QRectF picture = PictureRect();
   // Only the part inside the viewer is drawn: a zoomed picture reaches past it.
   const QRectF shown = picture & boundingRect();

@@ -51,6 +51,13 @@ class TvxImageViewer : public TvxControl {
   void SetBitmap(const QImage& bitmap);
   // Shows `decode`, made from the file `path`, at the best fit.
   void ShowDecoded(const QString& path, const ViewerDecode& decode);
+  // Shows no picture but `text`, centred, until the next picture comes.
+  void ShowNotice(const QString& text);
+  QString Notice() const { return FNotice; }
+  // The file of a picture shown from a decode, and whether it still carries
+  // the stamp it had when it was read: a save may then copy it as it is.
+  QString File() const { return FFile; }
+  bool FileUnchanged() const;
   // Where sharper decodes of a picture shown by ShowDecoded come from.
   void SetPictureSource(ViewerPictureLoader* source);
   // The box, in device pixels, a picture is decoded to fit to be shown at
@@ -120,6 +127,7 @@ class TvxImageViewer : public TvxControl {
   // it was read; empty for one set whole.
   QString FFile;
   std::optional<ViewerFileStamp> FFileStamp;
+  QString FNotice;
   QPointer<ViewerPictureLoader> FSource;
   bool FZoomed = false;
   // While zoomed: the scale and the picture point (in picture pixels) at the

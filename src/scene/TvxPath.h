@@ -15,6 +15,7 @@ class TvxPath : public TvxControl {
  public:
   explicit TvxPath(QGraphicsItem* parent = nullptr);
 
+  QPainterPath Path() const { return FPath; }
   void SetPath(const QPainterPath& path);
   QColor FillColor() const { return FFillColor; }
   void SetFillColor(const QColor& color);

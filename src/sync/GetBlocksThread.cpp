@@ -44,14 +44,16 @@ GetBlocksThread::~GetBlocksThread() {
 }
 
 void GetBlocksThread::Execute() {
+  const MainWindowPort::DirectoryFileSource source = FetchDirectoryFile();
+  TellDirectoryFileSource(source);
   // Without any directory file there is nothing to show or update this run.
-  if (!FetchDirectoryFile()) return;
+  if (source == MainWindowPort::DirectoryFileSource::None) return;
   StartUpdate();
   BuildBlockBar();
   FetchBlockImages();
 }
 
-bool GetBlocksThread::FetchDirectoryFile() {
+MainWindowPort::DirectoryFileSource GetBlocksThread::FetchDirectoryFile() {
   const std::string downloaded = FFileName + "~";
   const RevalidatedDownload fetched = FHttp.DownloadIfChanged(
       FUrl, downloaded, ValidatorsOfNonEmptyCopy(FFileName), kMaxDirectoryFileBytes);
@@ -60,7 +62,16 @@ bool GetBlocksThread::FetchDirectoryFile() {
     InstallDirectoryFile(downloaded, fetched.validators);
   // Nothing of a failed download stays to take up room until the next start.
   DeleteUntilGone(downloaded);
-  return platform::FileExists(FFileName);
+  using Source = MainWindowPort::DirectoryFileSource;
+  if (!platform::FileExists(FFileName)) return Source::None;
+  // A server that answered with a damaged file was reached all the same.
+  return fetched.result == Revalidation::Failed ? Source::EarlierCopy : Source::Server;
+}
+
+// The window tells the user when the content is offline and tries again
+// when there is none.
+void GetBlocksThread::TellDirectoryFileSource(MainWindowPort::DirectoryFileSource source) {
+  FWindow->Synchronize([source](MainWindowPort& window) { window.DirectoryFileFetched(source); });
 }
 
 // Unpacks beside the directory file and only then swaps it in, so a damaged

@@ -44,8 +44,10 @@ class GetBlocksThread : public platform::Thread {
                   UpdateStarter startUpdate, HttpTimeouts timeouts,
                   std::function<void()> onFinished);
 
-  // The directory file in place: a fresh one, else the one of an earlier run.
-  bool FetchDirectoryFile();
+  // Puts the directory file in place, a fresh one where the server has it,
+  // and answers where the one in place came from.
+  MainWindowPort::DirectoryFileSource FetchDirectoryFile();
+  void TellDirectoryFileSource(MainWindowPort::DirectoryFileSource source);
   void InstallDirectoryFile(const std::string& downloaded, const Validators& validators);
   void StartUpdate();
   void BuildBlockBar();

@@ -159,10 +159,11 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
       // A stopped fetcher leaves the window alone: it may be going away.
       if (Terminated()) return;
       const Task shown = FWindow.CurrentSelection();
-      // The catalogue is not compared: the same category of another block
-      // still takes the picture.
-      if (shown.T1 == task.T1 && shown.T2 == task.T2 && shown.T3 == task.T3)
-        FWindow.AddStripPicture(job.Caption, cachedFile);
+      // The catalogue counts too: a category of the same name in another
+      // block has pictures of its own.
+      if (shown.Catalog == task.Catalog && shown.T1 == task.T1 && shown.T2 == task.T2 &&
+          shown.T3 == task.T3)
+        FWindow.AddStripPicture(job.Caption, cachedFile, job.Id);
     });
   } catch (...) {
     // A picture the window cannot show is skipped; it stays cached and recorded.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sync/Task.h"
@@ -42,8 +43,11 @@ class MainWindowPort {
   // Empties the thumbnail strip and clears the viewer's picture.
   virtual void ClearPictures() = 0;
 
-  // Adds a picture file with its caption at the end of the thumbnail strip.
-  virtual void AddStripPicture(const std::string& caption, const std::string& path) = 0;
+  // Adds a picture file with its caption to the thumbnail strip, at the place
+  // of its catalogue row `rowId` among those shown, so the strip reads in the
+  // catalogue's order whatever order the pictures arrive in.
+  virtual void AddStripPicture(const std::string& caption, const std::string& path,
+                               std::int32_t rowId) = 0;
 
   // Shows the loading indicator until the next picture arrives in the strip.
   virtual void ShowLoading() = 0;
@@ -51,6 +55,13 @@ class MainWindowPort {
   // Every download of the category shown has failed and it has no cached
   // picture: stops the loading indicator and tells the user.
   virtual void ShowDownloadsFailed() = 0;
+
+  // Where the directory file of this download came from: the server (fresh,
+  // or confirmed unchanged), an earlier run's copy because the server could
+  // not be reached, or nowhere, which leaves the run without content. Told
+  // once per directory-file download, before anything is built from it.
+  enum class DirectoryFileSource { Server, EarlierCopy, None };
+  virtual void DirectoryFileFetched(DirectoryFileSource source) = 0;
 };
 
 }  // namespace tessivar

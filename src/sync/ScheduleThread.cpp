@@ -85,6 +85,7 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
     if (Terminated()) return;
     FCurrentFile = picture.File;
     FCurrentCaption = picture.Caption;
+    FCurrentRowId = picture.Id;
     OfferCurrent();
   }
   // A newer task starts over with its own cached pictures before any download.
@@ -160,7 +161,7 @@ void ScheduleThread::OfferCurrent() {
     // The user has moved on (or the scheduler is stopped): the picture is dropped.
     if (Terminated() || !WindowShowsTask()) return;
     try {
-      FWindow.AddStripPicture(FCurrentCaption, FCurrentFile);
+      FWindow.AddStripPicture(FCurrentCaption, FCurrentFile, FCurrentRowId);
     } catch (...) {
       // A picture the window cannot show is left out of the strip.
       platform::LogWarning("sync", "picture not shown: " + platform::CurrentExceptionText());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,7 @@ class ScheduleThread final : public ThreadBase {
   Task FWorking;
   std::string FCurrentFile;
   std::string FCurrentCaption;
+  std::int32_t FCurrentRowId = 0;
   // FWorking.T2 at the last preparation step; matches no real category at first.
   std::string FLastPreparedT2 = "*************";
   std::atomic<bool> FWaitingForTask{false};

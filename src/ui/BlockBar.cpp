@@ -14,7 +14,9 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxButton.h"
+#include "scene/TvxButtonStrip.h"
 #include "scene/TvxHudPanel.h"
+#include "scene/TvxLayout.h"
 #include "scene/TvxText.h"
 #include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
@@ -32,13 +34,26 @@ void TFormMain::BuildBlockBar(const std::string& directoryFile) {
   if (!platform::FileExists(directoryFile)) return;
   const DirectoryFile directory(directoryFile);
   const BlockBarLayout layout = directory.BlockBar();
+  if (layout.num >= 1 && FBlockStrip == nullptr) MakeBlockStrip();
   for (int n = 1; n <= layout.num; ++n) AddBlockButton(layout, directory.Block(n), n - 1);
+  if (FBlockStrip != nullptr) FBlockStrip->ContentChanged();
   qCInfo(lcUi) << "block bar built:" << layout.num << "blocks";
+}
+
+// The bar keeps between the logo's "..." button and the title buttons: a
+// row wider than that scrolls instead of running under them.
+void TFormMain::MakeBlockStrip() {
+  FBlockStrip = new TvxButtonStrip(TopToolPanel);  // owned by the top panel
+  const double left = Button4->X() + Button4->Width() + kBlockStripGap;
+  const double right = TopToolPanel->Width() - BtnAddLocalPic->X() + kBlockStripGap;
+  FBlockStrip->SetPadding(QMarginsF(left, 0, right, 0));
+  FBlockStrip->SetAlign(TvxAlign::Client);
 }
 
 void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection& block,
                                std::int32_t index) {
-  auto* button = new TvxBitmapButton(TopToolPanel);  // owned by the top panel
+  // Owned by the bar's strip in the top panel, placed in the panel's coordinates.
+  auto* button = new TvxBitmapButton(FBlockStrip->Content());
   connect(button, &TvxControl::Clicked, this, [this, button] { OpenBlock(button); });
   // The first button stands one whole step right of the bar's left edge.
   button->SetBounds(layout.left + (index + 1) * (layout.w + layout.space), layout.top, layout.w,
@@ -145,8 +160,10 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
   try {
     FPendingBlock = nullptr;
     ShowPreviewGrid();
-    // Growing and shrinking again makes the resize handling lay out the scene anew.
-    resize(width(), height() + 1);
+    // The layout a resize would make, without touching the window's size: a
+    // resize is answered by the window system later, and a grow and shrink
+    // by one pixel could leave the window that pixel taller.
+    FormResize();
     FCatalogFile = DataFolder() + block->dbFile;
     FCatalogTable = "pic_new";
     FPreview->FCellHeight = block->cellHeight;
@@ -168,8 +185,8 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
     // A block that fails to open leaves the window as far as it got.
     qCWarning(lcUi) << "block did not open:" << platform::CurrentExceptionText().c_str();
   }
-  LastOpenedBlock = sender;
-  resize(width(), height() - 1);
+  MarkOpenBlock(sender);
+  FormResize();
 }
 
 void TFormMain::OnBlockReady(int blockIndex) {
@@ -193,13 +210,23 @@ _tagBlockData* TFormMain::BlockData(const TvxBitmapButton* button) {
   return &FBlockData.at(static_cast<std::size_t>(found - FBlockButtons.begin()));
 }
 
+void TFormMain::SelectGridBlock() {
+  if (!LastOpenedBlock.isNull()) FSelectedT1 = Narrow(LastOpenedBlock->Text());
+}
+
 void TFormMain::BtnReturnClick() {
-  resize(width(), height() + 1);
+  SelectGridBlock();
   FSelectedT2.clear();
   SetGuideText(Wide(FSelectedT1));
   BtnReturn->SetVisible(false);
   ShowPreviewGrid();
-  resize(width(), height() - 1);
+  FormResize();
+}
+
+void TFormMain::MarkOpenBlock(TvxBitmapButton* sender) {
+  if (LastOpenedBlock) LastOpenedBlock->SetMarked(false);
+  LastOpenedBlock = sender;
+  sender->SetMarked(true);
 }
 
 void TFormMain::SetGuideText(const QString& text) {

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "app/Environment.h"
+
 namespace tessivar {
 
 namespace {
@@ -216,10 +218,8 @@ std::vector<WallpaperCommand> WallpaperCommands(Desktop desktop, const QString& 
 }
 
 QString WallpaperFolder() {
-  QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-  if (!QDir::isAbsolutePath(dataHome))
-    dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-  return QDir(dataHome).filePath(QStringLiteral("tessivar"));
+  // The folder's name holds the file system's own bytes.
+  return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(DataFolder())));
 }
 
 QString KeepWallpaperCopy(const QString& folder, const QString& sourceFile, const QImage& shown,

@@ -55,8 +55,9 @@ using CommandOutputReader = std::function<std::optional<QString>(
 std::vector<WallpaperCommand> WallpaperCommands(Desktop desktop, const QString& picturePath,
                                                 const CommandOutputReader& readOutput);
 
-// Where the wallpaper copies are kept: $XDG_DATA_HOME/tessivar, or
-// ~/.local/share/tessivar when that is unset or not an absolute path.
+// Where the wallpaper copies are kept: the program's data folder, so a
+// portable copy keeps them beside itself and an installed one in the user's
+// data folder ($XDG_DATA_HOME/tessivar).
 QString WallpaperFolder();
 
 // Writes the shown picture into `folder` (made when missing) as a new file

@@ -1,9 +1,13 @@
 // Pictures outside the catalogue: a local folder in the strip, and saving.
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QList>
 #include <QMimeData>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -13,6 +17,7 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
 #include "scene/TvxMessagePopup.h"
+#include "scene/TvxText.h"
 #include "sync/CacheUse.h"
 #include "ui/DialogFilter.h"
 #include "ui/LocalFolderPictures.h"
@@ -24,12 +29,26 @@ namespace tessivar {
 
 namespace {
 
-const QString kOpenFilter =
-    QStringLiteral("All (*.jpg;*.jpegf;*.png;*.tif;*.tiff)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.tiff");
-const QString kSaveFilter = QStringLiteral("jpg|*.jpg");
 const QString kSaveSuffix = QStringLiteral("jpg");
 // The shown picture's file changed or went since it was shown, or no longer reads.
 const QString kPictureGoneText = QStringLiteral("图片文件已更改或无法读取");
+
+// Every type the strip takes, in the designed form: the description names
+// the same patterns the dialog filters by.
+QString OpenFilter() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+  const QString joined = patterns.join(QLatin1Char(';'));
+  return QStringLiteral("All (") + joined + QStringLiteral(")|") + joined;
+}
+
+// Where the save dialog opens before the user has saved anything: the
+// desktop's pictures folder, as the user's folders name it.
+QString PicturesFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
 
 // The first dropped URL that names an existing local file or folder.
 std::optional<QString> FirstLocalPath(const QMimeData* data) {
@@ -66,7 +85,7 @@ void TFormMain::AcceptDroppedFiles() {
 }
 
 void TFormMain::BtnAddLocalPicClick() {
-  const QString chosen = CurrentMainFormSystem().ChooseOpenFile(ToolkitFileFilter(kOpenFilter));
+  const QString chosen = CurrentMainFormSystem().ChooseOpenFile(ToolkitFileFilter(OpenFilter()));
   if (chosen.isEmpty()) return;
   BrowseLocalFolder(chosen);
 }
@@ -84,8 +103,10 @@ void TFormMain::BrowseLocalFolder(const QString& file) {
   FFirstCaption.clear();
   HorzImageListBox1->Clear();
   CacheFilesInUse().ClearShown(CacheUse::View::Strip);
+  FShowingLocalFolder = true;
   const QFileInfo chosen(file);
   const QString folder = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
+  SetGuideText(QDir(folder).dirName());
   for (const QString& path : FilesInFolderByName(folder)) HorzImageListBox1->AddFile(path);
   if (HorzImageListBox1->Count() == 0) return;
   HorzImageListBox1->SetItemIndex(0);
@@ -95,18 +116,36 @@ void TFormMain::BtnSaveAsClick() {
   PopMsgMenu->ClosePopup();
   if (!ImageViewer1->HasPicture()) return;
   MainFormSystem& system = CurrentMainFormSystem();
-  // Never the screen-sized decode in place of the picture itself.
-  const QImage picture = ImageViewer1->OwnPixels();
-  if (picture.isNull()) {
+  const QString file = ImageViewer1->File();
+  // Only a file still as it was shown is the picture shown.
+  const bool fileIsPicture = ImageViewer1->FileUnchanged();
+  if (!file.isEmpty() && !fileIsPicture) {
     system.ShowMessage(QStringLiteral("图片保存失败：") + kPictureGoneText);
     return;
   }
-  const QString chosen = system.ChooseSaveFile(ToolkitFileFilter(kSaveFilter), kSaveSuffix);
+  const QString ownFormat = fileIsPicture ? PictureFormatOf(file) : QString();
+  const QString ownSuffix = ownFormat.isEmpty() ? kSaveSuffix : SuffixOfFormat(ownFormat);
+  if (FSaveFolder.isEmpty()) FSaveFolder = PicturesFolder();
+  const QString suggested =
+      QDir(FSaveFolder).filePath(SuggestedSaveName(ImageText->Text(), file, ownSuffix));
+  const QString chosen =
+      system.ChooseSaveFile(ToolkitFileFilter(SaveFilterFor(ownSuffix)), ownSuffix, suggested);
   if (chosen.isEmpty()) return;
-  if (const std::optional<QString> failure =
-          SavePicture(picture, WithDefaultSuffix(chosen, kSaveSuffix))) {
-    system.ShowMessage(QStringLiteral("图片保存失败：") + *failure);
+  const QString target = WithDefaultSuffix(chosen, ownSuffix);
+  std::optional<QString> failure;
+  if (SuffixIsFormat(QFileInfo(target).suffix(), ownFormat)) {
+    // The same type: the file itself, not a second encoding of it.
+    failure = SavePictureFile(file, target);
+  } else {
+    // Never the screen-sized decode in place of the picture itself.
+    const QImage picture = ImageViewer1->OwnPixels();
+    failure = picture.isNull() ? kPictureGoneText : SavePicture(picture, target);
   }
+  if (failure) {
+    system.ShowMessage(QStringLiteral("图片保存失败：") + *failure);
+    return;
+  }
+  FSaveFolder = QFileInfo(target).absolutePath();
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* event) {

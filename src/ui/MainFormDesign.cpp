@@ -20,6 +20,7 @@
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
+#include "ui/TitleIcons.h"
 #include "ui/UnitMain.h"
 
 namespace tessivar {
@@ -77,14 +78,6 @@ TvxPath* MakeIcon(TvxButton* button, const QPainterPath& shape) {
   return icon;
 }
 
-QPainterPath Frame(const QRectF& outer, double stroke) {
-  QPainterPath path;
-  path.setFillRule(Qt::OddEvenFill);
-  path.addRect(outer);
-  path.addRect(outer.adjusted(stroke, stroke, -stroke, -stroke));
-  return path;
-}
-
 QPainterPath Cross(bool diagonal) {
   QPainterPath bar;
   bar.addRect(QRectF(-6, -1, 12, 2));
@@ -131,7 +124,7 @@ void TFormMain::BuildDesignedForm() {
   Root2 = MakeRoot(GUIObjectLayerTop);
   TopToolPanel = Make<TvxHudPanel>(Root2, TvxAlign::Client);
   BtnMaxMin = MakeTitleButton(TopToolPanel, 1145, QStringLiteral("最大化"));
-  Path1 = MakeIcon(BtnMaxMin, Frame(QRectF(0, 0, 12, 12), 2));
+  Path1 = MakeIcon(BtnMaxMin, MaximiseIcon());
   Path1->SetFillColor(Argb(0xFFF53809));
   BtnExit = MakeTitleButton(TopToolPanel, 1165, QStringLiteral("退出"));
   Path2 = MakeIcon(BtnExit, Cross(true));

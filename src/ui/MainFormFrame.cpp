@@ -1,9 +1,12 @@
 // The frame of the borderless main window: moving, maximise and restore,
 // minimise, exit, the About box and the layout after a resize.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include <optional>
+#include <utility>
 
 #include "platform/ExceptionText.h"
 #include "scene/TdxScene.h"
@@ -13,19 +16,22 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxPath.h"
 #include "scene/TvxScrollArrow.h"
+#include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
+#include "ui/TitleIcons.h"
 #include "ui/UiLog.h"
 #include "ui/UnitMain.h"
 
 namespace tessivar {
 
 void TFormMain::ConnectHandlers() {
-  connect(TopToolPanel, &TvxControl::MouseDown, this,
-          [this](Qt::MouseButton button, QPointF) { TopToolPanelMouseDown(button); });
-  connect(TopToolPanel, &TvxControl::DoubleClicked, this, &TFormMain::BtnMaxMinClick);
+  // The panel's double click is told apart from its presses (see
+  // TopToolPanelMouseDown), not taken from the toolkit.
+  connect(TopToolPanel, &TvxControl::MouseDown, this, &TFormMain::TopToolPanelMouseDown);
   connect(BtnMaxMin, &TvxControl::Clicked, this, &TFormMain::BtnMaxMinClick);
   connect(BtnExit, &TvxControl::Clicked, this, &TFormMain::BtnExitClick);
   connect(BtnMin, &TvxControl::Clicked, this, &TFormMain::BtnMinClick);
@@ -62,10 +68,30 @@ void TFormMain::ConnectHandlers() {
   connect(BtnSetDesktop, &TvxControl::Clicked, this, &TFormMain::BtnSetDesktopClick);
 }
 
-void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button) {
+void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button, QPointF position) {
+  const std::optional<PanelPress> earlier = std::exchange(FLastPanelPress, std::nullopt);
   if (button != Qt::LeftButton) return;
+  MainFormSystem& system = CurrentMainFormSystem();
+  const std::uint32_t now = system.TickCount();
+  if (earlier &&
+      static_cast<std::uint32_t>(now - earlier->tick) <=
+          static_cast<std::uint32_t>(QApplication::doubleClickInterval()) &&
+      (position - earlier->at).manhattanLength() < QApplication::startDragDistance()) {
+    BtnMaxMinClick();
+    return;
+  }
+  FLastPanelPress = PanelPress{now, position};
   // Where the platform cannot move windows (offscreen) the press just does nothing.
-  if (QWindow* window = windowHandle()) window->startSystemMove();
+  if (QWindow* window = windowHandle()) system.StartWindowMove(*window);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const bool filling = isMaximized() || isFullScreen();
+  Path1->SetPath(isMaximized() ? RestoreIcon() : MaximiseIcon());
+  // A window that fills the screen has nothing to resize by hand.
+  SizeGrip1->SetVisible(!filling);
 }
 
 void TFormMain::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWindow;
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,10 +28,16 @@ struct MainFormSystem {
   std::function<void(std::chrono::milliseconds)> Sleep;
   // The system tick count in milliseconds (wraps at 32 bits).
   std::function<std::uint32_t()> TickCount;
+  // Hands moving `window` with the pointer to the window system; false where
+  // it cannot (offscreen, some compositors).
+  std::function<bool(QWindow& window)> StartWindowMove;
   // The open and save dialogs: the chosen file, "" when the user cancels.
   // `filter` is in the toolkit's form ("All (*.jpg *.png)").
   std::function<QString(const QString& filter)> ChooseOpenFile;
-  std::function<QString(const QString& filter, const QString& defaultSuffix)> ChooseSaveFile;
+  // The save dialog opens at `suggested` (a folder and a file name in it).
+  std::function<QString(const QString& filter, const QString& defaultSuffix,
+                        const QString& suggested)>
+      ChooseSaveFile;
   // A message box with an OK button; returns when closed.
   std::function<void(const QString& text)> ShowMessage;
   // Runs a program, waits for it (bounded) and answers whether it ended

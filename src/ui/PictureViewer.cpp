@@ -42,18 +42,36 @@ QString FileName(const std::string& path) {
 
 }  // namespace
 
-void TFormMain::AddStripPicture(const std::string& caption, const std::string& path) {
+void TFormMain::AddStripPicture(const std::string& caption, const std::string& path,
+                                std::int32_t rowId) {
   if (AniIndicator1->Enabled()) AniIndicator1->SetEnabled(false);
   if (AniIndicator1->Visible()) AniIndicator1->SetVisible(false);
   EndPassingStatus();
-  if (HorzImageListBox1->Count() == 0) FFirstCaption = caption;
+  const QString file = FileName(path);
+  // Offered again (a category opened anew while its last opening was still
+  // offering, or fetched twice): the strip shows each file once.
+  if (HorzImageListBox1->IndexOfFile(file) >= 0) return;
+  const bool wasEmpty = HorzImageListBox1->Count() == 0;
+  if (wasEmpty) FFirstCaption = caption;
   CacheFilesInUse().AddShown(CacheUse::View::Strip, path);
-  if (!HorzImageListBox1->AddFile(FileName(path))) return;
-  HorzImageListBox1->SetItemText(HorzImageListBox1->Count() - 1, Wide(caption));
+  const int added = HorzImageListBox1->InsertFile(file, rowId);
+  if (added < 0) return;
+  HorzImageListBox1->SetItemText(added, Wide(caption));
+  // The first item shows the caption that came with it.
+  if (added == 0) FFirstCaption = caption;
+  // Not from inside this step: showing it slides and waits, and the worker
+  // offering the picture would wait all that time.
+  if (wasEmpty) QTimer::singleShot(0, this, [this] { ShowFirstArrivedPicture(); });
   if (caption.empty()) return;
   // Measured in bytes of the code page, as the caption came.
   FCaptionHideTick = Now() + 100 * static_cast<std::uint32_t>(caption.size());
   if (!PanelText->Visible()) ShowCaptionPanel();
+}
+
+void TFormMain::ShowFirstArrivedPicture() {
+  // A picture the user chose already stays; so does the grid or a movie.
+  if (HorzImageListBox1->ItemIndex() >= 0 || !ImageViewer1->isVisible()) return;
+  HorzImageListBox1->SetItemIndex(0);
 }
 
 void TFormMain::HorzImageListBox1Change() {
@@ -69,11 +87,28 @@ void TFormMain::HorzImageListBox1Change() {
     ImageText->SetText(QString());
   }
   DecodeAroundSelection(selected);
-  if (!SlideInPicture(file)) return;
+  switch (SlideInPicture(file)) {
+    case PictureSlide::GaveWay:
+      return;
+    case PictureSlide::Unreadable:
+      SlideInUnreadable();
+      return;
+    case PictureSlide::Shown:
+      break;
+  }
   ImageText->SetText(caption);
   if (PanelText->Visible() || ImageText->Text().isEmpty()) return;
   FCaptionHideTick = Now() + 500 * static_cast<std::uint32_t>(caption.size());
   ShowCaptionPanel();
+}
+
+void TFormMain::SlideInUnreadable() {
+  // No caption of an earlier picture stays over it.
+  PanelText->SetVisible(false);
+  ImageText->SetVisible(false);
+  ImageText->SetText(QString());
+  ImageViewer1->ShowNotice(QStringLiteral("无法读取图片"));
+  ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
 }
 
 void TFormMain::ViewerOrStripChanged() {
@@ -83,8 +118,12 @@ void TFormMain::ViewerOrStripChanged() {
   // Asked at every added picture: only a real change touches the guide row's layout.
   if (TextPosition->Visible() != showing) TextPosition->SetVisible(showing);
   if (!showing) return;
-  const QString position =
-      QStringLiteral("%1 / %2").arg(selected + 1).arg(HorzImageListBox1->Count());
+  QString position = QStringLiteral("%1 / %2").arg(selected + 1).arg(HorzImageListBox1->Count());
+  // A folder's pictures are known by their names.
+  if (FShowingLocalFolder)
+    position +=
+        QStringLiteral("  ") + QFileInfo(HorzImageListBox1->ItemFileName(selected)).fileName();
+  if (FSlideshow.Running()) position += QStringLiteral("  ▶ 幻灯片");
   if (TextPosition->Text() == position) return;
   TextPosition->SetText(position);
   TextPosition->SetWidth(TextPosition->TextWidth() + 10);
@@ -99,15 +138,14 @@ void TFormMain::ShowPicture(const std::string& path, const std::string& caption)
   if (!QFileInfo(file).isFile()) return;
   ShowViewer();
   GUIObjectThumbnail->SetVisible(false);
-  // Growing and shrinking again makes the resize handling lay out the scene anew.
-  resize(width(), height() + 1);
-  if (SlideInPicture(file) && !FFirstCaption.empty()) {
+  FormResize();
+  if (SlideInPicture(file) == PictureSlide::Shown && !FFirstCaption.empty()) {
     PanelText->SetVisible(true);
     ImageText->SetText(Wide(FFirstCaption));
     FFirstCaption.clear();
     FCaptionHideTick = Now() + 100000;
   }
-  resize(width(), height() - 1);
+  FormResize();
 }
 
 ViewerPictureLoader& TFormMain::ViewerPictures() {
@@ -131,7 +169,7 @@ void TFormMain::DecodeAroundSelection(int selected) {
   for (const QString& file : around) ViewerPictures().Want(file, box);
 }
 
-bool TFormMain::SlideInPicture(const QString& path) {
+TFormMain::PictureSlide TFormMain::SlideInPicture(const QString& path) {
   const quint64 asked = ++FPicturesAsked;
   // An older picture still being waited for gives way.
   if (FPictureWait != nullptr) FPictureWait->quit();
@@ -139,12 +177,14 @@ bool TFormMain::SlideInPicture(const QString& path) {
   // Decoding while the old picture slides out.
   ViewerPictures().Want(path, box);
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), width(), SpeedFactor);
-  if (asked != FPicturesAsked) return false;
+  if (asked != FPicturesAsked) return PictureSlide::GaveWay;
+  // Nothing: a newer picture came, the wait ran out, or the window went.
   const std::optional<ViewerDecode> decoded = AwaitPicture(path, box, asked);
-  if (!decoded || decoded->picture.isNull()) return false;
+  if (!decoded) return PictureSlide::GaveWay;
+  if (decoded->picture.isNull()) return PictureSlide::Unreadable;
   ImageViewer1->ShowDecoded(path, *decoded);
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
-  return asked == FPicturesAsked;
+  return asked == FPicturesAsked ? PictureSlide::Shown : PictureSlide::GaveWay;
 }
 
 std::optional<ViewerDecode> TFormMain::AwaitPicture(const QString& path, QSize box, quint64 asked) {

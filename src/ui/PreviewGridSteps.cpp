@@ -18,11 +18,16 @@ std::string TFormMain::OpenBlockName() const {
 }
 
 void TFormMain::CategoryChosen(const std::string& category) {
+  SelectGridBlock();
   FSelectedT2 = category;
 }
 
 void TFormMain::ShowCategoryPictures() {
   EndPassingStatus();
+  FShowingLocalFolder = false;
+  // Every opening starts afresh: no picture of another category, of the same
+  // name elsewhere or of this one's last opening stays in the strip.
+  ClearPictures();
   ShowViewer();
   AniIndicator1->SetEnabled(false);
   AniIndicator1->SetVisible(false);

@@ -5,8 +5,9 @@
 
 namespace tessivar {
 
-Slideshow::Slideshow(TickSource ticks, std::function<void()> step)
-    : FTicks(std::move(ticks)), FStep(std::move(step)) {
+Slideshow::Slideshow(TickSource ticks, std::function<void()> step,
+                     std::function<void()> runningChanged)
+    : FTicks(std::move(ticks)), FStep(std::move(step)), FRunningChanged(std::move(runningChanged)) {
   FTimer.setSingleShot(true);
   QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { Tick(); });
 }
@@ -15,13 +16,19 @@ void Slideshow::Start(std::chrono::milliseconds interval) {
   // Kept within what a wrapping tick count can tell apart.
   constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
   FInterval = static_cast<std::uint32_t>(std::clamp<std::int64_t>(interval.count(), 1, kLongest));
-  FRunning = true;
   ScheduleNext();
+  SetRunning(true);
 }
 
 void Slideshow::Stop() {
-  FRunning = false;
   FTimer.stop();
+  SetRunning(false);
+}
+
+void Slideshow::SetRunning(bool running) {
+  if (FRunning == running) return;
+  FRunning = running;
+  if (FRunningChanged) FRunningChanged();
 }
 
 void Slideshow::Tick() {

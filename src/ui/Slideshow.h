@@ -18,8 +18,10 @@ class Slideshow {
  public:
   using TickSource = std::function<std::uint32_t()>;
 
-  // `step` shows the next picture; it may stop the show.
-  Slideshow(TickSource ticks, std::function<void()> step);
+  // `step` shows the next picture; it may stop the show. `runningChanged`
+  // follows every start and stop that changes whether it runs.
+  Slideshow(TickSource ticks, std::function<void()> step,
+            std::function<void()> runningChanged = {});
 
   bool Running() const { return FRunning; }
   // The first step comes one interval from now; a running show starts over.
@@ -32,9 +34,11 @@ class Slideshow {
  private:
   // Wakes the show up when the next step is due.
   void ScheduleNext();
+  void SetRunning(bool running);
 
   TickSource FTicks;
   std::function<void()> FStep;
+  std::function<void()> FRunningChanged;
   QTimer FTimer;
   bool FRunning = false;
   std::uint32_t FInterval = 0;

@@ -18,6 +18,7 @@
 #include "scene/TvxText.h"
 #include "scene/TvxTextBox.h"
 #include "ui/CacheSizeText.h"
+#include "ui/CloseTooltip.h"
 #include "ui/WindowPlacement.h"
 
 namespace tessivar {
@@ -115,6 +116,8 @@ TFormAbout::~TFormAbout() = default;
 int TFormAbout::ShowModal() {
   TextCache->SetText(CacheSizeText(LatestCacheSize()));
   CentreOverMainWindow();
+  // The tooltip of the control that opened the box would stand over it.
+  CloseTooltipNow();
   return exec();
 }
 

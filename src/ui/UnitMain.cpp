@@ -120,7 +120,7 @@ void TFormMain::RunStartup() {
   if (const std::optional<FirstPicture> first = ReadFirstPicture()) {
     ShowPicture(first->file, first->caption);
   }
-  if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
+  StartDirectoryDownload(url);
   if (Workers.StartScheduler) FScheduler.reset(Workers.StartScheduler());
   if (Workers.StartMessageClient) FUdpClient.reset(Workers.StartMessageClient());
   if (Workers.StartCacheTrim) FCacheTrim.reset(Workers.StartCacheTrim());

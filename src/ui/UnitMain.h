@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QPointer>
 #include <QSize>
@@ -17,6 +18,7 @@
 #include "net/MessageWindowPort.h"
 #include "sync/MainWindowPort.h"
 #include "sync/WindowLink.h"
+#include "ui/DirectoryRetry.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PassingStatus.h"
@@ -39,6 +41,7 @@ class TdxScene;
 class TvxAniIndicator;
 class TvxBitmapButton;
 class TvxButton;
+class TvxButtonStrip;
 class TvxFlashPlayer;
 class TvxFramedScrollBox;
 class TvxHorzImageListBox;
@@ -121,7 +124,11 @@ class TFormMain : public QWidget,
 
   // Frame and idle handlers.
   void ApplicationEvents1Idle();
-  void TopToolPanelMouseDown(Qt::MouseButton button);
+  // A left press on the top panel moves the window; a second one soon after
+  // and close by is a double click, which maximises or restores. Told apart
+  // here: once the window system has the pointer for the move, the toolkit
+  // no longer sees the second click as a double click.
+  void TopToolPanelMouseDown(Qt::MouseButton button, QPointF position);
   void FormResize();
   void BtnMaxMinClick();
   void BtnMinClick();
@@ -135,6 +142,8 @@ class TFormMain : public QWidget,
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override;
   void OpenBlock(TvxBitmapButton* sender);
   void OnBlockReady(int blockIndex);
+  // Marks the button of the block just opened, and no other.
+  void MarkOpenBlock(TvxBitmapButton* sender);
   // The record of a block button; nullptr for any other control.
   _tagBlockData* BlockData(const TvxBitmapButton* button);
   // Catalogue downloads started by the bar that have not ended yet.
@@ -152,7 +161,8 @@ class TFormMain : public QWidget,
   // The picture schedule's steps (synchronised).
   Task CurrentSelection() override;
   void ClearPictures() override;
-  void AddStripPicture(const std::string& caption, const std::string& path) override;
+  void AddStripPicture(const std::string& caption, const std::string& path,
+                       std::int32_t rowId) override;
   void ShowLoading() override;
   void ShowDownloadsFailed() override;
 
@@ -273,6 +283,12 @@ class TFormMain : public QWidget,
   bool FQuitForUpdate = false;
   std::int32_t FCurrentBlock = -1;
   bool FLayoutDirty = false;
+  // The last left press on the top panel that may begin a double click.
+  struct PanelPress {
+    std::uint32_t tick;
+    QPointF at;
+  };
+  std::optional<PanelPress> FLastPanelPress;
   // Stops the message client and waits for it: a client waiting for an answer
   // ends at once. Defined where the client's class is complete.
   struct StopUdpClient {
@@ -303,6 +319,11 @@ class TFormMain : public QWidget,
   std::vector<std::string> FStatusTexts;
   bool FStartMaximised = false;
   std::vector<TvxBitmapButton*> FBlockButtons;
+  // Holds the block buttons and scrolls them when they do not fit; made with
+  // the first button.
+  TvxButtonStrip* FBlockStrip = nullptr;
+  // Room kept between the bar and the controls beside it.
+  static constexpr double kBlockStripGap = 4;
   // Deletes a button-image worker, which stops it and waits for it, so none
   // outlives the window. Defined where the worker's class is complete.
   struct StopBtnImgThread {
@@ -323,6 +344,8 @@ class TFormMain : public QWidget,
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A change of the window state: the maximise button's face and the size grip follow it.
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -335,6 +358,7 @@ class TFormMain : public QWidget,
   void RunStartup();
   void QuitPath();
   void PumpHeartbeat();
+  void MakeBlockStrip();
   void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
   // The block's button-image worker, unless it has one already.
   void StartBtnImgThread(int blockIndex, const std::string& catalogFile);
@@ -344,12 +368,19 @@ class TFormMain : public QWidget,
   QString FlipAxis() const;
   void DestroyFlashPlayer();
   void CreateFlashLayer();
-  // Slides the viewer out, loads the picture and slides it back in; false,
-  // with the viewer left out, when the file cannot be read. A picture not
-  // decoded yet is waited for with the spinner on while the window goes on;
-  // a newer call during the wait or the slides makes the older one give way
-  // (false).
-  bool SlideInPicture(const QString& path);
+  // Slides the viewer out, loads the picture and slides it back in; with the
+  // viewer left out when the file cannot be read. A picture not decoded yet
+  // is waited for with the spinner on while the window goes on; a newer call
+  // during the wait or the slides makes the older one give way.
+  enum class PictureSlide { Shown, Unreadable, GaveWay };
+  PictureSlide SlideInPicture(const QString& path);
+  // Slides in the viewer's word that the picture cannot be read, in place of it.
+  void SlideInUnreadable();
+  // The grid shown is that of the block opened last: its caption is the
+  // selection's block again, also after a local folder cleared it.
+  void SelectGridBlock();
+  // Selects the first picture of the strip when the user has chosen none yet.
+  void ShowFirstArrivedPicture();
   // Runs the event loop until the decode of `path` fitted to `box` has ended
   // or a newer picture is asked for (nothing then), within a bound.
   std::optional<ViewerDecode> AwaitPicture(const QString& path, QSize box, quint64 asked);
@@ -393,6 +424,25 @@ class TFormMain : public QWidget,
   // Shared with the self-freeing workers, which may end after the window is gone.
   std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(*this);
 
+  // ---- The directory file while the content server cannot be reached
+  // ---- (DirectorySteps.cpp).
+ public:
+  // Without any directory file the bar says that the window keeps trying,
+  // and the download starts again after a growing pause until a file
+  // arrives; with an earlier copy the bar says once that it is offline.
+  void DirectoryFileFetched(DirectoryFileSource source) override;
+
+ private:
+  // Starts the directory-file download from `url`, kept for the tries after it.
+  void StartDirectoryDownload(const std::string& url);
+  void ScheduleDirectoryRetry();
+  std::string FDirectoryUrl;
+  DirectoryRetry FDirectoryRetry;
+  QTimer* FDirectoryRetryTimer = nullptr;  // owned by this window (Qt child); made at the first try
+  // The bar's word that the window keeps trying, with what it replaced.
+  PassingStatus FRetryStatus;
+  // ---- End of the directory file's tries.
+
   // ---- The viewer's keys and wheel, full screen, the slideshow and the
   // ---- strip position beside the guide text.
  public:
@@ -405,8 +455,12 @@ class TFormMain : public QWidget,
   // The wheel over the viewer: with Ctrl it zooms about the pointer, without
   // it moves through the strip.
   void ImageViewer1WheelTurned(int angleDelta, QPointF position, Qt::KeyboardModifiers modifiers);
-  // Full screen and back to the state before it, normal or maximised.
+  // Full screen and back to the state before it, normal or maximised. From
+  // the viewer, full screen shows the picture alone.
   void ToggleFullScreen();
+  // In full screen, the pointer over the viewer at `position`: at the bottom
+  // edge the strip and the bars come back; back over the picture they go.
+  void FullScreenPointerMoved(QPointF position);
   // Space: starts the slideshow (on the first picture when none is selected)
   // or stops it.
   void ToggleSlideshow();
@@ -422,8 +476,12 @@ class TFormMain : public QWidget,
   TvxText* TextPosition;
 
   Slideshow FSlideshow{[] { return CurrentMainFormSystem().TickCount(); },
-                       [this] { SlideshowStep(); }};
+                       [this] { SlideshowStep(); }, [this] { ViewerOrStripChanged(); }};
   bool FMaximisedBeforeFullScreen = false;
+  // The strip holds a local folder's pictures, not a category's.
+  bool FShowingLocalFolder = false;
+  // Where the save dialog opens: where the user saved last; "" before that.
+  QString FSaveFolder;
   // Wheel turns short of a whole step, kept for the next turn.
   int FWheelRest = 0;
 
@@ -433,6 +491,13 @@ class TFormMain : public QWidget,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The bars, the guide row and the strip out of the way of a full-screen
+  // picture, on black, and back as they were.
+  void HideChrome();
+  void ShowChrome();
+  bool FChromeHidden = false;
+  bool FStripShownBeforeHiding = false;
+  QColor FFillBeforeHiding;
   // Answers whether the key was one of the window's.
   bool WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
   // Escape goes back one step: out of full screen (ending a slideshow in it),

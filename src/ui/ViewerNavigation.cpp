@@ -84,6 +84,7 @@ void TFormMain::ImageViewer1MouseDown(Qt::MouseButton button, QPointF position) 
 }
 
 void TFormMain::ImageViewer1MouseMove(QPointF position) {
+  FullScreenPointerMoved(position);
   const bool inCaptionBand = position.y() > ImageViewer1->Height() - kCaptionPanelHeight;
   const bool clearOfArrows =
       position.x() > kArrowZone && position.x() < ImageViewer1->Width() - kArrowZone;

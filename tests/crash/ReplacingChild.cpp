@@ -43,9 +43,10 @@ class NoWindow : public MainWindowPort {
   bool SetPreviewImage(int, int, const std::string&) override { return true; }
   Task CurrentSelection() override { return {}; }
   void ClearPictures() override {}
-  void AddStripPicture(const std::string&, const std::string&) override {}
+  void AddStripPicture(const std::string&, const std::string&, std::int32_t) override {}
   void ShowLoading() override {}
   void ShowDownloadsFailed() override {}
+  void DirectoryFileFetched(DirectoryFileSource) override {}
 };
 
 // Round 0 puts B over the A the folder starts with; the rounds then alternate.

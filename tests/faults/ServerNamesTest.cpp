@@ -291,8 +291,8 @@ TEST(ServerNames, QuotesInCaptionsAndNamesFindTheirPictures) {
 
   EXPECT_EQ(window.CallsOf({"AddStripPicture"}),
             (std::vector<WindowCall>{
-                {"AddStripPicture", -1, cached, true, "cached picture", -1, "it's \"one\""},
-                {"AddStripPicture", -1, fetched, true, "fetched picture", -1, "it's \"two\""}}));
+                {"AddStripPicture", -1, cached, true, "cached picture", 1, "it's \"one\""},
+                {"AddStripPicture", -1, fetched, true, "fetched picture", 2, "it's \"two\""}}));
   EXPECT_EQ(LcltOf(catalogue, 2), fetched);
   EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/pic/two's.jpg"});
 }

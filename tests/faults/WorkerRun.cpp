@@ -171,7 +171,7 @@ std::vector<WindowCall> WorkerRun::CachedPreviewCalls() const {
 
 std::vector<WindowCall> WorkerRun::CachedPictureCalls() const {
   return {{"ClearPictures", -1, "", false, ""},
-          {"AddStripPicture", -1, CachedPicture(), true, earlier_.at(CachedPicture()), -1, "one"},
+          {"AddStripPicture", -1, CachedPicture(), true, earlier_.at(CachedPicture()), 1, "one"},
           {"ShowLoading", -1, "", false, ""}};
 }
 

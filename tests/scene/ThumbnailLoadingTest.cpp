@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QThread>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "PictureFiles.h"
 #include "SceneTestSupport.h"
+#include "scene/FittedPictureRead.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxThumbnailLoader.h"
@@ -235,6 +237,24 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
   const auto othersBefore =
       std::count_if(opened.begin(), lastOfView, [&](int item) { return !isInView(item); });
   EXPECT_LE(othersBefore, std::max(2, QThread::idealThreadCount()) + kInViewThreads);
+}
+
+// A picture stored with one bit a pixel, as some tools write a flat colour,
+// is scaled in full colour: in its own two colours it dithers into noise.
+TEST(FittedPictureRead, APictureOfOneBitAPixelIsScaledInFullColour) {
+  const testsupport::TempFolder folder;
+  QImage mono(600, 400, QImage::Format_Mono);
+  mono.setColorTable({QColor(Qt::darkYellow).rgb(), QColor(Qt::black).rgb()});
+  mono.fill(0);
+  const QString path = QString::fromStdString(folder / "flat.png");
+  ASSERT_TRUE(mono.save(path));
+  QImageReader reader(path);
+  ASSERT_EQ(reader.imageFormat(), QImage::Format_Mono);
+  const QImage fitted = ReadFitted(reader, QSize(110, 110), /*enlarge=*/false);
+  ASSERT_EQ(fitted.size(), QSize(110, 73));
+  for (int y = 0; y < fitted.height(); y += 7)
+    for (int x = 0; x < fitted.width(); x += 7)
+      ASSERT_EQ(fitted.pixelColor(x, y), QColor(Qt::darkYellow)) << x << "," << y;
 }
 
 }  // namespace

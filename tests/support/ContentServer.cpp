@@ -53,7 +53,9 @@ class ContentServer::RunningRequest {
   bool finished_ = false;
 };
 
-ContentServer::ContentServer(std::filesystem::path root)
+ContentServer::ContentServer(std::filesystem::path root) : ContentServer(std::move(root), 0) {}
+
+ContentServer::ContentServer(std::filesystem::path root, int port)
     : root_(std::move(root)), server_(std::make_unique<httplib::Server>()) {
   // The server owns the queue it asks for.
   server_->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
@@ -66,7 +68,11 @@ ContentServer::ContentServer(std::filesystem::path root)
     Answer(request, response);
   });
   // Binding also starts listening: connections queue from here on.
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else if (server_->bind_to_port("127.0.0.1", port)) {
+    port_ = port;
+  }
   if (port_ <= 0) throw std::runtime_error("the content server cannot bind to 127.0.0.1");
   WidenListenQueue(port_);
   listener_ = std::thread([this] {

@@ -40,6 +40,9 @@ class ContentServer {
   };
 
   explicit ContentServer(std::filesystem::path root);
+  // On `port` of 127.0.0.1, for a server that comes back where clients knew
+  // it (0: a free port of its own).
+  ContentServer(std::filesystem::path root, int port);
   ~ContentServer();
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;

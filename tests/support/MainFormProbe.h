@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QTimer>
 
 #include <cstdint>
 #include <string>
@@ -69,6 +70,8 @@ class TFormMainProbe {
   // ---- The block bar and the open block.
   const std::vector<TvxBitmapButton*>& BlockButtons() const { return window_.FBlockButtons; }
   const std::vector<_tagBlockData>& BlockRecords() const { return window_.FBlockData; }
+  // The strip the block buttons stand in; nullptr until the bar has a button.
+  TvxButtonStrip* BlockStrip() const { return window_.FBlockStrip; }
   // True once the bar has blocks and every one of them is ready.
   bool AllBlocksReady() const;
   // The button-image workers, position = block index (empty until the
@@ -108,6 +111,13 @@ class TFormMainProbe {
   const std::vector<std::string>& StatusTexts() const { return window_.FStatusTexts; }
   void SetStatusTexts(std::vector<std::string> texts) const {
     window_.FStatusTexts = std::move(texts);
+  }
+  // The pauses between the directory file's tries; a test sets shorter
+  // ones before the start-up.
+  void SetDirectoryRetry(DirectoryRetry retry) const { window_.FDirectoryRetry = retry; }
+  // A try of the directory file is waiting for its pause to end.
+  bool DirectoryRetryPending() const {
+    return window_.FDirectoryRetryTimer != nullptr && window_.FDirectoryRetryTimer->isActive();
   }
 
   // ---- The workers the window holds; the window stops and joins one it is

@@ -25,6 +25,7 @@ using synctest::DamagedPacked;
 using synctest::Packed;
 using synctest::RecordingWindow;
 using synctest::WindowCall;
+using Source = MainWindowPort::DirectoryFileSource;
 using testsupport::ContentServer;
 using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
@@ -108,6 +109,7 @@ TEST_F(GetBlocksThreadTest, ReplacesTheDirectoryFileBuildsTheBarThenLoadsEveryBl
                                  ImageLoaded(0, "img1.png", ImageBytes('1')),
                                  ImageLoaded(1, "img2.png", ImageBytes('2')),
                              }));
+  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::Server});
   EXPECT_EQ(server_->RequestedPaths(),
             (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
   // No temporary file is left behind; each copy keeps the server's validators.
@@ -125,6 +127,7 @@ TEST_F(GetBlocksThreadTest, FirstStartWithoutServerEndsWithoutBarOrUpdate) {
   RunWorker(url);
 
   EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::None});
   EXPECT_FALSE(fs::exists(DirectoryFile()));
 }
 
@@ -144,6 +147,7 @@ TEST_F(GetBlocksThreadTest, LaterStartWithoutServerUsesTheEarlierFileAndCachedIm
                                  BarBuilt(directory),
                                  ImageLoaded(0, "img1.png", ImageBytes('1')),
                              }));
+  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::EarlierCopy});
   EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{"img1.png"});
 }
 
@@ -162,6 +166,8 @@ TEST_F(GetBlocksThreadTest, DamagedDirectoryFileKeepsTheEarlierOneInUse) {
                              }));
   EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
   EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  // The server answered: the content is not offline.
+  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::Server});
 }
 
 // Every reader holds the whole directory file in memory: one larger than any

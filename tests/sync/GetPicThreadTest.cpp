@@ -123,15 +123,15 @@ TEST_F(GetPicThreadTest, DownloadsRecordsAndOffersThePicture) {
   ShowCategory(Catalogue(), "Cats");
 
   Fetch(server_.Url("p/a.jpg"), 5);
-  // The shared connection follows the job to another catalogue.
+  // The shared connection follows the job to another catalogue, shown now.
+  ShowCategory(other, "Cats");
   Fetch(server_.Url("p/b.jpg"), 6, "pic_new", other);
 
-  EXPECT_EQ(
-      window_.Calls(),
-      (std::vector<WindowCall>{
-          {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "picture a", -1, "caption"},
-          {"AddStripPicture", -1, Cached("b2pic_new6b.jpg"), true, "picture b", -1, "caption"},
-      }));
+  EXPECT_EQ(window_.Calls(),
+            (std::vector<WindowCall>{
+                {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "picture a", 5, "caption"},
+                {"AddStripPicture", -1, Cached("b2pic_new6b.jpg"), true, "picture b", 6, "caption"},
+            }));
   EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
   EXPECT_EQ(LcltOf(other, 6), Cached("b2pic_new6b.jpg"));
   EXPECT_EQ(FolderEntries(CacheFolder),
@@ -148,7 +148,7 @@ TEST_F(GetPicThreadTest, CachedFileFromAnEarlierRunIsRecordedAndOfferedWithoutAD
 
   EXPECT_EQ(window_.Calls(),
             (std::vector<WindowCall>{
-                {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "kept", -1, "caption"}}));
+                {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "kept", 5, "caption"}}));
   EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
   EXPECT_TRUE(server_.Requests().empty());
 }
@@ -164,7 +164,8 @@ TEST_F(GetPicThreadTest, OffersOnlyWhileTheCategoryIsShown) {
     bool offered;
   } cases[] = {
       {"same", false, "Cats", true},
-      {"otherblock", true, "Cats", true},
+      // A category of the same name in another block has pictures of its own.
+      {"otherblock", true, "Cats", false},
       {"moved", false, "Dogs", false},
   };
   for (const auto& c : cases) {

@@ -35,7 +35,7 @@ struct WindowCall {
   std::string path;
   bool fileExisted = false;
   std::string fileContent;
-  int id = -1;               // the catalogue row, for SetPreviewImage
+  int id = -1;               // the catalogue row, for SetPreviewImage and AddStripPicture
   std::string caption = "";  // for AddStripPicture
 
   bool operator==(const WindowCall&) const = default;
@@ -79,11 +79,22 @@ class RecordingWindow : public MainWindowPort {
   void Select(Task selection) { selection_ = std::move(selection); }
 
   void ClearPictures() override { Record("ClearPictures", -1, ""); }
-  void AddStripPicture(const std::string& caption, const std::string& path) override {
-    Record("AddStripPicture", -1, path, -1, caption);
+  void AddStripPicture(const std::string& caption, const std::string& path,
+                       std::int32_t rowId) override {
+    Record("AddStripPicture", -1, path, rowId, caption);
   }
   void ShowLoading() override { Record("ShowLoading", -1, ""); }
   void ShowDownloadsFailed() override { Record("ShowDownloadsFailed", -1, ""); }
+  // Kept apart from the steps: it names no file, and each directory-file
+  // download tells it once.
+  void DirectoryFileFetched(DirectoryFileSource source) override {
+    std::lock_guard lock(mutex_);
+    directorySources_.push_back(source);
+  }
+  std::vector<DirectoryFileSource> DirectorySources() const {
+    std::lock_guard lock(mutex_);
+    return directorySources_;
+  }
 
   // Runs inside every SetPreviewImage step, on the main thread while the
   // worker waits, with the row's ID; it may throw as a broken image would.
@@ -139,6 +150,7 @@ class RecordingWindow : public MainWindowPort {
 
   mutable std::mutex mutex_;
   std::vector<WindowCall> calls_;
+  std::vector<DirectoryFileSource> directorySources_;
   Task selection_;                           // main thread only
   int failingImageLoads_ = 0;                // main thread only
   std::function<void(int)> onPreviewImage_;  // main thread only

@@ -81,6 +81,7 @@ class RevalidationTest : public ::testing::Test {
     GetBlocksThread::Launch(window, DirectoryFile(), server_->Url("ddf.txt"),
                             window.UpdateStarter(), {}, window.FinishHook());
     EXPECT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    blocksWorkerSources_ = window.DirectorySources();
     return window.Calls();
   }
 
@@ -102,6 +103,8 @@ class RevalidationTest : public ::testing::Test {
   std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
   testsupport::QueueDispatcher dispatcher_;
   std::string directory_;
+  // Where the last blocks worker's directory file came from.
+  std::vector<MainWindowPort::DirectoryFileSource> blocksWorkerSources_;
 };
 
 TEST_F(RevalidationTest, UnchangedBlocksAreKeptAndUsedAsAfterADownload) {
@@ -113,8 +116,11 @@ TEST_F(RevalidationTest, UnchangedBlocksAreKeptAndUsedAsAfterADownload) {
 
   const std::vector<WindowCall> second = StartBlocksWorker();
 
-  // The update starts, the bar is built and the image loaded just as before.
+  // The update starts, the bar is built and the image loaded just as before;
+  // a file the server confirmed is no offline content.
   EXPECT_EQ(second, first);
+  EXPECT_EQ(blocksWorkerSources_, std::vector<MainWindowPort::DirectoryFileSource>{
+                                      MainWindowPort::DirectoryFileSource::Server});
   EXPECT_EQ(server_->ConditionalRequestsSince(firstRequests),
             (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", true}, {"/img/1.png", true}}));
   EXPECT_EQ(server_->BodyBytesSent(), firstBytes);

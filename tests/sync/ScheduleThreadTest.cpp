@@ -128,8 +128,8 @@ TEST_F(ScheduleThreadTest, CachedPicturesAreOfferedWithoutRequests) {
   RunUntilIdle();
 
   const std::string fetched = Cached("b1pic_new2two.jpg");
-  const WindowCall first{"AddStripPicture", -1, Cached("one.jpg"), true, "one", -1, "first"};
-  const WindowCall second{"AddStripPicture", -1, fetched, true, "two", -1, "second"};
+  const WindowCall first{"AddStripPicture", -1, Cached("one.jpg"), true, "one", 1, "first"};
+  const WindowCall second{"AddStripPicture", -1, fetched, true, "two", 2, "second"};
   EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{{"ClearPictures", -1, "", false, ""},
                                                       first,
                                                       {"ShowLoading", -1, "", false, ""},

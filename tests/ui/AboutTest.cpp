@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "scene/SceneTestSupport.h"
@@ -19,6 +22,7 @@
 #include "scene/TvxTextBox.h"
 #include "sync/CacheSizeReport.h"
 #include "ui/CacheSizeText.h"
+#include "ui/MainFormSystem.h"
 #include "ui/MainFormTestSupport.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
@@ -251,6 +255,58 @@ TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
     EXPECT_FALSE(about.isVisible()) << name;
   }
   window->hide();
+}
+
+// Answers whether a tooltip showed at the moment the first dialog showed.
+class TooltipAtDialogShow : public QObject {
+ public:
+  TooltipAtDialogShow() { qApp->installEventFilter(this); }
+  bool Seen() const { return seen_.has_value(); }
+  bool TipVisible() const { return seen_.value_or(true); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!seen_ && event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) != nullptr)
+      seen_ = QToolTip::isVisible();
+    return false;
+  }
+
+ private:
+  std::optional<bool> seen_;
+};
+
+// A tooltip that shows when a dialog opens is gone before the dialog shows,
+// whichever dialog it is: it would stand over the dialog until it timed out.
+// (Activating the dialog closes it too, but only where the window system
+// activates it, and only after it has shown.)
+TEST(Dialogs, CloseTheTooltipThatShowsWhenTheyOpen) {
+  const MainFormSystem real = MainFormSystem::Real();
+  TFormAbout about;
+  const std::pair<const char*, std::function<void()>> dialogs[] = {
+      {"the About box", [&] { about.ShowModal(); }},
+      {"a message box", [&] { real.ShowMessage(QStringLiteral("文本")); }},
+      {"the update notice", [&] { real.ShowUpdateNotice(); }},
+      {"the open dialog", [&] { real.ChooseOpenFile(QStringLiteral("All (*)")); }},
+      {"the save dialog",
+       [&] { real.ChooseSaveFile(QStringLiteral("All (*)"), QString(), QString()); }},
+  };
+  QWidget host;
+  host.setGeometry(200, 150, 400, 300);
+  host.show();
+  ASSERT_TRUE(scenetest::WaitFor([&] { return host.isVisible(); }));
+  for (const auto& [what, open] : dialogs) {
+    SCOPED_TRACE(what);
+    QToolTip::showText(host.mapToGlobal(QPoint(100, 100)), QStringLiteral("最大化"), &host);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const TooltipAtDialogShow watch;
+    QTimer::singleShot(0, &host, [&] {
+      ASSERT_TRUE(scenetest::WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+      QApplication::activeModalWidget()->close();
+    });
+    open();
+    ASSERT_TRUE(watch.Seen());
+    EXPECT_FALSE(watch.TipVisible());
+  }
 }
 
 }  // namespace tessivar

@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <filesystem>
@@ -17,9 +20,11 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxButton.h"
+#include "scene/TvxButtonStrip.h"
 #include "scene/TvxFramedScrollBox.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
@@ -157,7 +162,11 @@ TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) 
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const TvxBitmapButton* button = Block(i);
-    EXPECT_EQ(button->parentItem(), Probe(*window).TopToolPanel());
+    // In the bar's strip on the top panel, placed in the panel's coordinates.
+    EXPECT_EQ(button->parentItem(), Probe(*window).BlockStrip()->Content());
+    EXPECT_EQ(Probe(*window).BlockStrip()->parentItem(), Probe(*window).TopToolPanel());
+    EXPECT_EQ(button->mapToItem(Probe(*window).TopToolPanel(), QPointF()),
+              QPointF(expected[i].x, 80));
     EXPECT_EQ(button->X(), expected[i].x);
     EXPECT_EQ(button->Y(), 80);
     EXPECT_EQ(button->Width(), 100);
@@ -365,6 +374,96 @@ TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) 
   ClickBlock(0);
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Lakes");
   EXPECT_FALSE(Probe(*window).GUIObjectLayerImage()->Visible());
+}
+
+// The open block's button is marked, and only it: the mark moves with the
+// block opened and stays while a click leaves another block waiting. Opening
+// and going back lay the scene out without touching the window's size.
+TEST_F(BlockBarTest, TheOpenBlocksButtonIsMarkedAndTheWindowKeepsItsSize) {
+  PublishTwoCatalogues();
+  Show();
+  const QSize size = window->size();
+  uitest::SizeRecorder sizes(window.get());
+  BuildBar(TwoBlocks());
+  ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready && Record(1).ready; }));
+  EXPECT_FALSE(Block(0)->Marked());
+  EXPECT_FALSE(Block(1)->Marked());
+
+  ClickBlock(0);
+  EXPECT_TRUE(Block(0)->Marked());
+  EXPECT_FALSE(Block(1)->Marked());
+  ClickBlock(1);
+  EXPECT_FALSE(Block(0)->Marked());
+  EXPECT_TRUE(Block(1)->Marked());
+  // The mark shows in the accent colour.
+  QImage drawn(Block(1)->boundingRect().size().toSize(), QImage::Format_ARGB32);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter painter(&drawn);
+    Block(1)->paint(&painter, nullptr, nullptr);
+  }
+  EXPECT_EQ(drawn.pixelColor(1, drawn.height() / 2).rgb() & 0xFFFFFF,
+            TvxBitmapButton::AccentColor().rgb() & 0xFFFFFF);
+
+  window->ShowViewer();
+  ClickBlock(1);
+  ASSERT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_TRUE(Block(1)->Marked());
+  ASSERT_TRUE(RunIdles());
+  EXPECT_EQ(window->size(), size);
+  EXPECT_TRUE(sizes.Seen().empty())
+      << sizes.Seen().front().width() << " x " << sizes.Seen().front().height();
+}
+
+// A bar wider than its room between the "..." button and the title buttons
+// is clipped there and scrolls, with arrows that show only then.
+TEST_F(BlockBarTest, ABarWiderThanTheWindowScrollsWithTheWheelAndItsArrows) {
+  Show();
+  std::string directory = "[BLOCK]\nnum=12\ntop=5\n";
+  for (int n = 1; n <= 12; ++n)
+    directory += "[bk" + std::to_string(n) + "]\ntxt=B" + std::to_string(n) + "\n";
+  BuildBar(directory);
+  TvxButtonStrip* strip = Probe(*window).BlockStrip();
+  ASSERT_NE(strip, nullptr);
+  TvxHudPanel* panel = Probe(*window).TopToolPanel();
+  const QRectF room = strip->mapRectToItem(panel, strip->boundingRect());
+  // Clear of the "..." button and of the leftmost title button.
+  EXPECT_GE(room.left(), Probe(*window).Button4()->X() + Probe(*window).Button4()->Width());
+  EXPECT_LE(room.right(), Probe(*window).BtnAddLocalPic()->X());
+  EXPECT_TRUE(strip->flags() & QGraphicsItem::ItemClipsChildrenToShape);
+  ASSERT_TRUE(strip->ArrowLeft()->isVisible());
+  ASSERT_TRUE(strip->ArrowRight()->isVisible());
+  ASSERT_GT(strip->MaxOffset(), 0);
+
+  const auto leftOf = [&](std::size_t i) { return Block(i)->mapToItem(panel, QPointF()).x(); };
+  const double first = leftOf(0);
+  // Scrolling back from the start does nothing.
+  Probe(*window).ClickCentre(*strip->ArrowLeft());
+  EXPECT_EQ(leftOf(0), first);
+  Probe(*window).ClickCentre(*strip->ArrowRight());
+  EXPECT_EQ(leftOf(0), first - TvxButtonStrip::kStep);
+
+  // The wheel over the bar, one notch down: further towards the end.
+  QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+  const QPoint over = Probe(*window).InView(*panel, {room.center().x(), 2});
+  QWheelEvent notch(QPointF(over), QPointF(viewport->mapToGlobal(over)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &notch);
+  EXPECT_EQ(leftOf(0), first - 2 * TvxButtonStrip::kStep);
+
+  // At its end the last button stands clear of the right arrow, and no
+  // further scrolling passes it.
+  strip->ScrollBy(100000);
+  const QRectF last = Block(11)->mapRectToItem(strip, Block(11)->boundingRect());
+  EXPECT_EQ(last.right(), strip->Width() - TvxButtonStrip::kArrowWidth);
+
+  // Once the window is wide enough for the whole bar the arrows go and the
+  // bar is back at its start.
+  window->resize(3000, window->height());
+  ASSERT_TRUE(RunLoopUntil([&] { return !strip->ArrowRight()->isVisible(); }));
+  EXPECT_FALSE(strip->ArrowLeft()->isVisible());
+  EXPECT_EQ(strip->Offset(), 0);
+  EXPECT_EQ(leftOf(0), first);
 }
 
 // Two downloads of one catalogue would write the same files at once.

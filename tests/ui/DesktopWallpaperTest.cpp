@@ -206,22 +206,18 @@ TEST(ReadCommandOutput, AnswersTheOutputOfAProgramThatSucceeds) {
       std::nullopt);
 }
 
-TEST(WallpaperFolder, FollowsXdgDataHomeWhenItIsAnAbsolutePath) {
+// A portable copy keeps its wallpaper copies beside itself, an installed one
+// in the user's data folder.
+TEST(WallpaperFolder, IsTheProgramsDataFolder) {
+  apptest::SavedEnvironment saved;
   ScopedEnvironmentVariable home("HOME", "/home/someone");
-  const struct {
-    const char* dataHome;
-    const char* expected;
-  } cases[] = {
-      {"/data/我的 home", "/data/我的 home/tessivar"},
-      {nullptr, "/home/someone/.local/share/tessivar"},
-      {"", "/home/someone/.local/share/tessivar"},
-      {"relative/data", "/home/someone/.local/share/tessivar"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dataHome ? c.dataHome : "unset");
-    ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", c.dataHome);
-    EXPECT_EQ(WallpaperFolder(), QString::fromUtf8(c.expected));
-  }
+  ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", "/data/我的 home");
+  const std::string appFolder = "/opt/便携 tessivar/";
+  AppFolder = appFolder;
+  UseUserFolders(ChooseUserFolders(appFolder, /*appFolderWritable=*/true, {}));
+  EXPECT_EQ(WallpaperFolder(), QStringLiteral("/opt/便携 tessivar"));
+  UseUserFolders(ChooseUserFolders(appFolder, /*appFolderWritable=*/false, {}));
+  EXPECT_EQ(WallpaperFolder(), QStringLiteral("/data/我的 home/tessivar"));
 }
 
 class WallpaperCopyTest : public ::testing::Test {
@@ -320,7 +316,7 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
   std::string SelectStripPicture() {
     const std::string picture = folder / "strip picture.jpg";
     scenetest::SavePicture(picture, Qt::darkCyan, {640, 480});
-    window->AddStripPicture("", picture);
+    window->AddStripPicture("", picture, 1);
     Strip().SetItemIndex(0);
     EXPECT_FALSE(Probe(*window).ImageViewer1()->Bitmap().isNull());
     return picture;
@@ -337,8 +333,13 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
     EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
   }
 
-  // The names of the copies kept now.
-  std::set<std::string> Copies() const { return FolderEntries(copies); }
+  // The names of the copies kept now (the program's own files lie beside them).
+  std::set<std::string> Copies() const {
+    std::set<std::string> names;
+    for (const std::string& name : FolderEntries(copies))
+      if (name.starts_with("wallpaper-")) names.insert(name);
+    return names;
+  }
 
   // The one new copy; "" unless there is exactly one.
   std::string NewCopy() const {
@@ -347,8 +348,10 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
     return names.size() == 1 ? copies + "/" + *names.begin() : std::string();
   }
 
+  // The window runs as a portable copy: the copies go beside the program,
+  // never into the user's data folder.
   const std::string dataHome = folder / "数据 home";
-  const std::string copies = dataHome + "/tessivar";
+  const std::string copies = folder.Path();
   const std::string earlierCopy = copies + "/wallpaper-1.png";
   ScopedEnvironmentVariable xdgDataHome{"XDG_DATA_HOME", dataHome.c_str()};
   ScopedEnvironmentVariable currentDesktop{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"};
@@ -360,9 +363,7 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
 
 // The URI gsettings gets for a copy: the temp folder's path is plain ASCII.
 std::string GnomeUri(const std::string& copy) {
-  const std::string name = std::filesystem::path(copy).filename().string();
-  const std::string base = std::filesystem::path(copy).parent_path().parent_path().parent_path();
-  return "'file://" + base + "/%E6%95%B0%E6%8D%AE%20home/tessivar/" + name + "'";
+  return "'file://" + copy + "'";
 }
 
 std::vector<std::vector<std::string>> GnomeRuns(const std::string& copy) {
@@ -381,6 +382,7 @@ TEST_F(SetDesktopTest, OnGnomeTheStripPictureIsCopiedSetAndTheEarlierCopyRemoved
   EXPECT_TRUE(shownMessages.empty());
   EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(picture));
   EXPECT_FALSE(std::filesystem::exists(earlierCopy));
+  EXPECT_FALSE(std::filesystem::exists(dataHome));
 }
 
 TEST_F(SetDesktopTest, ThePictureShownWithoutTheStripIsSetAsPng) {

@@ -133,7 +133,8 @@ TEST(ProcessEntry, HelpAndVersionAnswerWithoutADisplay) {
 }
 
 // The help text is the manual page's source: it names both options, every
-// environment variable the program reads and where its files live.
+// environment variable the program reads, where its files live and what a
+// second start does.
 TEST(ProcessEntry, HelpNamesTheOptionsTheEnvironmentAndTheFiles) {
   const ChildProcess::Ended help =
       testsupport::RunProgram(TESSIVAR_EXECUTABLE, {.arguments = {"--help"}});
@@ -142,7 +143,9 @@ TEST(ProcessEntry, HelpNamesTheOptionsTheEnvironmentAndTheFiles) {
   for (const char* named :
        {"--help", "--version", "TESSIVAR_LOG ", "TESSIVAR_LOG_FILE", "TESSIVAR_CONTENT_HOST",
         "TESSIVAR_MESSAGE_SERVER", "korrin.xn", "b1.db", "$XDG_CONFIG_HOME/tessivar/",
-        "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/"})
+        "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/",
+        "A second start opens no window of its own: it\nbrings the running copy's window to the "
+        "front"})
     EXPECT_NE(help.output.find(named), std::string::npos) << "the help does not name " << named;
 }
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QGraphicsView>
 #include <QScreen>
 #include <filesystem>
@@ -12,7 +13,11 @@
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
 #include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
+#include "scene/TvxPath.h"
+#include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
+#include "ui/TitleIcons.h"
 
 namespace tessivar {
 
@@ -26,6 +31,10 @@ using uitest::RunLoopUntil;
 class FrameTest : public MainFormTest {
  protected:
   void SetUp() override {
+    CurrentMainFormSystem().StartWindowMove = [this](QWindow&) {
+      ++moves;
+      return true;
+    };
     window = MakeWindow();
     window->show();
     ASSERT_TRUE(RunIdles());
@@ -43,13 +52,26 @@ class FrameTest : public MainFormTest {
   }
 
   std::unique_ptr<TFormMain> window;
+  // Moves of the window handed to the window system.
+  int moves = 0;
 };
 
-TEST_F(FrameTest, MaximiseButtonTogglesTheStateAndItsHint) {
+// The maximise button wears the restore face while the window is
+// maximised, and the size grip is away while the window fills the screen.
+void ExpectFrameFor(TFormMain& window, bool maximised, bool filling) {
+  const QPainterPath face = Probe(window).Path1()->Path();
+  EXPECT_EQ(face, maximised ? RestoreIcon() : MaximiseIcon());
+  EXPECT_NE(face, maximised ? MaximiseIcon() : RestoreIcon());
+  EXPECT_EQ(Probe(window).SizeGrip1()->isVisible(), !filling);
+}
+
+TEST_F(FrameTest, MaximiseButtonTogglesTheStateItsHintAndItsFace) {
+  ExpectFrameFor(*window, false, false);
   Probe(*window).ClickCentre(*Probe(*window).BtnMaxMin());
   EXPECT_TRUE(window->isMaximized());
   EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "还原");
   EXPECT_TRUE(Probe(*window).LayoutDirty());
+  ExpectFrameFor(*window, true, true);
   // The next idle lays the viewer out again.
   EXPECT_TRUE(RunLoopUntil([&] { return !Probe(*window).LayoutDirty(); }));
 
@@ -59,6 +81,20 @@ TEST_F(FrameTest, MaximiseButtonTogglesTheStateAndItsHint) {
   EXPECT_FALSE(window->isMaximized());
   EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "最大化");
   EXPECT_FALSE(Probe(*window).LayoutDirty());
+  ExpectFrameFor(*window, false, false);
+}
+
+TEST_F(FrameTest, FullScreenAndAMaximisedStartHideTheSizeGripToo) {
+  window->ToggleFullScreen();
+  ASSERT_TRUE(window->isFullScreen());
+  ExpectFrameFor(*window, false, true);
+  window->ToggleFullScreen();
+  ExpectFrameFor(*window, false, false);
+
+  WriteSettings("[WIN]\nstate=1\n");
+  SetUp();
+  ASSERT_TRUE(window->isMaximized());
+  ExpectFrameFor(*window, true, true);
 }
 
 TEST_F(FrameTest, DoubleClickOnTheTopPanelTogglesMaximise) {
@@ -66,6 +102,69 @@ TEST_F(FrameTest, DoubleClickOnTheTopPanelTogglesMaximise) {
   EXPECT_TRUE(window->isMaximized());
   DoubleClickTopPanelWhereNoControlIs();
   EXPECT_FALSE(window->isMaximized());
+  // Only each first press moved the window.
+  EXPECT_EQ(moves, 2);
+}
+
+// A press on the top panel hands moving the window to the window system at
+// once. A second press soon after and close by is a double click, told apart
+// by the window itself: once the window system has the pointer, the toolkit
+// sees two single presses, with no release between them.
+TEST_F(FrameTest, APressOnTheTopPanelMovesTheWindowTwoInQuickSuccessionMaximise) {
+  using scenetest::SendMouse;
+  std::uint32_t now = 1000;
+  CurrentMainFormSystem().TickCount = [&] { return now; };
+  const QPoint at(window->width() / 2, 60);
+  const int interval = QApplication::doubleClickInterval();
+  const int drag = QApplication::startDragDistance();
+  const struct {
+    const char* what;
+    Qt::MouseButton button;
+    int after;  // ms from the first press to the second
+    QPoint offset;
+    bool maximises;
+    int moves;
+  } cases[] = {
+      {"soon after and close by", Qt::LeftButton, interval, {drag - 1, 0}, true, 1},
+      {"too late", Qt::LeftButton, interval + 1, {}, false, 2},
+      {"too far", Qt::LeftButton, 10, {drag, 0}, false, 2},
+      {"with the right button", Qt::RightButton, 10, {}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    moves = 0;
+    now += 10 * interval;
+    SendMouse(Viewport(), QEvent::MouseButtonPress, at, c.button, c.button);
+    now += c.after;
+    SendMouse(Viewport(), QEvent::MouseButtonPress, at + c.offset, c.button, c.button);
+    SendMouse(Viewport(), QEvent::MouseButtonRelease, at + c.offset, c.button);
+    EXPECT_EQ(window->isMaximized(), c.maximises);
+    EXPECT_EQ(moves, c.moves);
+    if (window->isMaximized()) window->BtnMaxMinClick();
+  }
+  CurrentMainFormSystem().TickCount = savedSystem.TickCount;
+}
+
+// Showing the first picture lays the scene out again without touching the
+// window's size: a start with a saved size shows exactly that size.
+TEST_F(FrameTest, AStartWithASavedSizeAndAFirstPictureTakesExactlyThatSize) {
+  scenetest::SavePicture(folder / "first.png", Qt::darkCyan, {640, 480});
+  WriteSettings(
+      "[WIN]\nwidth=1200\nheight=700\nstate=0\n[FIRST_PIC]\nFILE=first.png\ntext=hello\n");
+  window = MakeWindow();
+  uitest::SizeRecorder sizes(window.get());
+  window->show();
+  ASSERT_TRUE(RunIdles());
+  ASSERT_TRUE(RunLoopUntil([&] { return Probe(*window).ImageText()->Text() == "hello"; }));
+  ASSERT_TRUE(RunIdles());
+  EXPECT_EQ(window->size(), QSize(1200, 700));
+  ASSERT_FALSE(sizes.Seen().empty());
+  EXPECT_EQ(sizes.Seen().back(), QSize(1200, 700));
+  for (const QSize size : sizes.Seen())
+    EXPECT_TRUE(size == QSize(1188, 658) || size == QSize(1200, 700))
+        << size.width() << " x " << size.height();
+  // The viewer is laid out for the window all the same.
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Width(), 1200);
 }
 
 TEST_F(FrameTest, MinimisedWindowIgnoresTheMaximiseButton) {

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QUrl>
@@ -41,8 +42,14 @@ namespace tessivar {
 
 namespace {
 
-const QString kOpenFilter = QStringLiteral(
-    "All (*.jpg;*.jpegf;*.png;*.tif;*.tiff) (*.jpg *.jpeg *.bmp *.png *.tif *.tiff)");
+// The open dialog's filter: every type the image readers read, named the
+// same in its description as in the patterns it filters by.
+QString OpenFilter() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    patterns.append("*." + QString::fromLatin1(format));
+  return "All (" + patterns.join(';') + ") (" + patterns.join(' ') + ")";
+}
 const QString kSaveFailed = QStringLiteral("图片保存失败：");
 
 QString Name(const std::string& path) {
@@ -59,8 +66,10 @@ class LocalPicturesTest : public uitest::OwnClockWindowTest {
       openFilters.push_back(filter);
       return openAnswer;
     };
-    system.ChooseSaveFile = [this](const QString& filter, const QString& suffix) {
+    system.ChooseSaveFile = [this](const QString& filter, const QString& suffix,
+                                   const QString& suggested) {
       saveRequests.push_back(filter + " / " + suffix);
+      saveSuggestions.push_back(suggested);
       return saveAnswer;
     };
   }
@@ -85,6 +94,7 @@ class LocalPicturesTest : public uitest::OwnClockWindowTest {
   QString saveAnswer;
   std::vector<QString> openFilters;
   std::vector<QString> saveRequests;
+  std::vector<QString> saveSuggestions;
   testsupport::TempFolder pictures;
 };
 
@@ -106,7 +116,10 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
 
   Probe(*window).ClickCentre(*Probe(*window).BtnAddLocalPic());
 
-  EXPECT_EQ(openFilters, std::vector<QString>{kOpenFilter});
+  EXPECT_EQ(openFilters, std::vector<QString>{OpenFilter()});
+  for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.tif", "*.tiff", "*.webp"})
+    EXPECT_TRUE(openFilters.front().contains(pattern)) << pattern;
+  EXPECT_FALSE(openFilters.front().contains("*.jpegf"));
   EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
   EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png"}));
@@ -117,14 +130,16 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
   EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
-  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery >> Lakes");
+  // The guide names the folder shown; the way back stays.
+  EXPECT_EQ(Probe(*window).TextGuid()->Text(), QFileInfo(Name(pictures.Path())).fileName());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "1 / 2  a.jpg");
 
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
   const Task shown = window->CurrentSelection();
   if (shown.T1 == category.T1 && shown.T2 == category.T2 && shown.T3 == category.T3)
-    window->AddStripPicture("Lakes", Picture("late.png"));
+    window->AddStripPicture("Lakes", Picture("late.png"), 1);
   EXPECT_EQ(Strip().Count(), 2);
 }
 
@@ -147,7 +162,7 @@ TEST_F(LocalPicturesTest, CancellingTheOpenDialogChangesNothing) {
 
 TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePicture) {
   window->ShowPicture(Picture("first.png", {320, 200}), "");
-  window->AddStripPicture("", Picture("earlier.png"));
+  window->AddStripPicture("", Picture("earlier.png"), 1);
   testsupport::TempFolder empty;
   testsupport::WriteFileBytes(empty / "notes.txt", "not a picture");
 
@@ -201,11 +216,10 @@ TEST(DialogFilterTest, DesignedFiltersBecomeTheToolkitsForm) {
   // The toolkit's own dialog filters by the patterns after the bar alone.
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilter(kOpenFilter);
+  dialog.setNameFilter(ToolkitFileFilter("All (*.jpg;*.png)|*.jpg;*.png"));
   const auto* model = dialog.findChild<QFileSystemModel*>();
   ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->nameFilters(),
-            QStringList({"*.jpg", "*.jpeg", "*.bmp", "*.png", "*.tif", "*.tiff"}));
+  EXPECT_EQ(model->nameFilters(), QStringList({"*.jpg", "*.png"}));
 }
 
 TEST(PictureSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
@@ -255,7 +269,11 @@ TEST_F(SaveAsTest, WithAnEmptyViewerItOnlyClosesThePopup) {
 
 TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
   window->BtnSaveAsClick();
-  EXPECT_EQ(saveRequests, std::vector<QString>{"jpg (*.jpg) / jpg"});
+  // A picture that is no file's is offered as JPEG first, other types after it.
+  ASSERT_EQ(saveRequests.size(), 1u);
+  EXPECT_TRUE(saveRequests[0].startsWith("jpg (*.jpg);;png (*.png);;"))
+      << saveRequests[0].toStdString();
+  EXPECT_TRUE(saveRequests[0].endsWith(" / jpg"));
   EXPECT_TRUE(testsupport::FolderEntries(target.Path()).empty());
   EXPECT_TRUE(shownMessages.empty());
 }

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointF>
+#include <QResizeEvent>
+#include <QSize>
 #include <QTimer>
 
 #include <cstdint>
@@ -62,6 +64,22 @@ inline bool RunIdles(int count = 2) {
   return reached;
 }
 
+// Every size a window takes, in order, as its resize events tell.
+class SizeRecorder : public QObject {
+ public:
+  explicit SizeRecorder(QObject* watched) { watched->installEventFilter(this); }
+  const std::vector<QSize>& Seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) seen_.push_back(static_cast<QResizeEvent*>(event)->size());
+    return false;
+  }
+
+ private:
+  std::vector<QSize> seen_;
+};
+
 // Counts the close events a window receives.
 class CloseCounter : public QObject {
  public:
@@ -104,7 +122,9 @@ class MainFormTest : public ::testing::Test {
     // No test may wait on a dialog, a box or a desktop tool: cancelled,
     // recorded and answered here unless the test says otherwise.
     system.ChooseOpenFile = [](const QString&) { return QString(); };
-    system.ChooseSaveFile = [](const QString&, const QString&) { return QString(); };
+    system.ChooseSaveFile = [](const QString&, const QString&, const QString&) {
+      return QString();
+    };
     system.ShowMessage = [this](const QString& text) { shownMessages.push_back(text); };
     system.RunCommand = [this](const std::string& program, const std::vector<std::string>&) {
       ranCommands.push_back(program);
@@ -189,7 +209,7 @@ class ViewerWindowTest : public OwnClockWindowTest {
     for (int n = 0; n < count; ++n) {
       const std::string path = folder / ("p" + std::to_string(added++) + ".png");
       scenetest::SavePicture(path, Qt::darkCyan, size);
-      window->AddStripPicture("", path);
+      window->AddStripPicture("", path, added);
     }
   }
 

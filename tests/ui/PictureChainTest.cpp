@@ -1,8 +1,6 @@
 // Browsing from start to end: a published site served on 127.0.0.1, a block
 // and a category opened by clicks, the pictures fetched by the window's own
 // scheduler and fetchers into the strip, and the viewer showing the chosen one.
-#include <sqlite3.h>
-
 #include <QColor>
 #include <QFileInfo>
 #include <QImage>
@@ -28,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
+using uitest::CatalogueColumn;
 using uitest::Cell;
 using uitest::ChooseCategoryAndWait;
 using uitest::LooksLike;
@@ -45,23 +44,6 @@ class PictureChainTest : public uitest::SiteChainTest {
     return ChooseCategoryAndWait(*window, "Fish", 3) ? window : nullptr;
   }
 };
-
-// The LCLT column of the catalogue at `path`, by ID.
-std::vector<std::string> CachedColumn(const std::string& path, const std::string& t2) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> values;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return values;
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "select LCLT from pic_new where T2 = ? order by ID", -1, &select, nullptr);
-  sqlite3_bind_text(select, 1, t2.c_str(), -1, SQLITE_TRANSIENT);
-  while (sqlite3_step(select) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-    values.emplace_back(text != nullptr ? text : "<null>");
-  }
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return values;
-}
 
 TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsTheChosenPicture) {
   TFormMain* started = StartWithFishInTheStrip();
@@ -83,7 +65,7 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
               ReadFileBytes(server->Root() / "pictures/Animals/Fish" / picture));
   }
   std::vector<std::string> recorded;
-  for (const std::string& path : CachedColumn(folder / "b1.db", "Fish"))
+  for (const std::string& path : CatalogueColumn(folder / "b1.db", "LCLT", "Fish"))
     recorded.push_back(fs::path(path).filename().string());
   std::sort(recorded.begin(), recorded.end());
   EXPECT_EQ(recorded, names);

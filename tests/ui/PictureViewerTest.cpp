@@ -50,7 +50,9 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
   // Adds one picture per caption, as the scheduler does.
   void AddPictures(const std::vector<std::string>& captions) {
     for (const std::string& caption : captions) {
-      window->AddStripPicture(caption, Picture(("p" + std::to_string(added++) + ".png").c_str()));
+      const int place = added++;
+      window->AddStripPicture(caption, Picture(("p" + std::to_string(place) + ".png").c_str()),
+                              place);
     }
   }
 
@@ -113,14 +115,33 @@ TEST_F(PictureViewerTest, AddingPicturesFillsTheStripAndShowsTheCaptionPanel) {
   EXPECT_TRUE(CaptionShown());
   EXPECT_EQ(Probe(*window).PanelText()->Height(), TFormMain::kCaptionPanelHeight);
   EXPECT_EQ(Caption(), "before");
-  // Adding neither selects nor shows a picture.
+  // Adding neither selects nor shows a picture while the scheduler waits...
   EXPECT_EQ(Strip().ItemIndex(), -1);
   EXPECT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
+  // ...then the first one is shown, with its caption, as if it was clicked.
+  ASSERT_TRUE(uitest::RunLoopUntil([&] { return Strip().ItemIndex() == 0; }));
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->Bitmap().isNull());
+  EXPECT_EQ(Caption(), "Lakes");
+}
+
+TEST_F(PictureViewerTest, AnArrivingPictureNeverReplacesTheOneChosen) {
+  AddPictures({"Lakes", "Hills"});
+  Strip().SetItemIndex(1);
+  const QString chosen = Probe(*window).ImageViewer1()->File();
+  // A picture of an earlier catalogue row comes in front of it.
+  window->AddStripPicture("Fells", Picture("fells.png"), -1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Strip().ItemFileName(0), QString::fromStdString(folder / "fells.png"));
+  EXPECT_EQ(Strip().ItemIndex(), 2);
+  EXPECT_EQ(Probe(*window).ImageViewer1()->File(), chosen);
+  EXPECT_EQ(Caption(), "Hills");
+  // The first item keeps the caption it came with.
+  EXPECT_EQ(Probe(*window).FirstCaption(), "Fells");
 }
 
 TEST_F(PictureViewerTest, AFileTheImageReadersDoNotKnowIsNotAdded) {
   testsupport::WriteFileBytes(folder / "notes.txt", "text");
-  window->AddStripPicture("Notes", folder / "notes.txt");
+  window->AddStripPicture("Notes", folder / "notes.txt", 0);
   EXPECT_EQ(Strip().Count(), 0);
   EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
   EXPECT_FALSE(CaptionShown());
@@ -156,17 +177,23 @@ TEST_F(PictureViewerTest, SelectingAThumbnailShowsItsPictureAndCaption) {
   }
 }
 
-TEST_F(PictureViewerTest, ASelectionThatCannotBeLoadedChangesNothingMore) {
+// The viewer says so instead of going blank, without the last picture's caption.
+TEST_F(PictureViewerTest, ASelectionThatCannotBeLoadedSaysSo) {
   AddPictures({"Good"});
   Strip().SetItemIndex(0);
   testsupport::WriteFileBytes(folder / "broken.png", "not a picture");
-  window->AddStripPicture("Broken", folder / "broken.png");
-  Probe(*window).PanelText()->SetVisible(false);
+  window->AddStripPicture("Broken", folder / "broken.png", Strip().Count());
 
   Strip().SetItemIndex(1);
-  EXPECT_EQ(Caption(), "Good");
+  EXPECT_EQ(Caption(), "");
   EXPECT_FALSE(CaptionShown());
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->HasPicture());
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Notice(), "无法读取图片");
+  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
+  // The next good picture takes the notice's place.
+  Strip().SetItemIndex(0);
   EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Notice(), "");
 }
 
 TEST_F(PictureViewerTest, ACaptionStaysForAsLongAsItsShowingAllows) {
@@ -291,6 +318,9 @@ TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
 TEST_F(PictureViewerTest, ClickingTheViewerShowsTheNextPictureAndWrapsRound) {
   SetDoubleClickInterval(300);  // no wait for a double-click
   AddPictures({"a", "b", "c"});
+  // The first arrived is shown; with it taken away nothing is selected.
+  ASSERT_TRUE(uitest::RunLoopUntil([&] { return Strip().ItemIndex() == 0; }));
+  Strip().SetItemIndex(-1);
   ClickViewer();  // nothing selected: nothing to advance
   EXPECT_EQ(Strip().ItemIndex(), -1);
   Strip().SetItemIndex(1);

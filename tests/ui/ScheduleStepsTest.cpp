@@ -55,7 +55,7 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
     const char* name;
     std::function<void()> event;
   } cases[] = {
-      {"a picture arrives", [&] { window->AddStripPicture("p", folder / "p.png"); }},
+      {"a picture arrives", [&] { window->AddStripPicture("p", folder / "p.png", 1); }},
       {"another category",
        [&] {
          window->CategoryChosen("Other");
@@ -95,7 +95,7 @@ TEST_F(DownloadsFailedTest, ALaterTextStaysWhenTheMessageGoes) {
 // block) only loses the spinner.
 TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
   scenetest::SavePicture(folder / "p.png", Qt::red, {64, 48});
-  window->AddStripPicture("p", folder / "p.png");
+  window->AddStripPicture("p", folder / "p.png", 1);
   window->ShowLoading();
 
   window->ShowDownloadsFailed();

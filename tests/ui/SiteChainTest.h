@@ -4,6 +4,7 @@
 // by the real publishing tool and served on 127.0.0.1.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
+#include "scene/TvxButtonStrip.h"
 #include "scene/TvxFramedScrollBox.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
@@ -149,6 +151,26 @@ inline bool ChooseCategoryAndWait(TFormMain& window, const QString& category, in
       [&] { return strip.Count() == pictures && Probe(window).Scheduler()->Idle(); });
 }
 
+// One column of a category's rows in the catalogue at `path`, by ID; "<null>"
+// for a row without a value.
+inline std::vector<std::string> CatalogueColumn(const std::string& path, const std::string& column,
+                                                const std::string& t2) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> values;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return values;
+  sqlite3_stmt* select = nullptr;
+  const std::string sql = "select " + column + " from pic_new where T2 = ? order by ID";
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, t2.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    values.emplace_back(text != nullptr ? text : "<null>");
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return values;
+}
+
 // The file names of the strip's pictures, in its order.
 inline std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
   std::vector<std::string> names;
@@ -246,6 +268,7 @@ class SiteChainTest : public MainFormTest {
           {}, [running = runningDirectoryDownloads] { --*running; });
     };
     window.Workers.StartScheduler = [&window] { return new ScheduleThread(window); };
+    if (beforeStartup) beforeStartup(window);
     window.show();
     EXPECT_TRUE(RunIdles());
     return window;
@@ -293,7 +316,7 @@ class SiteChainTest : public MainFormTest {
       SCOPED_TRACE(i);
       const TvxBitmapButton* button = Probe(window).BlockButtons()[i];
       const ExpectedButton& expected = kTwoButtons[i];
-      EXPECT_EQ(button->parentItem(), Probe(window).TopToolPanel());
+      EXPECT_EQ(button->parentItem(), Probe(window).BlockStrip()->Content());
       EXPECT_EQ(button->X(), expected.x);
       EXPECT_EQ(button->Y(), 5);
       EXPECT_EQ(button->Width(), 100);
@@ -331,6 +354,8 @@ class SiteChainTest : public MainFormTest {
   std::mutex updateStartsMutex;
   std::vector<std::string> updateStarts;
   std::vector<std::unique_ptr<TFormMain>> windows;
+  // Runs on each new window before its start-up, when set.
+  std::function<void(TFormMain&)> beforeStartup;
 };
 
 }  // namespace uitest

@@ -39,7 +39,8 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
   // Adds one JPEG per colour to the strip, captioned by its position.
   void AddColours(const std::vector<QColor>& colours) {
     for (const QColor& colour : colours) {
-      window->AddStripPicture(std::to_string(Strip().Count()), Jpeg(Strip().Count(), colour));
+      const int place = Strip().Count();
+      window->AddStripPicture(std::to_string(place), Jpeg(place, colour), place);
     }
   }
 
@@ -47,7 +48,7 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
   // and lets its thumbnail read the pipe first: the viewer's decode of it
   // then waits until the test feeds the pipe again.
   void AddSlowPicture(scenetest::PicturePipe& pipe) {
-    window->AddStripPicture("slow", pipe.Path().toStdString());
+    window->AddStripPicture("slow", pipe.Path().toStdString(), Strip().Count());
     ASSERT_TRUE(pipe.WaitForReader());
     pipe.Feed(Qt::black);
     const int item = Strip().Count() - 1;
@@ -151,14 +152,15 @@ TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
   EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
 }
 
-TEST_F(ViewerDecodingTest, AnUndecodableFileKeepsTheOldPictureAndCaption) {
+TEST_F(ViewerDecodingTest, AnUndecodableFileShowsThatItCannotBeRead) {
   AddColours({Qt::red});
   testsupport::WriteFileBytes(folder / "broken.jpg", "not a picture");
-  window->AddStripPicture("broken", folder / "broken.jpg");
+  window->AddStripPicture("broken", folder / "broken.jpg", Strip().Count());
   Strip().SetItemIndex(0);
   Strip().SetItemIndex(1);
-  EXPECT_TRUE(Shows(Qt::red));
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "0");
+  EXPECT_FALSE(Probe(*window).ImageViewer1()->HasPicture());
+  EXPECT_EQ(Probe(*window).ImageViewer1()->Notice(), "无法读取图片");
+  EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
 }
 

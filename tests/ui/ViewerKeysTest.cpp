@@ -4,10 +4,12 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 #include "MainFormTestSupport.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxButton.h"
 #include "scene/TvxFramedScrollBox.h"
@@ -219,6 +221,51 @@ TEST_F(ViewerKeysTest, FullScreenGoesBackToTheStateBeforeIt) {
   window->ShowPreviewGrid();
   Press(Qt::Key_F11);
   EXPECT_TRUE(InFullScreen());
+}
+
+// From the viewer, full screen is the picture alone on black; the strip and
+// the bars come back at the bottom edge and go again over the picture.
+TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBottomEdge) {
+  AddPictures(2);
+  Strip().SetItemIndex(0);
+  const TFormMainProbe probe = Probe(*window);
+  const QColor fill = probe.dxSceneMain()->FillColor();
+  const std::vector<TdxGUIObjectLayer*> chrome{probe.GUIObjectLayerTop(),
+                                               probe.GUIObjectLayerBottom(), probe.GUIObjectGuide(),
+                                               probe.GUIObjectThumbnail()};
+  const auto chromeShown = [&] {
+    return std::ranges::count_if(chrome,
+                                 [](const TdxGUIObjectLayer* layer) { return layer->Visible(); });
+  };
+  Press(Qt::Key_F11);
+  ASSERT_TRUE(InFullScreen());
+  EXPECT_EQ(chromeShown(), 0);
+  EXPECT_EQ(probe.dxSceneMain()->FillColor(), QColor(Qt::black));
+  ASSERT_TRUE(uitest::RunLoopUntil([&] {
+    return Viewer().mapRectToScene(Viewer().boundingRect()) == probe.dxSceneMain()->sceneRect();
+  }));
+  Press(Qt::Key_Right);
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+
+  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
+  EXPECT_EQ(chromeShown(), 0);
+  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() - 1});
+  EXPECT_EQ(chromeShown(), 4);
+  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
+  EXPECT_EQ(chromeShown(), 0);
+
+  Press(Qt::Key_Escape);
+  EXPECT_FALSE(InFullScreen());
+  EXPECT_EQ(chromeShown(), 4);
+  EXPECT_EQ(probe.dxSceneMain()->FillColor(), fill);
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+
+  // The grid in full screen keeps its bars.
+  window->ShowPreviewGrid();
+  Press(Qt::Key_F11);
+  EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
+  window->ImageViewer1MouseMove({0, 0});
+  EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
 }
 
 TEST_F(ViewerKeysTest, ADoubleClickOnThePictureTogglesFullScreenWithoutAdvancing) {

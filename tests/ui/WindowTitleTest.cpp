@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -98,6 +103,59 @@ TEST(WindowTitles, TheUpdateNoticeShowsExactlyItsCaption) {
   }
   ASSERT_NE(windows.find(caption), std::string::npos) << windows << copy.Errors();
   EXPECT_NE(windows.find('"' + caption + '"'), std::string::npos) << windows;
+}
+
+// The size of the main window as the desktop sees it ("1200x700"), from a
+// window list; "" while it has none.
+std::string MainWindowSize(const std::string& windows) {
+  const std::string name = "(\"tessivar\" \"Tessivar\")";
+  const std::size_t line = windows.find(name);
+  if (line == std::string::npos) return {};
+  std::istringstream rest(windows.substr(line + name.size()));
+  std::string geometry;
+  rest >> geometry;
+  return geometry.substr(0, geometry.find('+'));
+}
+
+// A start with a saved size and a first picture to show: the window the
+// desktop sees goes from its designed size to the saved one and takes no
+// other size on the way or after.
+TEST(WindowGeometry, AStartWithASavedSizeShowsExactlyThatSize) {
+  VirtualScreen screen;
+  ASSERT_TRUE(screen.Ready()) << "no virtual X server could be started";
+  TempFolder folder;
+  const std::string program = folder / "tessivar";
+  std::filesystem::copy_file(TESSIVAR_EXECUTABLE, program);
+  QImage first(640, 480, QImage::Format_RGB32);
+  first.fill(Qt::darkCyan);
+  ASSERT_TRUE(first.save(QString::fromStdString(folder / "first.bmp")));
+  testsupport::WriteFileBytes(folder / "korrin.xn",
+                              "[WIN]\nwidth=1200\nheight=700\nstate=0\n"
+                              "[FIRST_PIC]\nFILE=first.bmp\ntext=hello\n");
+  std::filesystem::create_directory(folder / "run");
+  std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+  ChildProcess copy(program, {.environment = {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb",
+                                              "XDG_RUNTIME_DIR=" + (folder / "run"),
+                                              "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+                                              "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1"}});
+
+  std::vector<std::string> seen;
+  int sightingsOfTheSavedSize = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  // Watched a while after it first shows the saved size: a late step must
+  // not change it either.
+  while (sightingsOfTheSavedSize < 20 && std::chrono::steady_clock::now() < deadline) {
+    if (copy.Wait(10ms)) break;
+    const std::string size = MainWindowSize(screen.WindowList());
+    if (size.empty()) continue;
+    if (seen.empty() || seen.back() != size) seen.push_back(size);
+    if (size == "1200x700") ++sightingsOfTheSavedSize;
+  }
+  ASSERT_EQ(sightingsOfTheSavedSize, 20) << copy.Errors();
+  const std::vector<std::string> expected{"1188x658", "1200x700"};
+  // The designed size may already be past when the window is first seen.
+  if (seen.front() == "1200x700") seen.insert(seen.begin(), "1188x658");
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace tessivar

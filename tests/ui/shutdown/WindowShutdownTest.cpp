@@ -54,11 +54,15 @@ class ShownCategory : public MainWindowPort {
     return shown_;
   }
   void ClearPictures() override { window_.ClearPictures(); }
-  void AddStripPicture(const std::string& caption, const std::string& path) override {
-    window_.AddStripPicture(caption, path);
+  void AddStripPicture(const std::string& caption, const std::string& path,
+                       std::int32_t rowId) override {
+    window_.AddStripPicture(caption, path, rowId);
   }
   void ShowLoading() override { window_.ShowLoading(); }
   void ShowDownloadsFailed() override { window_.ShowDownloadsFailed(); }
+  void DirectoryFileFetched(DirectoryFileSource source) override {
+    window_.DirectoryFileFetched(source);
+  }
 
  private:
   MainWindowPort& window_;
