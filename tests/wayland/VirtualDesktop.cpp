@@ -142,19 +142,28 @@ void VirtualDesktop::RunXdotool(const std::vector<std::string>& arguments) const
   if (ran.exitCode != 0) throw std::runtime_error("xdotool failed: " + ran.errors);
 }
 
+void VirtualDesktop::HomePointer() const {
+  RunXdotool({"mousemove", std::to_string(size_.width() - 1), std::to_string(size_.height() - 1)});
+  RunXdotool({"mousemove", "0", "0"});
+}
+
 void VirtualDesktop::MovePointer(QPoint to) const {
+  if (!buttonHeld_) HomePointer();
   RunXdotool({"mousemove", std::to_string(to.x()), std::to_string(to.y())});
 }
 
 void VirtualDesktop::PressButton() const {
   RunXdotool({"mousedown", "1"});
+  buttonHeld_ = true;
 }
 
 void VirtualDesktop::ReleaseButton() const {
   RunXdotool({"mouseup", "1"});
+  buttonHeld_ = false;
 }
 
 void VirtualDesktop::Click(QPoint at) const {
+  HomePointer();
   RunXdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
 }
 

@@ -58,6 +58,9 @@ class VirtualDesktop {
                                       const std::function<void()>& nudge = {},
                                       std::chrono::seconds bound = std::chrono::seconds(30)) const;
 
+  // Brings the compositor's pointer to `to`. With no button held it first
+  // meets the X pointer at the origin (see HomePointer); while a button is
+  // held it moves by the X pointer's steps only, as a drag does.
   void MovePointer(QPoint to) const;
   void PressButton() const;
   void ReleaseButton() const;
@@ -67,6 +70,10 @@ class VirtualDesktop {
 
  private:
   void RunXdotool(const std::vector<std::string>& arguments) const;
+  // The compositor's X backend moves its pointer by the X pointer's steps,
+  // not to its place, and stops it at the screen's edges, so the two drift
+  // apart: from the far corner a step to the origin takes both to (0, 0).
+  void HomePointer() const;
 
   std::filesystem::path folder_;
   std::filesystem::path runtimeFolder_;
@@ -76,6 +83,7 @@ class VirtualDesktop {
   std::unique_ptr<testsupport::ChildProcess> compositor_;
   int panelHeight_ = 0;
   QImage empty_;
+  mutable bool buttonHeld_ = false;
 };
 
 }  // namespace waylandtest
