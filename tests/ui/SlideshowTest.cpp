@@ -11,6 +11,7 @@
 #include "scene/TvxButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxText.h"
 #include "ui/Slideshow.h"
 
 namespace tessivar {
@@ -142,11 +143,13 @@ TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
     Pass(c.pass);
     EXPECT_EQ(Strip().ItemIndex(), c.selected);
   }
-  // The slide shows the picture.
+  // The slide shows the picture, and the position text that a show runs.
   EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "2 / 3  ▶ 幻灯片");
 
   Space();
   EXPECT_FALSE(Running());
+  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "2 / 3");
   Pass(5000);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 }
