@@ -44,7 +44,6 @@ void TvxControl::ApplyBounds(const QRectF& bounds) {
   FHeight = height;
   SizeChanged();
   Realign();
-  emit Resized();
 }
 
 void TvxControl::SetAlign(TvxAlign align) {

@@ -100,7 +100,6 @@ class TvxControl : public QGraphicsObject {
   void MouseMoved(QPointF position);
   void MouseEntered();
   void MouseLeft();
-  void Resized();
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

@@ -9,13 +9,8 @@ void TvxRectangle::SetFillColor(const QColor& color) {
   update();
 }
 
-void TvxRectangle::SetStrokeColor(const QColor& color) {
-  FStrokeColor = color;
-  update();
-}
-
 void TvxRectangle::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  painter->setPen(FStrokeColor);
+  painter->setPen(Qt::black);
   painter->setBrush(FFillColor);
   painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
 }

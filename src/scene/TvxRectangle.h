@@ -4,7 +4,7 @@
 
 namespace tessivar {
 
-// A filled rectangle with a one-pixel border on all four sides.
+// A filled rectangle with a one-pixel black border on all four sides.
 class TvxRectangle : public TvxControl {
   Q_OBJECT
 
@@ -12,13 +12,11 @@ class TvxRectangle : public TvxControl {
   using TvxControl::TvxControl;
 
   void SetFillColor(const QColor& color);
-  void SetStrokeColor(const QColor& color);
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  private:
   QColor FFillColor{0xFF, 0xFF, 0xFF};
-  QColor FStrokeColor{0x00, 0x00, 0x00};
 };
 
 }  // namespace tessivar
