@@ -138,6 +138,7 @@ void TFormMain::ShowPicture(const std::string& path, const std::string& caption)
   if (!QFileInfo(file).isFile()) return;
   ShowViewer();
   GUIObjectThumbnail->SetVisible(false);
+  // Laid out for the viewer without its strip before the picture is fitted to it.
   FormResize();
   if (SlideInPicture(file) == PictureSlide::Shown && !FFirstCaption.empty()) {
     PanelText->SetVisible(true);
@@ -145,7 +146,6 @@ void TFormMain::ShowPicture(const std::string& path, const std::string& caption)
     FFirstCaption.clear();
     FCaptionHideTick = Now() + 100000;
   }
-  FormResize();
 }
 
 ViewerPictureLoader& TFormMain::ViewerPictures() {

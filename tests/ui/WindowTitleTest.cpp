@@ -74,24 +74,32 @@ class VirtualScreen {
 
 }  // namespace
 
+// A copy of the program in `folder`, started on `screen` with a runtime folder
+// of its own and both servers a closed port; `more` are further variables.
+std::unique_ptr<ChildProcess> StartCopy(const TempFolder& folder, const VirtualScreen& screen,
+                                        const std::vector<std::string>& more = {}) {
+  const std::string program = folder / "tessivar";
+  std::filesystem::copy_file(TESSIVAR_EXECUTABLE, program);
+  std::filesystem::create_directory(folder / "run");
+  std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+  std::vector<std::string> environment{
+      "DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + (folder / "run"),
+      "TESSIVAR_CONTENT_HOST=127.0.0.1:1", "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1"};
+  environment.insert(environment.end(), more.begin(), more.end());
+  return std::make_unique<ChildProcess>(program, ChildProcess::Options{.environment = environment});
+}
+
 // Desktops show a window's title as the toolkit hands it over; it must be the
 // designed caption and nothing more.
 TEST(WindowTitles, TheUpdateNoticeShowsExactlyItsCaption) {
   VirtualScreen screen;
   ASSERT_TRUE(screen.Ready()) << "no virtual X server could be started";
   TempFolder folder;
-  const std::string program = folder / "tessivar";
-  std::filesystem::copy_file(TESSIVAR_EXECUTABLE, program);
   // A prepared new version and its updater: the program starts with the notice.
   updatetest::PlacePendingUpdate(folder.Path(), "updater", "new version");
-  std::filesystem::create_directory(folder / "run");
-  std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
-  ChildProcess copy(
-      program,
-      {.environment = {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb",
-                       "XDG_RUNTIME_DIR=" + (folder / "run"), "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                       "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1",
-                       "TESSIVAR_UPDATE_PUBLIC_KEY=" + updatetest::TestKey().PublicKeyBase64()}});
+  const std::unique_ptr<ChildProcess> started = StartCopy(
+      folder, screen, {"TESSIVAR_UPDATE_PUBLIC_KEY=" + updatetest::TestKey().PublicKeyBase64()});
+  ChildProcess& copy = *started;
 
   const std::string caption = "Tessivar升级提示";
   std::string windows;
@@ -124,20 +132,14 @@ TEST(WindowGeometry, AStartWithASavedSizeShowsExactlyThatSize) {
   VirtualScreen screen;
   ASSERT_TRUE(screen.Ready()) << "no virtual X server could be started";
   TempFolder folder;
-  const std::string program = folder / "tessivar";
-  std::filesystem::copy_file(TESSIVAR_EXECUTABLE, program);
   QImage first(640, 480, QImage::Format_RGB32);
   first.fill(Qt::darkCyan);
   ASSERT_TRUE(first.save(QString::fromStdString(folder / "first.bmp")));
   testsupport::WriteFileBytes(folder / "korrin.xn",
                               "[WIN]\nwidth=1200\nheight=700\nstate=0\n"
                               "[FIRST_PIC]\nFILE=first.bmp\ntext=hello\n");
-  std::filesystem::create_directory(folder / "run");
-  std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
-  ChildProcess copy(program, {.environment = {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb",
-                                              "XDG_RUNTIME_DIR=" + (folder / "run"),
-                                              "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                                              "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1"}});
+  const std::unique_ptr<ChildProcess> started = StartCopy(folder, screen);
+  ChildProcess& copy = *started;
 
   std::vector<std::string> seen;
   int sightingsOfTheSavedSize = 0;
