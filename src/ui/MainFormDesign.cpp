@@ -21,7 +21,7 @@
 #include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
 #include "ui/TitleIcons.h"
-#include "ui/UnitMain.h"
+#include "ui/MainFormDesign.h"
 
 namespace tessivar {
 
@@ -41,7 +41,7 @@ constexpr int kCaptionPanelWidth = 387;
 // viewer as tall as the caption panel.
 constexpr int kMinimumWidth = kCaptionPanelWidth + 10;
 constexpr int kMinimumHeight = kTopPanelHeight + kGuideRowHeight +
-                               static_cast<int>(TFormMain::kCaptionPanelHeight) + kStripHeight +
+                               static_cast<int>(kCaptionPanelHeight) + kStripHeight +
                                kBottomPanelHeight;
 
 QColor Argb(QRgb argb) {
@@ -104,159 +104,161 @@ TvxButton* MakeCaptionButton(QGraphicsItem* parent, const QRectF& bounds, const 
 
 }  // namespace
 
-void TFormMain::BuildDesignedForm() {
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-  setWindowTitle(QStringLiteral("FormMain"));
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
-  resize(kDesignedWidth, kDesignedHeight);
+MainFormDesign BuildMainFormDesign(QWidget& form) {
+  form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  form.setWindowTitle(QStringLiteral("FormMain"));
+  form.setMinimumSize(kMinimumWidth, kMinimumHeight);
+  form.resize(kDesignedWidth, kDesignedHeight);
 
-  dxSceneMain = new TdxScene(this);  // owned by the window (Qt child)
-  dxSceneMain->SetFillColor(Argb(0xFF303030));
-  dxSceneMain->SetAmbientColor(Argb(0xFF202020));
-  auto* fill = new QVBoxLayout(this);  // owned by the window
+  MainFormDesign design{};
+  design.dxSceneMain = new TdxScene(&form);  // owned by the window (Qt child)
+  design.dxSceneMain->SetFillColor(Argb(0xFF303030));
+  design.dxSceneMain->SetAmbientColor(Argb(0xFF202020));
+  auto* fill = new QVBoxLayout(&form);  // owned by the window
   fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(dxSceneMain);
-  Root1 = dxSceneMain->Root();
+  fill->addWidget(design.dxSceneMain);
+  design.Root1 = design.dxSceneMain->Root();
 
-  GUIObjectLayerTop = Make<TdxGUIObjectLayer>(Root1);
-  GUIObjectLayerTop->SetHeight(kTopPanelHeight);
-  GUIObjectLayerTop->SetAlign(TvxAlign::MostTop);
-  Root2 = MakeRoot(GUIObjectLayerTop);
-  TopToolPanel = Make<TvxHudPanel>(Root2, TvxAlign::Client);
-  BtnMaxMin = MakeTitleButton(TopToolPanel, 1145, QStringLiteral("最大化"));
-  Path1 = MakeIcon(BtnMaxMin, MaximiseIcon());
-  Path1->SetFillColor(Argb(0xFFF53809));
-  BtnExit = MakeTitleButton(TopToolPanel, 1165, QStringLiteral("退出"));
-  Path2 = MakeIcon(BtnExit, Cross(true));
-  BtnMin = MakeTitleButton(TopToolPanel, 1124, QStringLiteral("最小化"));
-  Path3 = MakeIcon(BtnMin, Bar());
-  Path3->SetFillColor(Argb(0xFF8EB7FC));
-  BtnAddLocalPic = MakeTitleButton(TopToolPanel, 1102, QStringLiteral("添加本地图片"));
-  Path4 = MakeIcon(BtnAddLocalPic, Cross(false));
-  Path4->SetFillColor(Argb(0xFFE9F84D));
-  TextLogo = Make<TvxText>(TopToolPanel);
-  TextLogo->SetBounds(4, 5, 79, 32);
-  TextLogo->SetOpacity(0.8);
-  TextLogo->SetBold(true);
-  TextLogo->SetFontSize(21);
-  TextLogo->SetFill(TvxBrush::Linear(Argb(0xFFF75959), Argb(0xFFFDF97F)));
-  TextLogo->SetText(QStringLiteral("Tessivar"));
-  TextLogo->SetShrinkToFit(true);
-  Button4 = MakeCaptionButton(TopToolPanel, QRectF(83, 7, 33, 22), QStringLiteral("..."));
-  MessagePopup1 = Make<TvxMessagePopup>(TopToolPanel);
+  design.GUIObjectLayerTop = Make<TdxGUIObjectLayer>(design.Root1);
+  design.GUIObjectLayerTop->SetHeight(kTopPanelHeight);
+  design.GUIObjectLayerTop->SetAlign(TvxAlign::MostTop);
+  design.Root2 = MakeRoot(design.GUIObjectLayerTop);
+  design.TopToolPanel = Make<TvxHudPanel>(design.Root2, TvxAlign::Client);
+  design.BtnMaxMin = MakeTitleButton(design.TopToolPanel, 1145, QStringLiteral("最大化"));
+  design.Path1 = MakeIcon(design.BtnMaxMin, MaximiseIcon());
+  design.Path1->SetFillColor(Argb(0xFFF53809));
+  design.BtnExit = MakeTitleButton(design.TopToolPanel, 1165, QStringLiteral("退出"));
+  design.Path2 = MakeIcon(design.BtnExit, Cross(true));
+  design.BtnMin = MakeTitleButton(design.TopToolPanel, 1124, QStringLiteral("最小化"));
+  design.Path3 = MakeIcon(design.BtnMin, Bar());
+  design.Path3->SetFillColor(Argb(0xFF8EB7FC));
+  design.BtnAddLocalPic = MakeTitleButton(design.TopToolPanel, 1102, QStringLiteral("添加本地图片"));
+  design.Path4 = MakeIcon(design.BtnAddLocalPic, Cross(false));
+  design.Path4->SetFillColor(Argb(0xFFE9F84D));
+  design.TextLogo = Make<TvxText>(design.TopToolPanel);
+  design.TextLogo->SetBounds(4, 5, 79, 32);
+  design.TextLogo->SetOpacity(0.8);
+  design.TextLogo->SetBold(true);
+  design.TextLogo->SetFontSize(21);
+  design.TextLogo->SetFill(TvxBrush::Linear(Argb(0xFFF75959), Argb(0xFFFDF97F)));
+  design.TextLogo->SetText(QStringLiteral("Tessivar"));
+  design.TextLogo->SetShrinkToFit(true);
+  design.Button4 = MakeCaptionButton(design.TopToolPanel, QRectF(83, 7, 33, 22), QStringLiteral("..."));
+  design.MessagePopup1 = Make<TvxMessagePopup>(design.TopToolPanel);
 
-  GUIObjectLayerBottom = Make<TdxGUIObjectLayer>(Root1);
-  GUIObjectLayerBottom->SetHeight(kBottomPanelHeight);
-  GUIObjectLayerBottom->SetAlign(TvxAlign::MostBottom);
-  Root3 = MakeRoot(GUIObjectLayerBottom);
-  HudPanel1 = Make<TvxHudPanel>(Root3, TvxAlign::Client);
-  SizeGrip1 = Make<TvxSizeGrip>(HudPanel1);
-  SizeGrip1->SetSize(35, 28);
-  SizeGrip1->SetAlign(TvxAlign::BottomRight);
-  StatusText = Make<TvxText>(HudPanel1);
-  StatusText->SetPadding(QMarginsF(50, 0, 100, 0));
-  StatusText->SetAlign(TvxAlign::Client);
-  StatusText->SetHitTest(false);
-  StatusText->SetFill(TvxBrush::Linear(Argb(0xFFFCEA61), Argb(0xFFFE1111)));
+  design.GUIObjectLayerBottom = Make<TdxGUIObjectLayer>(design.Root1);
+  design.GUIObjectLayerBottom->SetHeight(kBottomPanelHeight);
+  design.GUIObjectLayerBottom->SetAlign(TvxAlign::MostBottom);
+  design.Root3 = MakeRoot(design.GUIObjectLayerBottom);
+  design.HudPanel1 = Make<TvxHudPanel>(design.Root3, TvxAlign::Client);
+  design.SizeGrip1 = Make<TvxSizeGrip>(design.HudPanel1);
+  design.SizeGrip1->SetSize(35, 28);
+  design.SizeGrip1->SetAlign(TvxAlign::BottomRight);
+  design.StatusText = Make<TvxText>(design.HudPanel1);
+  design.StatusText->SetPadding(QMarginsF(50, 0, 100, 0));
+  design.StatusText->SetAlign(TvxAlign::Client);
+  design.StatusText->SetHitTest(false);
+  design.StatusText->SetFill(TvxBrush::Linear(Argb(0xFFFCEA61), Argb(0xFFFE1111)));
 
-  GUILayoutMain = Make<TdxGUILayout>(Root1, TvxAlign::Client);
-  GUILayoutRight = Make<TdxGUILayout>(GUILayoutMain);
-  GUILayoutRight->SetWidth(268);
-  GUILayoutRight->SetVisible(false);
-  GUILayoutRight->SetAlign(TvxAlign::Right);
-  GUIObjectLayer1 = Make<TdxGUIObjectLayer>(GUILayoutRight, TvxAlign::Client);
-  Root6 = MakeRoot(GUIObjectLayer1);
-  ScrollBox1 = Make<TvxFramedScrollBox>(Root6, TvxAlign::Client);
-  Panel1 = Make<TvxHudPanel>(ScrollBox1->Content());
-  Panel1->SetBounds(0, 0, 260, 40);
-  Button1 = MakeCaptionButton(Panel1, QRectF(5, 9, 80, 22), QStringLiteral("新建收藏"));
-  Button2 = MakeCaptionButton(Panel1, QRectF(90, 9, 80, 22), QStringLiteral("删除收藏"));
-  Button3 = MakeCaptionButton(Panel1, QRectF(175, 9, 80, 22), QStringLiteral("关闭收藏夹"));
+  design.GUILayoutMain = Make<TdxGUILayout>(design.Root1, TvxAlign::Client);
+  design.GUILayoutRight = Make<TdxGUILayout>(design.GUILayoutMain);
+  design.GUILayoutRight->SetWidth(268);
+  design.GUILayoutRight->SetVisible(false);
+  design.GUILayoutRight->SetAlign(TvxAlign::Right);
+  design.GUIObjectLayer1 = Make<TdxGUIObjectLayer>(design.GUILayoutRight, TvxAlign::Client);
+  design.Root6 = MakeRoot(design.GUIObjectLayer1);
+  design.ScrollBox1 = Make<TvxFramedScrollBox>(design.Root6, TvxAlign::Client);
+  design.Panel1 = Make<TvxHudPanel>(design.ScrollBox1->Content());
+  design.Panel1->SetBounds(0, 0, 260, 40);
+  design.Button1 = MakeCaptionButton(design.Panel1, QRectF(5, 9, 80, 22), QStringLiteral("新建收藏"));
+  design.Button2 = MakeCaptionButton(design.Panel1, QRectF(90, 9, 80, 22), QStringLiteral("删除收藏"));
+  design.Button3 = MakeCaptionButton(design.Panel1, QRectF(175, 9, 80, 22), QStringLiteral("关闭收藏夹"));
 
-  GUILayoutImage = Make<TdxGUILayout>(GUILayoutMain, TvxAlign::Client);
-  GUIObjectLayerImage = Make<TdxGUIObjectLayer>(GUILayoutImage, TvxAlign::Client);
-  PreviewRoot = MakeRoot(GUIObjectLayerImage);
-  PreviewScrollBox = Make<TvxFramedScrollBox>(PreviewRoot);
-  PreviewScrollBox->SetVisible(false);
-  PreviewScrollBox->SetAlign(TvxAlign::Client);
-  LayoutPreview = Make<TvxLayout>(PreviewScrollBox->Content());
-  ImageViewer1 = Make<TvxImageViewer>(PreviewRoot);
-  ImageViewer1->SetVisible(false);
-  ImageViewer1->SetAlign(TvxAlign::Client);
-  ImageViewer1->setCursor(Qt::PointingHandCursor);
-  PopMsgMenu = Make<TvxMessagePopup>(ImageViewer1);
-  PopMsgMenu->SetSize(123, 79);
-  BtnSaveAs = MakeCaptionButton(PopMsgMenu, QRectF(19, 6, 80, 22), QStringLiteral("另存为..."));
-  BtnSetDesktop = MakeCaptionButton(PopMsgMenu, QRectF(19, 39, 80, 22), QStringLiteral("设为桌面"));
+  design.GUILayoutImage = Make<TdxGUILayout>(design.GUILayoutMain, TvxAlign::Client);
+  design.GUIObjectLayerImage = Make<TdxGUIObjectLayer>(design.GUILayoutImage, TvxAlign::Client);
+  design.PreviewRoot = MakeRoot(design.GUIObjectLayerImage);
+  design.PreviewScrollBox = Make<TvxFramedScrollBox>(design.PreviewRoot);
+  design.PreviewScrollBox->SetVisible(false);
+  design.PreviewScrollBox->SetAlign(TvxAlign::Client);
+  design.LayoutPreview = Make<TvxLayout>(design.PreviewScrollBox->Content());
+  design.ImageViewer1 = Make<TvxImageViewer>(design.PreviewRoot);
+  design.ImageViewer1->SetVisible(false);
+  design.ImageViewer1->SetAlign(TvxAlign::Client);
+  design.ImageViewer1->setCursor(Qt::PointingHandCursor);
+  design.PopMsgMenu = Make<TvxMessagePopup>(design.ImageViewer1);
+  design.PopMsgMenu->SetSize(123, 79);
+  design.BtnSaveAs = MakeCaptionButton(design.PopMsgMenu, QRectF(19, 6, 80, 22), QStringLiteral("另存为..."));
+  design.BtnSetDesktop = MakeCaptionButton(design.PopMsgMenu, QRectF(19, 39, 80, 22), QStringLiteral("设为桌面"));
   // The viewer's layout stretches both arrows to its height.
-  ScrollArrowLeft1 = Make<TvxScrollArrowLeft>(PreviewRoot);
-  ScrollArrowLeft1->SetSize(40, 80);
-  ScrollArrowRight1 = Make<TvxScrollArrowRight>(PreviewRoot);
-  ScrollArrowRight1->SetSize(40, 50);
-  PanelText = Make<TvxHudPanel>(PreviewRoot);
-  PanelText->SetSize(kCaptionPanelWidth, 45);
-  PanelText->SetOpacity(0.5);
-  PanelText->SetVisible(false);
-  ImageText = Make<TvxText>(PanelText, TvxAlign::Client);
-  ImageText->SetPadding(QMarginsF(5, 5, 5, 5));
-  ImageText->SetFontSize(12);
-  ImageText->SetColor(Argb(0xFFE7FA22));
+  design.ScrollArrowLeft1 = Make<TvxScrollArrowLeft>(design.PreviewRoot);
+  design.ScrollArrowLeft1->SetSize(40, 80);
+  design.ScrollArrowRight1 = Make<TvxScrollArrowRight>(design.PreviewRoot);
+  design.ScrollArrowRight1->SetSize(40, 50);
+  design.PanelText = Make<TvxHudPanel>(design.PreviewRoot);
+  design.PanelText->SetSize(kCaptionPanelWidth, 45);
+  design.PanelText->SetOpacity(0.5);
+  design.PanelText->SetVisible(false);
+  design.ImageText = Make<TvxText>(design.PanelText, TvxAlign::Client);
+  design.ImageText->SetPadding(QMarginsF(5, 5, 5, 5));
+  design.ImageText->SetFontSize(12);
+  design.ImageText->SetColor(Argb(0xFFE7FA22));
   // Both keep their designed sizes, centred in whatever room the view has.
-  AniIndicator1 = Make<TvxAniIndicator>(PreviewRoot);
-  AniIndicator1->SetSize(896, 50);
-  AniIndicator1->SetVisible(false);
-  AniIndicator1->SetEnabled(false);
-  AniIndicator1->SetAlign(TvxAlign::Center);
-  LoaddingText = Make<TvxText>(PreviewRoot);
-  LoaddingText->SetSize(920, 51);
-  LoaddingText->SetVisible(false);
-  LoaddingText->SetFontSize(19);
-  LoaddingText->SetFill(TvxBrush::Linear(Argb(0xFFF82121), Argb(0xFFFFFFFF)));
-  LoaddingText->SetText(QStringLiteral("请稍等..."));
-  LoaddingText->SetAlign(TvxAlign::Center);
-  LoaddingText->setZValue(1);  // stays over a movie that plays beneath it
+  design.AniIndicator1 = Make<TvxAniIndicator>(design.PreviewRoot);
+  design.AniIndicator1->SetSize(896, 50);
+  design.AniIndicator1->SetVisible(false);
+  design.AniIndicator1->SetEnabled(false);
+  design.AniIndicator1->SetAlign(TvxAlign::Center);
+  design.LoaddingText = Make<TvxText>(design.PreviewRoot);
+  design.LoaddingText->SetSize(920, 51);
+  design.LoaddingText->SetVisible(false);
+  design.LoaddingText->SetFontSize(19);
+  design.LoaddingText->SetFill(TvxBrush::Linear(Argb(0xFFF82121), Argb(0xFFFFFFFF)));
+  design.LoaddingText->SetText(QStringLiteral("请稍等..."));
+  design.LoaddingText->SetAlign(TvxAlign::Center);
+  design.LoaddingText->setZValue(1);  // stays over a movie that plays beneath it
 
-  GUIObjectGuide = Make<TdxGUIObjectLayer>(GUILayoutImage);
-  GUIObjectGuide->SetHeight(kGuideRowHeight);
-  GUIObjectGuide->SetAlign(TvxAlign::Top);
-  Root4 = MakeRoot(GUIObjectGuide);
+  design.GUIObjectGuide = Make<TdxGUIObjectLayer>(design.GUILayoutImage);
+  design.GUIObjectGuide->SetHeight(kGuideRowHeight);
+  design.GUIObjectGuide->SetAlign(TvxAlign::Top);
+  design.Root4 = MakeRoot(design.GUIObjectGuide);
   // Docked left in this order, so the return button stands right after the
   // guide text, whose width follows what it shows.
-  TextGuid = Make<TvxText>(Root4);
-  TextGuid->SetSize(210, 26);
-  TextGuid->SetPadding(QMarginsF(15, 5, 5, 5));
-  TextGuid->SetAlign(TvxAlign::Left);
-  TextGuid->SetTextAlign(Qt::AlignLeft);
-  TextGuid->SetColor(Argb(0xFFFA8E29));
-  BtnReturn = Make<TvxSpeedButton>(Root4);
-  BtnReturn->SetSize(60, 26);
-  BtnReturn->SetPadding(QMarginsF(10, 5, 0, 5));
-  BtnReturn->SetVisible(false);
-  BtnReturn->SetText(QStringLiteral("返回"));
-  BtnReturn->SetHint(QStringLiteral("返回"));
-  BtnReturn->SetAlign(TvxAlign::Left);
+  design.TextGuid = Make<TvxText>(design.Root4);
+  design.TextGuid->SetSize(210, 26);
+  design.TextGuid->SetPadding(QMarginsF(15, 5, 5, 5));
+  design.TextGuid->SetAlign(TvxAlign::Left);
+  design.TextGuid->SetTextAlign(Qt::AlignLeft);
+  design.TextGuid->SetColor(Argb(0xFFFA8E29));
+  design.BtnReturn = Make<TvxSpeedButton>(design.Root4);
+  design.BtnReturn->SetSize(60, 26);
+  design.BtnReturn->SetPadding(QMarginsF(10, 5, 0, 5));
+  design.BtnReturn->SetVisible(false);
+  design.BtnReturn->SetText(QStringLiteral("返回"));
+  design.BtnReturn->SetHint(QStringLiteral("返回"));
+  design.BtnReturn->SetAlign(TvxAlign::Left);
   // Where the viewer stands in its strip, after the return button; its width
   // follows what it shows.
-  TextPosition = Make<TvxText>(Root4);
-  TextPosition->SetSize(60, 26);
-  TextPosition->SetPadding(QMarginsF(10, 5, 0, 5));
-  TextPosition->SetVisible(false);
-  TextPosition->SetHitTest(false);
-  TextPosition->SetTextAlign(Qt::AlignLeft);
-  TextPosition->SetColor(Argb(0xFFD0D0D0));
-  TextPosition->SetAlign(TvxAlign::Left);
+  design.TextPosition = Make<TvxText>(design.Root4);
+  design.TextPosition->SetSize(60, 26);
+  design.TextPosition->SetPadding(QMarginsF(10, 5, 0, 5));
+  design.TextPosition->SetVisible(false);
+  design.TextPosition->SetHitTest(false);
+  design.TextPosition->SetTextAlign(Qt::AlignLeft);
+  design.TextPosition->SetColor(Argb(0xFFD0D0D0));
+  design.TextPosition->SetAlign(TvxAlign::Left);
 
-  GUIObjectThumbnail = Make<TdxGUIObjectLayer>(GUILayoutImage);
-  GUIObjectThumbnail->SetHeight(kStripHeight);
-  GUIObjectThumbnail->SetVisible(false);
-  GUIObjectThumbnail->SetAlign(TvxAlign::Bottom);
-  Root5 = MakeRoot(GUIObjectThumbnail);
-  HorzImageListBox1 = Make<TvxHorzImageListBox>(Root5, TvxAlign::Client);
-  HorzImageListBox1->SetItemWidth(110);
-  HorzImageListBox1->SetShowFileName(false);
+  design.GUIObjectThumbnail = Make<TdxGUIObjectLayer>(design.GUILayoutImage);
+  design.GUIObjectThumbnail->SetHeight(kStripHeight);
+  design.GUIObjectThumbnail->SetVisible(false);
+  design.GUIObjectThumbnail->SetAlign(TvxAlign::Bottom);
+  design.Root5 = MakeRoot(design.GUIObjectThumbnail);
+  design.HorzImageListBox1 = Make<TvxHorzImageListBox>(design.Root5, TvxAlign::Client);
+  design.HorzImageListBox1->SetItemWidth(110);
+  design.HorzImageListBox1->SetShowFileName(false);
 
-  tmr1 = new QTimer(this);  // owned by the window (Qt child)
-  tmr1->setInterval(500);
+  design.tmr1 = new QTimer(&form);  // owned by the window (Qt child)
+  design.tmr1->setInterval(500);
+  return design;
 }
 
 }  // namespace tessivar

@@ -34,7 +34,7 @@ QPointer<TvxBitmapButton> LastOpenedBlock;
 
 TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
-  BuildDesignedForm();
+  static_cast<MainFormDesign&>(*this) = BuildMainFormDesign(*this);
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
   Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,

@@ -20,6 +20,7 @@
 #include "sync/WindowLink.h"
 #include "ui/DirectoryRetry.h"
 #include "ui/HeartbeatPump.h"
+#include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PassingStatus.h"
 #include "ui/PreviewGridHost.h"
@@ -109,7 +110,8 @@ class TFormMain : public QWidget,
                   public MainWindowPort,
                   public MessageWindowPort,
                   public UpdateWindowPort,
-                  public PreviewGridHost {
+                  public PreviewGridHost,
+                  private MainFormDesign {
   Q_OBJECT
   // Tests look at the controls and the state through it.
   friend class TFormMainProbe;
@@ -202,8 +204,6 @@ class TFormMain : public QWidget,
   // Decodes the viewer's pictures off the main thread and holds those around
   // the selection; made at its first use.
   ViewerPictureLoader& ViewerPictures();
-  // The caption panel's height when shown.
-  static constexpr double kCaptionPanelHeight = 90;
 
   // Pictures outside the catalogue: the add button browses the folder of a
   // chosen file (a drop on the window does the same), the pop-up menu saves
@@ -222,60 +222,6 @@ class TFormMain : public QWidget,
   void ArrangeViewer();
 
  private:
-  // The designed form.
-  TdxScene* dxSceneMain;
-  TvxLayout* Root1;
-  TdxGUIObjectLayer* GUIObjectLayerTop;
-  TvxLayout* Root2;
-  TvxHudPanel* TopToolPanel;
-  TvxButton* BtnMaxMin;
-  TvxPath* Path1;
-  TvxButton* BtnExit;
-  TvxPath* Path2;
-  TvxButton* BtnMin;
-  TvxPath* Path3;
-  TvxButton* BtnAddLocalPic;
-  TvxPath* Path4;
-  TvxText* TextLogo;
-  TvxButton* Button4;
-  TvxMessagePopup* MessagePopup1;
-  TdxGUIObjectLayer* GUIObjectLayerBottom;
-  TvxLayout* Root3;
-  TvxHudPanel* HudPanel1;
-  TvxSizeGrip* SizeGrip1;
-  TvxText* StatusText;
-  TdxGUILayout* GUILayoutMain;
-  TdxGUILayout* GUILayoutRight;
-  TdxGUIObjectLayer* GUIObjectLayer1;
-  TvxLayout* Root6;
-  TvxFramedScrollBox* ScrollBox1;
-  TvxHudPanel* Panel1;
-  TvxButton* Button1;
-  TvxButton* Button2;
-  TvxButton* Button3;
-  TdxGUILayout* GUILayoutImage;
-  TdxGUIObjectLayer* GUIObjectLayerImage;
-  TvxLayout* PreviewRoot;
-  TvxFramedScrollBox* PreviewScrollBox;
-  TvxLayout* LayoutPreview;
-  TvxImageViewer* ImageViewer1;
-  TvxMessagePopup* PopMsgMenu;
-  TvxButton* BtnSaveAs;
-  TvxButton* BtnSetDesktop;
-  TvxScrollArrowLeft* ScrollArrowLeft1;
-  TvxScrollArrowRight* ScrollArrowRight1;
-  TvxHudPanel* PanelText;
-  TvxText* ImageText;
-  TvxAniIndicator* AniIndicator1;
-  TvxText* LoaddingText;
-  TdxGUIObjectLayer* GUIObjectGuide;
-  TvxLayout* Root4;
-  TvxSpeedButton* BtnReturn;
-  TvxText* TextGuid;
-  TdxGUIObjectLayer* GUIObjectThumbnail;
-  TvxLayout* Root5;
-  TvxHorzImageListBox* HorzImageListBox1;
-  QTimer* tmr1;
 
   // The window's own state, shared with the workers' synchronised steps.
   TvxBitmapButton* FPendingBlock = nullptr;
@@ -350,7 +296,6 @@ class TFormMain : public QWidget,
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void BuildDesignedForm();
   void ConnectHandlers();
   void FormCreate();
   void InitView();
@@ -471,10 +416,6 @@ class TFormMain : public QWidget,
   void ViewerOrStripChanged();
 
  private:
-  // Where the shown picture stands in the strip ("3 / 40"); hidden unless the
-  // viewer shows a picture of the strip.
-  TvxText* TextPosition;
-
   Slideshow FSlideshow{[] { return CurrentMainFormSystem().TickCount(); },
                        [this] { SlideshowStep(); }, [this] { ViewerOrStripChanged(); }};
   bool FMaximisedBeforeFullScreen = false;

@@ -187,7 +187,7 @@ TEST_F(MainFormDesignTest, TheGripStopsAtTheSmallestSizeTheLayoutHolds) {
   EXPECT_LE(inScene(designed.GUIObjectGuide()).bottom(), inScene(designed.ImageViewer1()).top());
   EXPECT_LE(inScene(designed.ImageViewer1()).bottom(),
             inScene(designed.GUIObjectThumbnail()).top());
-  EXPECT_GE(designed.ImageViewer1()->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_GE(designed.ImageViewer1()->Height(), kCaptionPanelHeight);
   // The title buttons stay clear of the logo's "..." button.
   EXPECT_GT(inScene(designed.BtnAddLocalPic()).left(), inScene(designed.Button4()).right());
 }

@@ -113,7 +113,7 @@ TEST_F(PictureViewerTest, AddingPicturesFillsTheStripAndShowsTheCaptionPanel) {
   // 100 ms per byte of the caption last added.
   EXPECT_EQ(Probe(*window).CaptionHideTick(), now + 500);
   EXPECT_TRUE(CaptionShown());
-  EXPECT_EQ(Probe(*window).PanelText()->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_EQ(Probe(*window).PanelText()->Height(), kCaptionPanelHeight);
   EXPECT_EQ(Caption(), "before");
   // Adding neither selects nor shows a picture while the scheduler waits...
   EXPECT_EQ(Strip().ItemIndex(), -1);
@@ -211,7 +211,7 @@ TEST_F(PictureViewerTest, ACaptionStaysForAsLongAsItsShowingAllows) {
   const TvxImageViewer& viewer = *Probe(*window).ImageViewer1();
   window->ImageViewer1MouseMove({viewer.Width() / 2, viewer.Height() - 10});
   ASSERT_TRUE(CaptionShown());
-  EXPECT_EQ(Probe(*window).PanelText()->Height(), TFormMain::kCaptionPanelHeight);
+  EXPECT_EQ(Probe(*window).PanelText()->Height(), kCaptionPanelHeight);
   EXPECT_EQ(CaptionStays(), 30500u);
 }
 
