@@ -7,6 +7,7 @@
 #include "platform/FileExists.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace tessivar {
 
@@ -83,8 +84,9 @@ void WriteServerPublished(const std::string& firstFile, const std::string& first
   settings.WriteString("FIRST_PIC", "text", firstText);
   const std::string current = settings.ReadString("DDF", "url", DefaultDirectoryUrl);
   if (LeavesHttps(current, directoryUrl)) {
-    platform::LogWarning("update", "next directory file address " + directoryUrl +
-                                       " refused: it leaves https; " + current + " stays");
+    platform::LogWarning(platform::kUpdateLog, "next directory file address " + directoryUrl +
+                                                   " refused: it leaves https; " + current +
+                                                   " stays");
     return;
   }
   settings.WriteString("DDF", "url", directoryUrl);

@@ -2,6 +2,7 @@
 
 #include "app/Base64.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace tessivar {
 
@@ -11,7 +12,7 @@ bool IsUpdatePublicKey(std::string_view base64) {
 
 std::string UsableUpdatePublicKey(std::string base64) {
   if (base64.empty() || IsUpdatePublicKey(base64)) return base64;
-  platform::LogWarning("update",
+  platform::LogWarning(platform::kUpdateLog,
                        "the update public key is not the base64 of a 32-byte key: program "
                        "updates are off");
   return "";

@@ -8,6 +8,7 @@
 #include "catalogue/TSDatabase.h"
 #include "catalogue/TSRecordset.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace tessivar {
 
@@ -67,7 +68,7 @@ bool IsTableOrIndex(const std::string& type, const std::string& sql) {
 }
 
 bool Refused(const std::string& path, const std::string& why) {
-  platform::LogWarning("catalogue", path + " refused: " + why);
+  platform::LogWarning(platform::kCatalogueLog, path + " refused: " + why);
   return false;
 }
 

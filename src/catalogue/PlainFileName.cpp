@@ -8,6 +8,7 @@
 #include "catalogue/ProgramFileNames.h"
 #include "platform/FileNameCase.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace tessivar {
 
@@ -35,7 +36,7 @@ std::vector<std::string> ProgramFileNames() {
 
 std::string Refused(std::string_view name, const char* why) {
   if (!name.empty())
-    platform::LogWarning("catalogue", "name " + std::string(name) + " refused: " + why);
+    platform::LogWarning(platform::kCatalogueLog, "name " + std::string(name) + " refused: " + why);
   return std::string();
 }
 

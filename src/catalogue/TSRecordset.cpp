@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace tessivar {
 
@@ -53,8 +54,8 @@ bool TSRecordset::Query(std::string_view sql) {
   // The row count costs one full pass before the first row can be read.
   while (Step()) ++RecordCount;
   if (RecordCount == FMaxRows)
-    platform::LogWarning(
-        "catalogue", "a statement stopped at its bound of " + std::to_string(FMaxRows) + " rows");
+    platform::LogWarning(platform::kCatalogueLog, "a statement stopped at its bound of " +
+                                                      std::to_string(FMaxRows) + " rows");
   sqlite3_reset(stmt);
   FRowsStepped = 0;
   Step();

@@ -38,7 +38,7 @@ const char* const kInstanceName = "_korrin_pro_";
 // How long a second start waits for the running copy to take its request.
 constexpr std::chrono::milliseconds kRaiseAnswerBound{2000};
 
-Q_LOGGING_CATEGORY(lcMain, "main")
+Q_LOGGING_CATEGORY(lcMain, "tessivar.main")
 
 // The exception box. Before the application object exists there is no
 // screen to show it on, so the message goes to the error stream instead.

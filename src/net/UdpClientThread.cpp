@@ -9,6 +9,7 @@
 #include "net/MessageTexts.h"
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/Synchronize.h"
 
 namespace tessivar {
@@ -72,7 +73,8 @@ void UdpClientThread::Execute() {
     if (LookUpServer()) RunCycles();
   } catch (...) {
     // The socket could not be made: the client ends and the program goes on without it.
-    platform::LogWarning("net", "message client ended: " + platform::CurrentExceptionText());
+    platform::LogWarning(platform::kNetLog,
+                         "message client ended: " + platform::CurrentExceptionText());
   }
   FFinished = true;
 }
@@ -97,7 +99,7 @@ void UdpClientThread::RunCycles() {
     } catch (const std::exception& error) {
       // A failed exchange (the server's host refusing the port, an unwritable
       // state file) is tried again after the pause, like an answered one.
-      platform::LogInfo("net", std::string("message exchange failed: ") + error.what());
+      platform::LogInfo(platform::kNetLog, std::string("message exchange failed: ") + error.what());
     }
     FStop.Wait(FTimings.cyclePause);
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/LogCategories.h"
 #include "platform/LogLine.h"
 #include "platform/StandardLogWriter.h"
 
@@ -22,6 +23,7 @@ std::string EnvironmentValue(const char* name) {
 struct LogState {
   std::mutex mutex;
   std::atomic<LogLevel> threshold{LogLevel::Warning};
+  std::atomic<LogCategoryFilter> filter{nullptr};
   LogWriter writer;
   StandardLogWriter standard;
 
@@ -33,7 +35,7 @@ struct LogState {
     threshold = named.value_or(LogLevel::Warning);
     if (!level.empty() && !named)
       standard.Write(FormatLogLine(
-          LogLevel::Warning, "log",
+          LogLevel::Warning, kLoggingLog,
           "TESSIVAR_LOG=" + level + " is no level (debug, info or warning): warnings only"));
   }
 };
@@ -93,8 +95,13 @@ LogLevel LogThreshold() {
   return State().threshold;
 }
 
+void SetLogCategoryFilter(LogCategoryFilter filter) {
+  State().filter = filter;
+}
+
 void Log(LogLevel level, std::string_view category, std::string_view text) {
-  if (LogEnabled(level)) WriteLog(level, category, text);
+  const LogCategoryFilter filter = State().filter;
+  if (filter ? filter(level, category) : LogEnabled(level)) WriteLog(level, category, text);
 }
 
 void WriteLog(LogLevel level, std::string_view category, std::string_view text) {

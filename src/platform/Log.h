@@ -23,7 +23,17 @@ inline bool LogEnabled(LogLevel level) {
   return level >= LogThreshold();
 }
 
-// Writes the message when its level reaches the threshold. Any thread.
+// Decides, in place of the threshold, whether Log() writes a message of
+// `category` at `level`. The Qt program installs one that asks Qt's logging
+// rules (ui/LogRouting.h), which follow TESSIVAR_LOG unless QT_LOGGING_RULES
+// or Qt's logging files say otherwise; without one (the tools) the threshold
+// alone decides. Called on any thread.
+using LogCategoryFilter = bool (*)(LogLevel level, std::string_view category);
+// Installs `filter`; nullptr puts the threshold back.
+void SetLogCategoryFilter(LogCategoryFilter filter);
+
+// Writes the message when the category filter, or without one the threshold,
+// lets it through. Any thread. The category is one of platform/LogCategories.h.
 void Log(LogLevel level, std::string_view category, std::string_view text);
 inline void LogDebug(std::string_view category, std::string_view text) {
   Log(LogLevel::Debug, category, text);

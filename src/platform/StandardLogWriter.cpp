@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/LogCategories.h"
 #include "platform/LogLine.h"
 
 namespace platform {
@@ -16,7 +17,7 @@ void StandardLogWriter::OpenFile(const std::string& path) {
   file_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
   if (file_.IsOpen()) return;
   const std::string reason = std::strerror(errno);
-  Write(FormatLogLine(LogLevel::Warning, "log",
+  Write(FormatLogLine(LogLevel::Warning, kLoggingLog,
                       "cannot open the log file " + path + " (" + reason + "); logging to " +
                           "standard error only"));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace platform {
 namespace {
@@ -20,7 +21,9 @@ void InstallMainThreadDispatcher(MainThreadDispatcher* dispatcher) {
   installedDispatcher = dispatcher;
 }
 
-bool IsMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
+bool IsMainThread() {
+  return std::this_thread::get_id() == mainThreadId.load();
+}
 
 void Synchronize(const std::function<void()>& step) {
   MainThreadDispatcher* dispatcher = installedDispatcher;
@@ -33,7 +36,8 @@ void Synchronize(const std::function<void()>& step) {
     try {
       step();
     } catch (...) {
-      LogDebug("thread", "a step on the main thread threw, passed back: " + CurrentExceptionText());
+      LogDebug(kThreadLog,
+               "a step on the main thread threw, passed back: " + CurrentExceptionText());
       failure = std::current_exception();
     }
   });

@@ -11,6 +11,7 @@
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace platform {
 namespace {
@@ -89,14 +90,14 @@ void Thread::WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout
 
 void Thread::Run() {
   const std::string name = WorkerName(*this);
-  LogDebug("thread", name + " started");
+  LogDebug(kThreadLog, name + " started");
   try {
     Execute();
   } catch (...) {
     // A worker's failure ends the worker, never the process.
-    LogWarning("thread", name + " failed: " + CurrentExceptionText());
+    LogWarning(kThreadLog, name + " failed: " + CurrentExceptionText());
   }
-  LogDebug("thread", name + " ended");
+  LogDebug(kThreadLog, name + " ended");
   CountEnding();
   if (freeOnTerminate_) delete this;
 }

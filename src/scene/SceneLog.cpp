@@ -2,6 +2,6 @@
 
 namespace tessivar {
 
-Q_LOGGING_CATEGORY(lcScene, "scene")
+Q_LOGGING_CATEGORY(lcScene, "tessivar.scene")
 
 }  // namespace tessivar

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "sync/CacheUse.h"
 #include "sync/Validators.h"
 
@@ -85,8 +86,8 @@ std::uint64_t TrimCacheFolder(const std::string& folder, std::uint64_t limit, Ca
     if (deleted) total -= bytes[path];
   }
   if (total > limit)
-    platform::LogWarning("sync", "cache folder holds " + std::to_string(total) +
-                                     " bytes, over its limit: the rest is in use");
+    platform::LogWarning(platform::kSyncLog, "cache folder holds " + std::to_string(total) +
+                                                 " bytes, over its limit: the rest is in use");
   return total;
 }
 

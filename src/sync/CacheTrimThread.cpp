@@ -4,6 +4,7 @@
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "sync/CacheSizeReport.h"
 #include "sync/CacheTrim.h"
 #include "sync/FinishGuard.h"
@@ -57,7 +58,8 @@ void CacheTrimThread::Pass() {
     PublishCacheSize({TrimCacheFolder(FFolder, FLimit, FUse), FLimit});
   } catch (...) {
     // Out of memory and the like: the next pass tries again.
-    platform::LogWarning("sync", "cache trim failed: " + platform::CurrentExceptionText());
+    platform::LogWarning(platform::kSyncLog,
+                         "cache trim failed: " + platform::CurrentExceptionText());
   }
   ++FPasses;
 }

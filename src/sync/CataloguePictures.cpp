@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueStatements.h"
 #include "platform/FileExists.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "sync/CacheFolderPath.h"
 #include "sync/CatalogueLock.h"
 
@@ -54,7 +55,7 @@ std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
   std::vector<CachedPicture> cached;
   for (CachedPicture& picture : listed) {
     if (!IsInsideCacheFolder(picture.File, cacheFolder)) {
-      platform::LogWarning("sync",
+      platform::LogWarning(platform::kSyncLog,
                            "cached file " + picture.File + " refused: not inside the cache folder");
       ForgetCachedFile(task.Table, picture.Id);
       continue;
@@ -62,7 +63,8 @@ std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
     // Held before it is looked for, so the trim cannot take it after the look.
     CacheFileHold hold(picture.File);
     if (!platform::FileExists(picture.File)) {
-      platform::LogInfo("sync", "cached file " + picture.File + " is gone: fetched again");
+      platform::LogInfo(platform::kSyncLog,
+                        "cached file " + picture.File + " is gone: fetched again");
       ForgetCachedFile(task.Table, picture.Id);
       continue;
     }

@@ -11,6 +11,7 @@
 #include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/Synchronize.h"
 #include "sync/CacheUse.h"
 #include "sync/FileMoves.h"
@@ -24,7 +25,8 @@ std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const
   std::snprintf(numbers, sizeof numbers, "%d%d", blockIndex, id);
   const std::string name = numbers + UrlFileName(url);
   if (IsPlainFileName(name)) return name;
-  platform::LogWarning("sync", "preview image of " + url + " refused: not a plain file name");
+  platform::LogWarning(platform::kSyncLog,
+                       "preview image of " + url + " refused: not a plain file name");
   return "";
 }
 
@@ -147,7 +149,8 @@ bool GetBtnImgThread::FetchAndOffer(HttpClient& http, std::size_t entry) {
     OfferImage();
   } catch (...) {
     // The file stays in the cache; the pass goes on with the next entry.
-    platform::LogWarning("sync", "preview image not offered: " + platform::CurrentExceptionText());
+    platform::LogWarning(platform::kSyncLog,
+                         "preview image not offered: " + platform::CurrentExceptionText());
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/OwnFiles.h"
 #include "platform/Synchronize.h"
 #include "sync/CacheUse.h"
@@ -114,7 +115,8 @@ bool GetPicThread::RunJob(HttpClient& http) {
   // (a shared volume) takes no download: they could plant links in it.
   const bool ownFolder = platform::MakeOwnPrivateFolder(cacheFolder);
   if (!ownFolder)
-    platform::LogWarning("sync", "cache folder " + cacheFolder + " refused: not this user's own");
+    platform::LogWarning(platform::kSyncLog,
+                         "cache folder " + cacheFolder + " refused: not this user's own");
   // A name that would leave the cache folder is neither fetched nor deleted.
   if (const auto files =
           ownFolder ? PictureCacheFilesFor(cacheFolder, task.Catalog, job.Table, job.Id, job.Url)
@@ -127,7 +129,7 @@ bool GetPicThread::RunJob(HttpClient& http) {
       fetched = FetchPicture(http, job.Url, *files);
     } catch (...) {
       // Out of memory and the like: the job fails and cleans up below.
-      platform::LogWarning("sync",
+      platform::LogWarning(platform::kSyncLog,
                            "fetch of " + job.Url + " failed: " + platform::CurrentExceptionText());
     }
     if (!fetched) {
@@ -151,7 +153,7 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
     RecordCachedPicture(task.Catalog, job.Table, cachedFile, job.Id);
   } catch (...) {
     // Unrecorded, the row is fetched again next time and then found in the cache.
-    platform::LogWarning("sync",
+    platform::LogWarning(platform::kSyncLog,
                          "cached picture not recorded: " + platform::CurrentExceptionText());
   }
   try {
@@ -167,7 +169,8 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
     });
   } catch (...) {
     // A picture the window cannot show is skipped; it stays cached and recorded.
-    platform::LogWarning("sync", "picture not shown: " + platform::CurrentExceptionText());
+    platform::LogWarning(platform::kSyncLog,
+                         "picture not shown: " + platform::CurrentExceptionText());
   }
 }
 

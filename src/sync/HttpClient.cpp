@@ -4,6 +4,7 @@
 #include "app/UrlScheme.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/OwnFiles.h"
 #include "platform/WholeFile.h"
 
@@ -192,8 +193,8 @@ void HttpClient::Trust(const CertificateTrust& trust) {
   }
   const platform::WholeFileRead extra = platform::ReadWholeFile(trust.extraFile);
   if (extra.outcome != platform::WholeFileRead::Outcome::Read) {
-    platform::LogWarning(
-        "http", "the CA file " + trust.extraFile + " cannot be read: every https download fails");
+    platform::LogWarning(platform::kNetLog, "the CA file " + trust.extraFile +
+                                                " cannot be read: every https download fails");
     // libcurl fails each handshake on a CA file it cannot load.
     curl_easy_setopt(easy_->curl, CURLOPT_CAINFO, trust.extraFile.c_str());
     return;
@@ -239,7 +240,8 @@ RevalidatedDownload HttpClient::DownloadIfChanged(const std::string& url, const 
 long HttpClient::Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
   CURL* curl = easy_->curl;
   if (!curl) {
-    platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: libcurl did not start");
+    platform::LogInfo(platform::kNetLog,
+                      "download of " + UrlForLog(url) + " failed: libcurl did not start");
     return 0;
   }
   maxBytes = std::min(maxBytes, bodyCeiling_);
@@ -247,8 +249,8 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   Target target{platform::CreateNewFile(path), maxBytes};
   if (!target.file.IsOpen()) {
     const std::string reason = std::strerror(errno);
-    platform::LogInfo(
-        "http", "download of " + UrlForLog(url) + " failed: cannot create " + path + ": " + reason);
+    platform::LogInfo(platform::kNetLog, "download of " + UrlForLog(url) +
+                                             " failed: cannot create " + path + ": " + reason);
     return 0;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -271,7 +273,7 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
         target.overCeiling ? "body over " + std::to_string(maxBytes) + " bytes"
         : leftHttps        ? "a redirect from https to another protocol refused"
                            : FailureCause(result, status, easy_->errorText, closeError);
-    platform::LogInfo("http", "download of " + UrlForLog(url) + " failed: " + cause);
+    platform::LogInfo(platform::kNetLog, "download of " + UrlForLog(url) + " failed: " + cause);
   }
   return result == CURLE_OK && closed ? status : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/OwnFiles.h"
 
 #include <fcntl.h>
@@ -136,8 +137,9 @@ bool Decode(int source, const std::uint8_t* properties, std::uint32_t unpackedSi
     remaining -= produced;
     if (result == LZMA_STREAM_END) return true;  // end marker: keep what came before it
     if (result == LZMA_MEMLIMIT_ERROR)
-      platform::LogWarning("sync", "a packed file refused: its dictionary needs more than " +
-                                       std::to_string(memoryLimit) + " bytes");
+      platform::LogWarning(platform::kSyncLog,
+                           "a packed file refused: its dictionary needs more than " +
+                               std::to_string(memoryLimit) + " bytes");
     if (result != LZMA_OK) return false;
     if (inputEnded && stream->avail_in == 0 && produced == 0) return false;  // cut short
   }
@@ -171,9 +173,9 @@ bool UnpackFile(const std::string& source, const std::string& destination,
     return false;
   const std::uint32_t unpackedSize = ReadLe32(header.data());
   if (unpackedSize > maxUnpackedSize) {
-    platform::LogWarning("sync", source + " refused: it would unpack to " +
-                                     std::to_string(unpackedSize) + " bytes, more than " +
-                                     std::to_string(maxUnpackedSize));
+    platform::LogWarning(platform::kSyncLog,
+                         source + " refused: it would unpack to " + std::to_string(unpackedSize) +
+                             " bytes, more than " + std::to_string(maxUnpackedSize));
     return false;
   }
 

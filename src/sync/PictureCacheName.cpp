@@ -3,6 +3,7 @@
 #include "app/Environment.h"
 #include "catalogue/PlainFileName.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 
 namespace tessivar {
 
@@ -28,7 +29,8 @@ std::optional<PictureCacheFiles> PictureCacheFilesFor(const std::string& cacheFo
   // Without a cache folder the name would land in the root folder.
   if (cacheFolder.empty()) return std::nullopt;
   if (!IsPlainFileName(name)) {
-    platform::LogWarning("sync", "picture of " + url + " refused: not a plain file name");
+    platform::LogWarning(platform::kSyncLog,
+                         "picture of " + url + " refused: not a plain file name");
     return std::nullopt;
   }
   const std::string folder = cacheFolder.back() == '/' ? cacheFolder : cacheFolder + "/";

@@ -6,6 +6,7 @@
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/Synchronize.h"
 #include "sync/FinishGuard.h"
 
@@ -164,7 +165,8 @@ void ScheduleThread::OfferCurrent() {
       FWindow.AddStripPicture(FCurrentCaption, FCurrentFile, FCurrentRowId);
     } catch (...) {
       // A picture the window cannot show is left out of the strip.
-      platform::LogWarning("sync", "picture not shown: " + platform::CurrentExceptionText());
+      platform::LogWarning(platform::kSyncLog,
+                           "picture not shown: " + platform::CurrentExceptionText());
     }
   });
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/Thread.h"
 
 namespace tessivar {
@@ -23,7 +24,8 @@ class WorkQueue::Worker final : public platform::Thread {
         (*job)();
       } catch (...) {
         // One failed job must not take the queue's later jobs with it.
-        platform::LogWarning("sync", "a queued job failed: " + platform::CurrentExceptionText());
+        platform::LogWarning(platform::kSyncLog,
+                             "a queued job failed: " + platform::CurrentExceptionText());
       }
     }
     queue_.WorkerEnded();

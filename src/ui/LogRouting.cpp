@@ -5,6 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "platform/Log.h"
@@ -26,6 +31,52 @@ platform::LogLevel LevelOf(QtMsgType type) {
       break;
   }
   return platform::LogLevel::Error;
+}
+
+QtMsgType TypeOf(platform::LogLevel level) {
+  switch (level) {
+    case platform::LogLevel::Debug:
+      return QtDebugMsg;
+    case platform::LogLevel::Info:
+      return QtInfoMsg;
+    case platform::LogLevel::Warning:
+      return QtWarningMsg;
+    case platform::LogLevel::Error:
+      break;
+  }
+  return QtCriticalMsg;
+}
+
+// A logging category for each name the Qt-free code logs under, made at the
+// name's first message and kept, so Qt's rules decide for those names as for
+// the Qt code's own categories. Never destroyed: a worker may still log while
+// the process ends.
+class QtFreeCategories {
+ public:
+  static const QLoggingCategory& Named(std::string_view name) {
+    static QtFreeCategories* const categories = new QtFreeCategories;
+    return categories->Find(name);
+  }
+
+ private:
+  const QLoggingCategory& Find(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    auto found = byName_.find(name);
+    if (found == byName_.end()) {
+      found = byName_.emplace(std::string(name), nullptr).first;
+      // The category keeps the pointer to its name: the map's key, which
+      // never moves.
+      found->second = std::make_unique<QLoggingCategory>(found->first.c_str());
+    }
+    return *found->second;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<QLoggingCategory>, std::less<>> byName_;
+};
+
+bool QtRulesLetThrough(platform::LogLevel level, std::string_view category) {
+  return QtFreeCategories::Named(category).isEnabled(TypeOf(level));
 }
 
 // The categories' rules have let the message through already.
@@ -54,6 +105,7 @@ QString QtLoggingRulesFor(platform::LogLevel threshold) {
 void RouteQtLogging() {
   QLoggingCategory::setFilterRules(QtLoggingRulesFor(platform::LogThreshold()));
   qInstallMessageHandler(WriteQtMessage);
+  platform::SetLogCategoryFilter(QtRulesLetThrough);
 }
 
 }  // namespace tessivar

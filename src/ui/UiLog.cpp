@@ -2,6 +2,6 @@
 
 namespace tessivar {
 
-Q_LOGGING_CATEGORY(lcUi, "ui")
+Q_LOGGING_CATEGORY(lcUi, "tessivar.ui")
 
 }  // namespace tessivar

@@ -5,6 +5,7 @@
 #include "catalogue/ProgramFileNames.h"
 #include "platform/FileNameCase.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "update/UpdateSignature.h"
 
 namespace tessivar {
@@ -19,7 +20,8 @@ std::optional<PendingUpdate> FindPendingUpdate(const std::string& publicKeyBase6
                              updaterSignature.sig, publicKeyBase64) ||
       !VerifyUpdateSignature(*newProgram, UpdateSection::App, programSignature.ver,
                              programSignature.sig, publicKeyBase64)) {
-    platform::LogWarning("update", "pending update refused: its signatures do not verify");
+    platform::LogWarning(platform::kUpdateLog,
+                         "pending update refused: its signatures do not verify");
     return std::nullopt;
   }
   return PendingUpdate{*updater, *newProgram};

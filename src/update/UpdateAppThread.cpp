@@ -14,6 +14,7 @@
 #include "platform/FileNameCase.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/OwnFiles.h"
 #include "platform/Synchronize.h"
 #include "sync/FileMoves.h"
@@ -71,7 +72,7 @@ void UpdateAppThread::Execute() {
   } catch (const platform::IniWriteError& error) {
     // A settings file that cannot be written ends the run: nothing it would
     // record for the next start could be kept.
-    platform::LogWarning("update", std::string("update run ended: ") + error.what());
+    platform::LogWarning(platform::kUpdateLog, std::string("update run ended: ") + error.what());
   }
 }
 
@@ -176,7 +177,7 @@ UpdateAppThread::Fetch UpdateAppThread::FetchSigned(const std::string& url, cons
   // Code that the update key did not sign for this role and version is never
   // installed.
   if (!VerifyUpdateSignature(path, section, signature.ver, signature.sig, FOptions.publicKey)) {
-    platform::LogWarning("update", url + " refused: its signature does not verify");
+    platform::LogWarning(platform::kUpdateLog, url + " refused: its signature does not verify");
     DeleteUntilGone(path);
     return Fetch::Failed;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/LogCategories.h"
 #include "platform/Thread.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -22,7 +23,7 @@ using testsupport::LogCapture;
 using testsupport::LogEnvironment;
 using testsupport::TempFolder;
 
-// time, level, category, text: "2026-01-31 23:59:58.123 WARNING sync: text".
+// time, level, category, text: "2026-01-31 23:59:58.123 WARNING tessivar.sync: text".
 const std::regex kLogLine(
     R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (DEBUG|INFO|WARNING|ERROR) [^ ]+: .*)");
 
@@ -47,6 +48,11 @@ class ThrowingWorker : public platform::Thread {
  protected:
   void Execute() override { throw std::runtime_error("the disk went away"); }
 };
+
+// Lets only the sync messages of debug level through.
+bool OnlySyncDebug(LogLevel level, std::string_view category) {
+  return level == LogLevel::Debug && category == platform::kSyncLog;
+}
 
 }  // namespace
 
@@ -85,6 +91,22 @@ TEST(LogLevel, TessivarLogDecidesWhichMessagesAreWritten) {
   }
 }
 
+TEST(LogCategoryFilter, DecidesInPlaceOfTheThresholdUntilItIsRemoved) {
+  LogCapture log(std::string("info"));
+  platform::SetLogCategoryFilter(OnlySyncDebug);
+  platform::LogDebug(platform::kSyncLog, "sync debug");
+  platform::LogDebug(platform::kNetLog, "net debug");
+  platform::LogInfo(platform::kSyncLog, "sync info");
+  platform::SetLogCategoryFilter(nullptr);
+  platform::LogDebug(platform::kSyncLog, "debug with the threshold");
+  platform::LogInfo(platform::kSyncLog, "info with the threshold");
+  EXPECT_TRUE(log.Find("sync debug").has_value());
+  EXPECT_FALSE(log.Find("net debug").has_value());
+  EXPECT_FALSE(log.Find("sync info").has_value());
+  EXPECT_FALSE(log.Find("debug with the threshold").has_value());
+  EXPECT_TRUE(log.Find("info with the threshold").has_value());
+}
+
 TEST(LogLevel, AValueThatIsNoLevelIsReportedOnceOnStandardError) {
   testing::internal::CaptureStderr();
   {
@@ -105,9 +127,9 @@ TEST(LogFile, TakesEveryLineAppendedAfterWhatTheFileHeld) {
   testing::internal::CaptureStderr();
   {
     LogEnvironment environment(std::string("info"), file);
-    platform::LogInfo("sync.http", "download of http://127.0.0.1/a failed");
+    platform::LogInfo(platform::kNetLog, "download of http://127.0.0.1/a failed");
     // A text from outside cannot start a line of its own.
-    platform::LogWarning("catalogue", "name a\nWARNING forged: x refused");
+    platform::LogWarning(platform::kCatalogueLog, "name a\nWARNING forged: x refused");
     platform::LogDebug("test", "below the level");
   }
   const std::string said = testing::internal::GetCapturedStderr();
@@ -115,9 +137,10 @@ TEST(LogFile, TakesEveryLineAppendedAfterWhatTheFileHeld) {
   ASSERT_EQ(lines.size(), 3u) << testsupport::ReadFileBytes(file);
   EXPECT_EQ(lines[0], "an earlier run");
   EXPECT_TRUE(std::regex_match(lines[1], kLogLine)) << lines[1];
-  EXPECT_TRUE(lines[1].ends_with(" INFO sync.http: download of http://127.0.0.1/a failed"))
+  EXPECT_TRUE(lines[1].ends_with(" INFO tessivar.net: download of http://127.0.0.1/a failed"))
       << lines[1];
-  EXPECT_TRUE(lines[2].ends_with(" WARNING catalogue: name a\\x0AWARNING forged: x refused"))
+  EXPECT_TRUE(
+      lines[2].ends_with(" WARNING tessivar.catalogue: name a\\x0AWARNING forged: x refused"))
       << lines[2];
   // Standard error has the same lines.
   EXPECT_EQ(LinesOf(said), std::vector<std::string>(lines.begin() + 1, lines.end())) << said;
@@ -178,6 +201,7 @@ TEST(WorkerLog, NamesTheWorkerAtItsStartAndEndAndSaysWhatEndedIt) {
   const auto ended = log.Find("ThrowingWorker ended");
   ASSERT_TRUE(started && failed && ended);
   EXPECT_EQ(started->level, LogLevel::Debug);
+  EXPECT_EQ(started->category, platform::kThreadLog);
   EXPECT_EQ(failed->level, LogLevel::Warning);
   EXPECT_NE(failed->text.find("ThrowingWorker"), std::string::npos) << failed->text;
   EXPECT_EQ(ended->level, LogLevel::Debug);

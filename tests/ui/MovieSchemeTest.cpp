@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MainFormTestSupport.h"
+#include "platform/Log.h"
 #include "scene/TvxFlashPlayer.h"
 #include "scene/TvxText.h"
 #include "support/LogCapture.h"
@@ -25,6 +26,7 @@ class MovieSchemeTest : public MainFormTest {
  protected:
   MovieSchemeTest() { RouteQtLogging(); }
   ~MovieSchemeTest() override {
+    platform::SetLogCategoryFilter(nullptr);
     qInstallMessageHandler(nullptr);
     QLoggingCategory::setFilterRules(QString());
   }

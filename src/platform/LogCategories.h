@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// The categories the Qt-free code logs under. Each is named "tessivar.<area>"
+// like the Qt code's own logging categories (tessivar.ui, tessivar.scene,
+// tessivar.main), so that TESSIVAR_LOG and Qt's logging rules
+// (QT_LOGGING_RULES="tessivar.sync.debug=true") reach them all alike.
+
+// The content workers: directory file, catalogues, preview images, pictures,
+// the cache folder and its trim.
+inline constexpr std::string_view kSyncLog = "tessivar.sync";
+// The traffic with servers: HTTP downloads and the message exchange.
+inline constexpr std::string_view kNetLog = "tessivar.net";
+// Self-update: the directory file's update section, signatures, hand-over.
+inline constexpr std::string_view kUpdateLog = "tessivar.update";
+// The catalogue databases and the names they hold.
+inline constexpr std::string_view kCatalogueLog = "tessivar.catalogue";
+// Every worker's start, end and failure, and the steps it runs on the main
+// thread.
+inline constexpr std::string_view kThreadLog = "tessivar.thread";
+// The log's own reports: a TESSIVAR_LOG that names no level, a log file that
+// cannot be opened.
+inline constexpr std::string_view kLoggingLog = "tessivar.log";
+
+}  // namespace platform
