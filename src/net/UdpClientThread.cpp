@@ -24,7 +24,7 @@ constexpr std::string_view kVersionKey = "ver";
 UdpClientThread::UdpClientThread(MessageWindowPort& window, std::string host, std::uint16_t port,
                                  std::string stateFile, UdpClientTimings timings,
                                  Ipv4Resolver resolve)
-    : platform::Thread(false),
+    : platform::Thread(/*freeOnTerminate=*/false, platform::kNetLog),
       FWindow(window),
       FHost(std::move(host)),
       FPort(port),

@@ -51,7 +51,8 @@ void CountEnding() {
 
 }  // namespace
 
-Thread::Thread(bool freeOnTerminate) : freeOnTerminate_(freeOnTerminate) {}
+Thread::Thread(bool freeOnTerminate, std::string_view logCategory)
+    : freeOnTerminate_(freeOnTerminate), logCategory_(logCategory) {}
 
 Thread::~Thread() {
   if (thread_.joinable()) {
@@ -90,14 +91,14 @@ void Thread::WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout
 
 void Thread::Run() {
   const std::string name = WorkerName(*this);
-  LogDebug(kThreadLog, name + " started");
+  LogDebug(logCategory_, name + " started");
   try {
     Execute();
   } catch (...) {
     // A worker's failure ends the worker, never the process.
-    LogWarning(kThreadLog, name + " failed: " + CurrentExceptionText());
+    LogWarning(logCategory_, name + " failed: " + CurrentExceptionText());
   }
-  LogDebug(kThreadLog, name + " ended");
+  LogDebug(logCategory_, name + " ended");
   CountEnding();
   if (freeOnTerminate_) delete this;
 }

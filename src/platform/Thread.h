@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 #include <thread>
+
+#include "platform/LogCategories.h"
 
 namespace platform {
 
@@ -16,7 +19,9 @@ namespace platform {
 // creator, whose destructor call asks it to stop (Terminate) and joins it.
 class Thread {
  public:
-  explicit Thread(bool freeOnTerminate);
+  // The worker's start, end and failure are logged under `logCategory`,
+  // one of the constants of platform/LogCategories.h.
+  explicit Thread(bool freeOnTerminate, std::string_view logCategory = kThreadLog);
   virtual ~Thread();
 
   Thread(const Thread&) = delete;
@@ -45,6 +50,7 @@ class Thread {
   void Run();
 
   const bool freeOnTerminate_;
+  const std::string_view logCategory_;
   std::atomic<bool> terminated_{false};
   std::thread thread_;
 };

@@ -13,7 +13,7 @@ namespace tessivar {
 
 CacheTrimThread::CacheTrimThread(std::string folder, std::uint64_t limit, CacheUse& use,
                                  std::chrono::milliseconds look)
-    : platform::Thread(/*freeOnTerminate=*/false),
+    : platform::Thread(/*freeOnTerminate=*/false, platform::kSyncLog),
       FFolder(std::move(folder)),
       FLimit(limit),
       FUse(use),

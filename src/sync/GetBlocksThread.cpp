@@ -31,7 +31,7 @@ void GetBlocksThread::Launch(MainWindowPort& window, std::string directoryFile, 
 GetBlocksThread::GetBlocksThread(std::shared_ptr<WindowLink> window, std::string directoryFile,
                                  std::string url, UpdateStarter startUpdate, HttpTimeouts timeouts,
                                  std::function<void()> onFinished)
-    : platform::Thread(/*freeOnTerminate=*/true),
+    : platform::Thread(/*freeOnTerminate=*/true, platform::kSyncLog),
       FUrl(std::move(url)),
       FFileName(std::move(directoryFile)),
       FWindow(std::move(window)),

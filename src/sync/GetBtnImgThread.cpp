@@ -33,7 +33,7 @@ std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const
 GetBtnImgThread::GetBtnImgThread(MainWindowPort& window, std::int32_t blockIndex,
                                  std::string catalogPath, HttpTimeouts timeouts,
                                  std::function<void()> onFinished)
-    : platform::Thread(/*freeOnTerminate=*/false),
+    : platform::Thread(/*freeOnTerminate=*/false, platform::kSyncLog),
       FCatalogPath(std::move(catalogPath)),
       FBlockIndex(blockIndex),
       FWindow(window),

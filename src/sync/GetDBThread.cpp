@@ -45,7 +45,7 @@ bool CatalogueOpens(const std::string& catalogFile) {
 class GetDBWorker final : public platform::Thread {
  public:
   explicit GetDBWorker(std::unique_ptr<GetDBThread> job)
-      : platform::Thread(/*freeOnTerminate=*/true), job_(std::move(job)) {}
+      : platform::Thread(/*freeOnTerminate=*/true, platform::kSyncLog), job_(std::move(job)) {}
 
  protected:
   void Execute() override {

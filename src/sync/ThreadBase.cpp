@@ -4,7 +4,7 @@
 
 namespace tessivar {
 
-ThreadBase::ThreadBase() : platform::Thread(/*freeOnTerminate=*/false) {}
+ThreadBase::ThreadBase() : platform::Thread(/*freeOnTerminate=*/false, platform::kSyncLog) {}
 
 void ThreadBase::AssignTask(const std::string& catalog, const std::string& table,
                             const std::string& t1, const std::string& t2, const std::string& t3) {

@@ -12,7 +12,8 @@ namespace tessivar {
 
 class WorkQueue::Worker final : public platform::Thread {
  public:
-  explicit Worker(WorkQueue& queue) : platform::Thread(/*freeOnTerminate=*/false), queue_(queue) {}
+  explicit Worker(WorkQueue& queue)
+      : platform::Thread(/*freeOnTerminate=*/false, platform::kSyncLog), queue_(queue) {}
   // The queue joins its workers before they go: Execute never runs on a
   // half-destroyed worker.
   ~Worker() override = default;

@@ -48,7 +48,7 @@ void UpdateAppThread::Launch(UpdateWindowPort& window, std::string directoryFile
 
 UpdateAppThread::UpdateAppThread(UpdateWindowPort& window, std::string directoryFile,
                                  UpdateOptions options, std::function<void()> onFinished)
-    : platform::Thread(/*freeOnTerminate=*/true),
+    : platform::Thread(/*freeOnTerminate=*/true, platform::kUpdateLog),
       FDirectoryFile(std::move(directoryFile)),
       FDirectory(FDirectoryFile),
       FWindow(window),

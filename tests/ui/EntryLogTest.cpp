@@ -40,7 +40,7 @@ bool WaitForLog(ChildProcess& program, const std::string& file,
 // level TESSIVAR_LOG names or as Qt's logging rules turn them on one by one.
 TEST(ProcessEntryLog, TheEntryTheWorkersAndTheDownloadsWriteToOneLogFile) {
   const std::string starting = " INFO tessivar.main: Tessivar " TESSIVAR_VERSION " starting";
-  const std::string workerStarted = " DEBUG tessivar.thread: GetBlocksThread started";
+  const std::string workerStarted = " DEBUG tessivar.sync: GetBlocksThread started";
   const std::string downloadFailed = " INFO tessivar.net: download of http://127.0.0.1:1/";
   const struct {
     const char* tessivarLog;
@@ -48,7 +48,7 @@ TEST(ProcessEntryLog, TheEntryTheWorkersAndTheDownloadsWriteToOneLogFile) {
     bool startingShown;
   } cases[] = {
       {"debug", "", true},
-      {"", "tessivar.thread.debug=true;tessivar.net.info=true", false},
+      {"", "tessivar.sync.debug=true;tessivar.net.info=true", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("TESSIVAR_LOG=") + c.tessivarLog +

@@ -86,7 +86,7 @@ TEST(ReservedNames, APlantedQtConfNeverStopsTheNextStart) {
   ProgramCopy program(server.Url("ddf.txt"));
 
   auto first = program.Start("first.log");
-  ASSERT_TRUE(program.WaitForLog(*first, "tessivar.thread: UpdateAppThread ended"))
+  ASSERT_TRUE(program.WaitForLog(*first, "tessivar.update: UpdateAppThread ended"))
       << program.Log() << first->Errors();
   first->Signal(SIGTERM);
   ASSERT_TRUE(first->Wait(60s).has_value());
