@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   const long startKib = bench::StatusKib("VmRSS");
 
   const Clock::time_point start = Clock::now();
-  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->FButtons.at(0).Button);
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
   bench::LoopWatch watch;
   const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
   // The items in view may be drawn before the last ones are in the strip.

@@ -79,7 +79,7 @@ bool SelectionDriver::SelectCategory() {
   // The grid is the block's once the block is the last one opened.
   if (LastOpenedBlock != block_) return false;
   std::vector<TvxBitmapButton*> cells;
-  for (const TPreviewCell& cell : window_.Grid()->FButtons)
+  for (const TPreviewCell& cell : window_.Grid()->Cells())
     if (cell.Button->Visible()) cells.push_back(cell.Button);
   if (cells.empty()) return false;
   TvxBitmapButton* cell =

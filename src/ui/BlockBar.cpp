@@ -166,13 +166,13 @@ void TFormMain::OpenBlock(TvxBitmapButton* sender) {
     FormResize();
     FCatalogFile = DataFolder() + block->dbFile;
     FCatalogTable = "pic_new";
-    FPreview->FCellHeight = block->cellHeight;
-    FPreview->FCellWidth = block->cellWidth;
-    FPreview->FMarginLeft = block->margin;
-    FPreview->FMarginTop = block->margin;
-    FPreview->FSpacing = block->spacing;
-    FPreview->FBitmapSize = block->bitmapSize;
-    FPreview->FKind = block->kind;
+    FPreview->SetCellGeometry({.cellWidth = block->cellWidth,
+                               .cellHeight = block->cellHeight,
+                               .marginLeft = block->margin,
+                               .marginTop = block->margin,
+                               .spacing = block->spacing,
+                               .bitmapSize = block->bitmapSize,
+                               .kind = block->kind});
     FPreview->Build(FCatalogFile, LayoutPreview, PreviewScrollBox);
     FSelectedT1 = Narrow(sender->Text());
     // The new grid receives all its images again.

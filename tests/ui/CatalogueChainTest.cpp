@@ -49,7 +49,7 @@ class CatalogueChainTest : public SiteChainTest {
 
   static int ShownCells(TFormMain& window) {
     int shown = 0;
-    for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+    for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
       if (cell.Button->Visible()) ++shown;
     return shown;
   }

@@ -65,9 +65,15 @@ std::vector<Row> Cells(int count) {
   return rows;
 }
 
+// The geometry's figures, the cell's height first.
+auto HeightFirst(const PreviewCellGeometry& g) {
+  return std::make_tuple(g.cellHeight, g.cellWidth, g.marginLeft, g.marginTop, g.spacing,
+                         g.bitmapSize, g.kind);
+}
+
 std::vector<bool> Visibility(const TImageDBPreview& grid) {
   std::vector<bool> shown;
-  for (const TPreviewCell& cell : grid.FButtons) shown.push_back(cell.Button->Visible());
+  for (const TPreviewCell& cell : grid.Cells()) shown.push_back(cell.Button->Visible());
   return shown;
 }
 
@@ -139,14 +145,14 @@ class PreviewGridTest : public uitest::MainFormTest {
 
   // Waits until cell `index` shows what was decoded from its file.
   bool Shown(std::size_t index) const {
-    return RunLoopUntil([&] { return Grid().FButtons.at(index).Picture == TPreviewPicture::Shown; },
+    return RunLoopUntil([&] { return Grid().Cells().at(index).Picture == TPreviewPicture::Shown; },
                         kDecodeBoundMs);
   }
 
   // Every cell of the first `cells` that shows in the box has a picture.
   bool EveryCellInViewShown(std::size_t cells) const {
     for (std::size_t i = 0; i < cells; ++i) {
-      const TPreviewCell& cell = Grid().FButtons[i];
+      const TPreviewCell& cell = Grid().Cells()[i];
       if (InView(cell, *Probe(*window).PreviewScrollBox()) && cell.Button->Bitmap().isNull())
         return false;
     }
@@ -165,11 +171,9 @@ class PreviewGridTest : public uitest::MainFormTest {
 
 TEST_F(PreviewGridTest, StartsWithTheConstructionGeometryAndNoCells) {
   const TImageDBPreview& grid = Grid();
-  EXPECT_EQ(std::tie(grid.FCellHeight, grid.FCellWidth, grid.FMarginLeft, grid.FMarginTop,
-                     grid.FSpacing, grid.FBitmapSize, grid.FKind),
-            std::make_tuple(100, 100, 30, 30, 15, 80, 0));
-  EXPECT_TRUE(grid.FButtons.empty());
-  EXPECT_EQ(grid.FLayer, Probe(*window).GUIObjectLayerImage());
+  EXPECT_EQ(HeightFirst(grid.CellGeometry()), std::make_tuple(100, 100, 30, 30, 15, 80, 0));
+  EXPECT_TRUE(grid.Cells().empty());
+  EXPECT_EQ(grid.Layer(), Probe(*window).GUIObjectLayerImage());
   // 860 / 130 = 6.6 in a box 920 wide.
   const PreviewGridGeometry geometry = grid.Geometry(920, 13);
   EXPECT_EQ(geometry.stepWidth, 130);
@@ -217,25 +221,26 @@ TEST_F(PreviewGridTest, PlacesCellsRowByRowForTheBoxWidth) {
     box.SetSize(c.boxWidth, 400);
     auto* layout = new TvxLayout(box.Content());  // owned by the box
     TImageDBPreview grid(*window, Probe(*window).GUIObjectLayerImage());
-    grid.FMarginLeft = grid.FMarginTop = c.margin;
-    grid.FCellWidth = c.cellWidth;
-    grid.FCellHeight = c.cellHeight;
-    grid.FSpacing = c.spacing;
+    grid.SetCellGeometry({.cellWidth = c.cellWidth,
+                          .cellHeight = c.cellHeight,
+                          .marginLeft = c.margin,
+                          .marginTop = c.margin,
+                          .spacing = c.spacing});
 
     grid.Build(Catalogue(std::string(c.name) + ".db", Cells(c.cells)), layout, &box);
 
     const PreviewGridGeometry geometry = grid.Geometry(c.boxWidth, c.cells);
     EXPECT_EQ(geometry.columns, c.columns);
     EXPECT_EQ(geometry.rows, c.rows);
-    ASSERT_EQ(grid.FButtons.size(), static_cast<std::size_t>(c.cells));
+    ASSERT_EQ(grid.Cells().size(), static_cast<std::size_t>(c.cells));
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()), c.layout);
-    EXPECT_EQ(PositionOf(grid.FButtons[c.probe]), c.probeAt);
-    EXPECT_EQ(PositionOf(grid.FButtons[0]), QPointF(c.spacing, c.spacing));
+    EXPECT_EQ(PositionOf(grid.Cells()[c.probe]), c.probeAt);
+    EXPECT_EQ(PositionOf(grid.Cells()[0]), QPointF(c.spacing, c.spacing));
 
     // Arranging again for the same box changes nothing.
     grid.Arrange(layout, &box);
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()), c.layout);
-    EXPECT_EQ(PositionOf(grid.FButtons[c.probe]), c.probeAt);
+    EXPECT_EQ(PositionOf(grid.Cells()[c.probe]), c.probeAt);
   }
 }
 
@@ -247,11 +252,11 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
                                  {4, "Scenery", "Rivers", "http://h/4"}}));
 
   const TImageDBPreview& grid = Grid();
-  ASSERT_EQ(grid.FButtons.size(), 3u);
+  ASSERT_EQ(grid.Cells().size(), 3u);
   const std::tuple<int, QString> expected[] = {{9, "Hills"}, {4, "Rivers"}, {3, "Lakes"}};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const TPreviewCell& cell = grid.FButtons[i];
+    const TPreviewCell& cell = grid.Cells()[i];
     EXPECT_EQ(std::make_tuple(cell.Tag, cell.Button->Text()), expected[i]);
     EXPECT_TRUE(cell.Button->Visible());
     EXPECT_EQ(cell.Button->parentItem(), Probe(*window).LayoutPreview());
@@ -261,33 +266,31 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
     EXPECT_TRUE(cell.Button->Bitmap().isNull());
     EXPECT_LE(cell.Button->BitmapRect().bottom(), cell.Button->CaptionRect().top());
   }
-  EXPECT_EQ(grid.FDbPath, folder / "cat.db");
+  EXPECT_EQ(grid.CataloguePath(), folder / "cat.db");
 }
 
 TEST_F(PreviewGridTest, ASmallerBlockReusesCellsAndHiddenOnesStillCountInArrange) {
   TImageDBPreview& grid = Grid();
-  grid.FCellWidth = 100;
-  grid.FCellHeight = 120;
-  grid.FSpacing = 20;
+  grid.SetCellGeometry({.cellWidth = 100, .cellHeight = 120, .spacing = 20});
   BuildGrid(Catalogue("big.db", Cells(20)));
-  ASSERT_EQ(grid.FButtons.size(), 20u);
+  ASSERT_EQ(grid.Cells().size(), 20u);
   std::vector<TvxBitmapButton*> first;
-  for (const TPreviewCell& cell : grid.FButtons) first.push_back(cell.Button);
-  grid.FButtons[0].Button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
+  for (const TPreviewCell& cell : grid.Cells()) first.push_back(cell.Button);
+  grid.Cells()[0].Button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
   // A reused cell keeps the size it was made with.
-  grid.FCellWidth = 60;
+  grid.SetCellGeometry({.cellWidth = 60, .cellHeight = 120, .spacing = 20});
 
   BuildGrid(Catalogue("small.db", Cells(5)));
 
-  ASSERT_EQ(grid.FButtons.size(), 20u);
-  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.FButtons[i].Button, first[i]);
+  ASSERT_EQ(grid.Cells().size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.Cells()[i].Button, first[i]);
   std::vector<bool> expected(20, false);
   std::fill_n(expected.begin(), 5, true);
   EXPECT_EQ(Visibility(grid), expected);
-  EXPECT_EQ(grid.FButtons[0].Tag, 5);
-  EXPECT_EQ(grid.FButtons[0].Button->Text(), "c5");
-  EXPECT_EQ(grid.FButtons[0].Button->Width(), 100);
-  EXPECT_TRUE(grid.FButtons[0].Button->Bitmap().isNull());
+  EXPECT_EQ(grid.Cells()[0].Tag, 5);
+  EXPECT_EQ(grid.Cells()[0].Button->Text(), "c5");
+  EXPECT_EQ(grid.Cells()[0].Button->Width(), 100);
+  EXPECT_TRUE(grid.Cells()[0].Button->Bitmap().isNull());
 
   const double boxWidth = Probe(*window).PreviewScrollBox()->Width();
   const PreviewGridGeometry forFive = grid.Geometry(boxWidth, 5);
@@ -316,12 +319,10 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
   OpenBlock("w=100\nh=120\nleft=30\nspace=20\nsize=90\n", Cells(13));
 
   const TImageDBPreview& grid = Grid();
-  EXPECT_EQ(std::tie(grid.FCellHeight, grid.FCellWidth, grid.FMarginLeft, grid.FMarginTop,
-                     grid.FSpacing, grid.FBitmapSize, grid.FKind),
-            std::make_tuple(120, 100, 30, 30, 20, 90, 0));
-  EXPECT_EQ(grid.FDbPath, folder / "cat.db");
+  EXPECT_EQ(HeightFirst(grid.CellGeometry()), std::make_tuple(120, 100, 30, 30, 20, 90, 0));
+  EXPECT_EQ(grid.CataloguePath(), folder / "cat.db");
   ASSERT_EQ(Visibility(grid), std::vector<bool>(13, true));
-  EXPECT_EQ(grid.FButtons[0].Button->BitmapSize(), 90);
+  EXPECT_EQ(grid.Cells()[0].Button->BitmapSize(), 90);
 
   // Laid out for whatever width the box has after each resize.
   for (const int windowWidth : {1200, 700, 1000}) {
@@ -332,7 +333,7 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
     const TvxLayout* layout = Probe(*window).LayoutPreview();
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()),
               QRectF(30, 30, 140 * columns, 160 * ((13 + columns - 1) / columns)));
-    EXPECT_EQ(PositionOf(grid.FButtons[12]),
+    EXPECT_EQ(PositionOf(grid.Cells()[12]),
               QPointF(20 + (12 % columns) * 140, 20 + (12 / columns) * 160));
   }
 }
@@ -343,27 +344,27 @@ TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) 
                                  {7, "Scenery", "Lakes again", "http://h/7b"},
                                  {2, "Scenery", "Hills", "http://h/2"}}));
   const TImageDBPreview& grid = Grid();
-  ASSERT_EQ(grid.FButtons.size(), 3u);
+  ASSERT_EQ(grid.Cells().size(), 3u);
 
   for (const QSize size : {QSize(1600, 1200), QSize(20, 15)}) {
     SCOPED_TRACE(size.width());
     Grid().SetImage(7, Picture("p" + std::to_string(size.width()) + ".png", size));
     ASSERT_TRUE(Shown(0));
 
-    const QImage shown = grid.FButtons[0].Button->Bitmap();
+    const QImage shown = grid.Cells()[0].Button->Bitmap();
     ASSERT_FALSE(shown.isNull());
-    const QSizeF square = grid.FButtons[0].Button->BitmapRect().size();
+    const QSizeF square = grid.Cells()[0].Button->BitmapRect().size();
     EXPECT_LE(shown.width(), square.width());
     EXPECT_LE(shown.height(), square.height());
     EXPECT_GE(shown.width(), square.width() - 1);
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 30, 30));
-    EXPECT_TRUE(grid.FButtons[1].File.empty());
-    EXPECT_TRUE(grid.FButtons[1].Button->Bitmap().isNull());
+    EXPECT_TRUE(grid.Cells()[1].File.empty());
+    EXPECT_TRUE(grid.Cells()[1].Button->Bitmap().isNull());
   }
 
   // No cell shows picture 99.
   Grid().SetImage(99, Picture("other.png", {20, 20}));
-  EXPECT_TRUE(grid.FButtons[2].File.empty());
+  EXPECT_TRUE(grid.Cells()[2].File.empty());
 }
 
 // The worker gives a cell its file again when the file was fetched anew
@@ -391,7 +392,7 @@ TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeaves
     if (step.shown) Picture(step.file, {40, 30}, *step.shown);
     Grid().SetImage(2, folder / step.file);
     ASSERT_TRUE(Shown(0));
-    const QImage shown = Grid().FButtons[0].Button->Bitmap();
+    const QImage shown = Grid().Cells()[0].Button->Bitmap();
     if (step.shown) {
       ASSERT_FALSE(shown.isNull());
       EXPECT_EQ(CentreOf(shown), *step.shown);
@@ -407,12 +408,12 @@ TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoe
   const std::string picture = Picture("p.png", {40, 40});
 
   EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
-  EXPECT_TRUE(Grid().FButtons[0].File.empty());
+  EXPECT_TRUE(Grid().Cells()[0].File.empty());
 
   EXPECT_TRUE(window->SetPreviewImage(1, 2, picture));
   ASSERT_TRUE(Shown(0));
-  EXPECT_FALSE(Grid().FButtons[0].Button->Bitmap().isNull());
-  EXPECT_TRUE(Grid().FButtons[1].Button->Bitmap().isNull());
+  EXPECT_FALSE(Grid().Cells()[0].Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().Cells()[1].Button->Bitmap().isNull());
 }
 
 // A grid many screens tall, scrolled a screen at a time as the wheel or the
@@ -437,7 +438,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
     Probe(*window).PreviewScrollBox()->ScrollTo({0, top});
     ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
     for (std::size_t i = 0; i < kCells; ++i) {
-      const TPreviewCell& cell = Grid().FButtons[i];
+      const TPreviewCell& cell = Grid().Cells()[i];
       const QRectF shown = InBox(cell, box);
       if (InView(cell, box)) seen[i] = true;
       if (shown.bottom() < -kept || shown.top() > box.Height() + kept) {
@@ -452,7 +453,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   // The first cells, released on the way down, are decoded again.
   Probe(*window).PreviewScrollBox()->ScrollTo({0, 0});
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
-  EXPECT_TRUE(Grid().FButtons.back().Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().Cells().back().Button->Bitmap().isNull());
 }
 
 // A taller window shows more rows: their cells are decoded too.
@@ -467,9 +468,9 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
   const double kept = (1 + TImageDBPreview::kScreensKeptAroundView) * screen +
                       Grid().Geometry(box.Width(), kCells).stepHeight;
   const auto farBelow =
-      std::find_if(Grid().FButtons.begin(), Grid().FButtons.end(),
+      std::find_if(Grid().Cells().begin(), Grid().Cells().end(),
                    [&](const TPreviewCell& c) { return InBox(c, box).top() > kept; });
-  ASSERT_NE(farBelow, Grid().FButtons.end());
+  ASSERT_NE(farBelow, Grid().Cells().end());
   EXPECT_TRUE(farBelow->Button->Bitmap().isNull());
 
   window->resize(window->width(), window->height() + static_cast<int>(2 * kept));
@@ -492,12 +493,12 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
     Grid().SetImage(kCells - i, pipes.back()->Path().toStdString());
   }
   const auto isDecoding = [&](int i) {
-    return Grid().FButtons[i].Picture == TPreviewPicture::Decoding;
+    return Grid().Cells()[i].Picture == TPreviewPicture::Decoding;
   };
   std::vector<int> requested;
   for (int i = 0; i < kCells; ++i)
     if (isDecoding(i)) requested.push_back(i);
-  const auto isInView = [&](int i) { return InView(Grid().FButtons[i], box); };
+  const auto isInView = [&](int i) { return InView(Grid().Cells()[i], box); };
   ASSERT_TRUE(std::any_of(requested.begin(), requested.end(), isInView));
   ASSERT_FALSE(std::all_of(requested.begin(), requested.end(), isInView));
   ASSERT_LT(requested.size(), static_cast<std::size_t>(kCells)) << "every cell kept its picture";
@@ -553,9 +554,9 @@ TEST_F(PreviewGridTest, ANewBlockDropsTheDecodesOfTheBlockBefore) {
   ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(kDecodeBoundMs));
   EXPECT_TRUE(uitest::RunIdles());
 
-  EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
-  EXPECT_EQ(Grid().FButtons[0].Picture, TPreviewPicture::Missing);
-  EXPECT_EQ(CentreOf(Grid().FButtons[1].Button->Bitmap()), QColor(Qt::green));
+  EXPECT_TRUE(Grid().Cells()[0].Button->Bitmap().isNull());
+  EXPECT_EQ(Grid().Cells()[0].Picture, TPreviewPicture::Missing);
+  EXPECT_EQ(CentreOf(Grid().Cells()[1].Button->Bitmap()), QColor(Qt::green));
 }
 
 using ScheduleTask = std::tuple<std::string, std::string, std::string, std::string, std::string>;
@@ -573,7 +574,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
   Probe(*window).ScrollArrowLeft1()->SetOpacity(1);
 
   // A real click on the cell.
-  const TvxBitmapButton* cell = Grid().FButtons.at(0).Button;
+  const TvxBitmapButton* cell = Grid().Cells().at(0).Button;
   Probe(*window).ClickCentre(*cell);
 
   EXPECT_EQ(tasks,
@@ -595,7 +596,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
 TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
   OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"},
                  {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "http://h/2"}});
-  for (const TPreviewCell& cell : Grid().FButtons) {
+  for (const TPreviewCell& cell : Grid().Cells()) {
     SCOPED_TRACE(cell.Button->Text().toStdString());
     // The caption is drawn light on the cell's darker face.
     const QRectF caption =
@@ -608,7 +609,7 @@ TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
 
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
   OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
-  Grid().CellClick(Grid().FButtons.at(0).Button);
+  Grid().CellClick(Grid().Cells().at(0).Button);
   EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 }
@@ -619,10 +620,10 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
              {2, "Scenery", "Bob's river", "http://h/2", "http://127.0.0.1:1/movies/bob.swf"},
              // Listed under another block: no movie for this one.
              {3, "Elsewhere", "Hills", "http://h/3", "http://127.0.0.1:1/movies/hills.swf"}});
-  ASSERT_EQ(Grid().FButtons.size(), 3u);
-  ASSERT_EQ(Grid().FKind, 1);
+  ASSERT_EQ(Grid().Cells().size(), 3u);
+  ASSERT_EQ(Grid().CellGeometry().kind, 1);
 
-  Grid().CellClick(Grid().FButtons[0].Button);
+  Grid().CellClick(Grid().Cells()[0].Button);
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Hills");
   EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
@@ -631,7 +632,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   for (const auto& [cell, movie] : {std::make_tuple(1, "http://127.0.0.1:1/movies/bob.swf"),
                                     std::make_tuple(2, "http://127.0.0.1:1/movies/lakes.swf")}) {
     SCOPED_TRACE(movie);
-    Grid().CellClick(Grid().FButtons[cell].Button);
+    Grid().CellClick(Grid().Cells()[cell].Button);
     const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
     ASSERT_FALSE(player.isNull());
     EXPECT_EQ(player->Movie(), QUrl(movie));

@@ -124,7 +124,7 @@ inline bool LooksLike(const QColor& seen, const QColor& wanted) {
 // The cells on screen, each with a picture.
 inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
   int shown = 0;
-  for (const TPreviewCell& cell : grid.FButtons) {
+  for (const TPreviewCell& cell : grid.Cells()) {
     if (!cell.Button->Visible()) continue;
     if (cell.Button->Bitmap().isNull()) return false;
     ++shown;
@@ -134,7 +134,7 @@ inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
 
 // The grid cell whose caption is `category`.
 inline TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
-  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+  for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
     if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
   return nullptr;
 }
