@@ -154,12 +154,13 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   const auto window = bench::WindowWithOneBlock(app, "bench.db", kBitmapSize);
   LoopWatch settle;
   // The worker's first pass, before any grid is open, offers to nobody.
-  if (!settle.RunUntil([&] { return Probe(*window).ButtonImageWorkers().at(0)->WaitingForPass(); }))
+  if (!settle.RunUntil(
+          [&] { return Probe(*window).BlockBar().ButtonImageWorkers().at(0)->WaitingForPass(); }))
     throw std::runtime_error("the first pass did not end");
 
   const long startKib = StatusKib("VmRSS");
   const Clock::time_point start = Clock::now();
-  window->OpenBlock(Probe(*window).BlockButtons().at(0));
+  Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   const Clock::time_point opened = Clock::now();
   const TImageDBPreview& grid = *Probe(*window).Grid();
   TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   WriteCatalogue(app / "bench.db", cache.Path(), pictures);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
   Probe(*window).SetScheduler(new ScheduleThread(*window));
-  window->OpenBlock(Probe(*window).BlockButtons().at(0));
+  Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   const long startKib = bench::StatusKib("VmRSS");
 
   const Clock::time_point start = Clock::now();

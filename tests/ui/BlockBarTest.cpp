@@ -69,7 +69,8 @@ class BlockBarTest : public uitest::MainFormTest {
     // none may reach the window after it is gone.
     server.reset();
     EXPECT_TRUE(RunLoopUntil([&] {
-      return window->RunningCatalogueDownloads() == 0 && *runningDirectoryDownloads == 0;
+      return Probe(*window).BlockBar().RunningCatalogueDownloads() == 0 &&
+             *runningDirectoryDownloads == 0;
     }));
     window.reset();
   }
@@ -103,13 +104,15 @@ class BlockBarTest : public uitest::MainFormTest {
   }
 
   TvxBitmapButton* Block(std::size_t index) const {
-    return Probe(*window).BlockButtons().at(index);
+    return Probe(*window).BlockBar().BlockButtons().at(index);
   }
   const _tagBlockData& Record(std::size_t index) const {
-    return Probe(*window).BlockRecords().at(index);
+    return Probe(*window).BlockBar().BlockRecords().at(index);
   }
 
   void ClickBlock(std::size_t index) const { Probe(*window).ClickCentre(*Block(index)); }
+  // The button of the block opened last.
+  TvxBitmapButton* Opened() const { return Probe(*window).BlockBar().LastOpenedBlock(); }
 
   bool SpinnerRuns() const { return Probe(*window).SpinnerRuns(); }
   bool SpinnerStopped() const {
@@ -154,7 +157,7 @@ class BlockBarTest : public uitest::MainFormTest {
 TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) {
   BuildBar("[BLOCK]\nnum=2\n[bk1]\ntxt=Scenery\n[bk2]\ntxt=People\n");
 
-  ASSERT_EQ(Probe(*window).BlockButtons().size(), 2u);
+  ASSERT_EQ(Probe(*window).BlockBar().BlockButtons().size(), 2u);
   const struct {
     double x;
     const char* caption;
@@ -163,8 +166,8 @@ TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) 
     SCOPED_TRACE(i);
     const TvxBitmapButton* button = Block(i);
     // In the bar's strip on the top panel, placed in the panel's coordinates.
-    EXPECT_EQ(button->parentItem(), Probe(*window).BlockStrip()->Content());
-    EXPECT_EQ(Probe(*window).BlockStrip()->parentItem(), Probe(*window).TopToolPanel());
+    EXPECT_EQ(button->parentItem(), Probe(*window).BlockBar().BlockStrip()->Content());
+    EXPECT_EQ(Probe(*window).BlockBar().BlockStrip()->parentItem(), Probe(*window).TopToolPanel());
     EXPECT_EQ(button->mapToItem(Probe(*window).TopToolPanel(), QPointF()),
               QPointF(expected[i].x, 80));
     EXPECT_EQ(button->X(), expected[i].x);
@@ -179,11 +182,11 @@ TEST_F(BlockBarTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEdge) 
     EXPECT_EQ(Fields(Record(i)),
               RecordFields(100, 120, 30, 20, 100, 0, static_cast<int>(i), "", false));
   }
-  EXPECT_EQ(Probe(*window).ButtonImageWorkers().size(), 2u);
-  for (const auto& worker : Probe(*window).ButtonImageWorkers()) EXPECT_FALSE(worker);
+  EXPECT_EQ(Probe(*window).BlockBar().ButtonImageWorkers().size(), 2u);
+  for (const auto& worker : Probe(*window).BlockBar().ButtonImageWorkers()) EXPECT_FALSE(worker);
   EXPECT_EQ(Probe(*window).CurrentBlock(), -1);
   // Neither block names a catalogue URL.
-  EXPECT_EQ(window->RunningCatalogueDownloads(), 0);
+  EXPECT_EQ(Probe(*window).BlockBar().RunningCatalogueDownloads(), 0);
 }
 
 TEST_F(BlockBarTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryFile) {
@@ -193,7 +196,7 @@ TEST_F(BlockBarTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryFile)
       "[bk2]\ntxt=Up\ndb=../up.db\n"
       "[bk3]\n");
 
-  ASSERT_EQ(Probe(*window).BlockButtons().size(), 3u);
+  ASSERT_EQ(Probe(*window).BlockBar().BlockButtons().size(), 3u);
   const double xs[] = {135, 265, 395};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -207,7 +210,7 @@ TEST_F(BlockBarTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryFile)
   // A catalogue name that would leave the application folder counts as none.
   EXPECT_EQ(Fields(Record(1)), RecordFields(100, 120, 30, 20, 100, 0, 1, "", false));
   EXPECT_EQ(Block(2)->Text(), "");
-  EXPECT_EQ(Probe(*window).ButtonImageWorkers().size(), 3u);
+  EXPECT_EQ(Probe(*window).BlockBar().ButtonImageWorkers().size(), 3u);
 }
 
 TEST_F(BlockBarTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) {
@@ -230,10 +233,10 @@ TEST_F(BlockBarTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) 
     if (!c.directory.empty()) WriteDirectoryFile(c.directory);
     bare->BuildBlockBar(folder / "df.rar");
 
-    EXPECT_TRUE(Probe(*bare).BlockButtons().empty());
-    EXPECT_TRUE(Probe(*bare).ButtonImageWorkers().empty());
+    EXPECT_TRUE(Probe(*bare).BlockBar().BlockButtons().empty());
+    EXPECT_TRUE(Probe(*bare).BlockBar().ButtonImageWorkers().empty());
     EXPECT_EQ(Probe(*bare).TopToolPanel()->childItems().size(), childrenBefore);
-    EXPECT_EQ(bare->RunningCatalogueDownloads(), 0);
+    EXPECT_EQ(Probe(*bare).BlockBar().RunningCatalogueDownloads(), 0);
   }
   EXPECT_TRUE(server->Requests().empty());
 }
@@ -248,7 +251,8 @@ TEST_F(BlockBarTest, CataloguesAreDownloadedIntoTheAppFolderAndTheirBlocksBecome
       "\n[bk3]\ntxt=NoUrl\ndb=c.db\n"
       "[bk4]\ntxt=Escape\ndb=../x.db\ndurl=" +
       server->Url("db/x.pak") + "\n");
-  ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return Probe(*window).BlockBar().RunningCatalogueDownloads() == 0; }));
 
   EXPECT_TRUE(Record(0).ready);
   EXPECT_TRUE(Record(1).ready);
@@ -261,8 +265,8 @@ TEST_F(BlockBarTest, CataloguesAreDownloadedIntoTheAppFolderAndTheirBlocksBecome
   EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
             (std::set<std::string>{"/db/a.pak", "/db/b.pak"}));
   // Arriving opens nothing while nobody waits for it.
-  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
-  EXPECT_TRUE(LastOpenedBlock.isNull());
+  EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), nullptr);
+  EXPECT_EQ(Opened(), nullptr);
   EXPECT_TRUE(Probe(*window).CatalogueFile().empty());
   EXPECT_TRUE(SpinnerStopped());
 }
@@ -278,15 +282,15 @@ TEST_F(BlockBarTest, ClickOnABlockWhoseCatalogueIsLateSpinsAndOpensItWhenItArriv
   // A second click on the waiting block waits again.
   for (int click = 0; click < 2; ++click) {
     ClickBlock(0);
-    EXPECT_EQ(Probe(*window).PendingBlock(), Block(0));
+    EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), Block(0));
     EXPECT_EQ(Probe(*window).CurrentBlock(), 0);
     EXPECT_TRUE(SpinnerRuns());
-    EXPECT_TRUE(LastOpenedBlock.isNull());
+    EXPECT_EQ(Opened(), nullptr);
   }
 
   server->ClearFault("db/a.pak");
-  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(0); }));
-  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
+  ASSERT_TRUE(RunLoopUntil([&] { return Opened() == Block(0); }));
+  EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), nullptr);
   EXPECT_TRUE(SpinnerStopped());
   EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "a.db");
   EXPECT_EQ(Probe(*window).CatalogueTable(), "pic_new");
@@ -306,21 +310,21 @@ TEST_F(BlockBarTest, AnotherBlockArrivingStopsTheSpinnerButOpensOnlyTheWaitingOn
   BuildBar(TwoBlocks());
   ClickBlock(0);
   ClickBlock(1);
-  EXPECT_EQ(Probe(*window).PendingBlock(), Block(1));
+  EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), Block(1));
   EXPECT_EQ(Probe(*window).CurrentBlock(), 1);
 
   server->ClearFault("db/a.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_TRUE(LastOpenedBlock.isNull());
-  EXPECT_EQ(Probe(*window).PendingBlock(), Block(1));
+  EXPECT_EQ(Opened(), nullptr);
+  EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), Block(1));
   EXPECT_TRUE(Probe(*window).CatalogueFile().empty());
 
   server->ClearFault("db/b.pak");
-  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(1); }));
+  ASSERT_TRUE(RunLoopUntil([&] { return Opened() == Block(1); }));
   EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "b.db");
   EXPECT_EQ(Probe(*window).SelectedBlock(), "People");
-  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
+  EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), nullptr);
 }
 
 TEST_F(BlockBarTest, OpeningAReadyBlockForgetsTheWaitingOne) {
@@ -330,16 +334,16 @@ TEST_F(BlockBarTest, OpeningAReadyBlockForgetsTheWaitingOne) {
   BuildBar(TwoBlocks());
   ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
   ClickBlock(1);
-  ASSERT_EQ(Probe(*window).PendingBlock(), Block(1));
+  ASSERT_EQ(Probe(*window).BlockBar().PendingBlock(), Block(1));
 
   ClickBlock(0);
-  EXPECT_EQ(LastOpenedBlock, Block(0));
-  EXPECT_EQ(Probe(*window).PendingBlock(), nullptr);
+  EXPECT_EQ(Opened(), Block(0));
+  EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), nullptr);
   EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
 
   server->ClearFault("db/b.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return Record(1).ready; }));
-  EXPECT_EQ(LastOpenedBlock, Block(0));
+  EXPECT_EQ(Opened(), Block(0));
   EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
   EXPECT_EQ(Probe(*window).CurrentBlock(), 0);
 }
@@ -351,7 +355,7 @@ TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) 
   BuildBar(TwoBlocks());
   ASSERT_TRUE(RunLoopUntil([&] { return Record(0).ready; }));
   ClickBlock(0);
-  ASSERT_EQ(LastOpenedBlock, Block(0));
+  ASSERT_EQ(Opened(), Block(0));
 
   window->ShowViewer();
   Probe(*window).SetSelectedCategory("Lakes");
@@ -423,7 +427,7 @@ TEST_F(BlockBarTest, ABarWiderThanTheWindowScrollsWithTheWheelAndItsArrows) {
   for (int n = 1; n <= 12; ++n)
     directory += "[bk" + std::to_string(n) + "]\ntxt=B" + std::to_string(n) + "\n";
   BuildBar(directory);
-  TvxButtonStrip* strip = Probe(*window).BlockStrip();
+  TvxButtonStrip* strip = Probe(*window).BlockBar().BlockStrip();
   ASSERT_NE(strip, nullptr);
   TvxHudPanel* panel = Probe(*window).TopToolPanel();
   const QRectF room = strip->mapRectToItem(panel, strip->boundingRect());
@@ -475,15 +479,16 @@ TEST_F(BlockBarTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogether) {
   BuildBar("[BLOCK]\nnum=2\ntop=5\n[bk1]\ntxt=First\ndb=s.db\ndurl=" + server->Url("db/s.pak") +
            "\n[bk2]\ntxt=Second\ndb=s.db\ndurl=" + server->Url("db/s2.pak") + "\n");
   ClickBlock(1);
-  ASSERT_EQ(Probe(*window).PendingBlock(), Block(1));
+  ASSERT_EQ(Probe(*window).BlockBar().PendingBlock(), Block(1));
 
   server->ClearFault("db/s.pak");
-  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Block(1); }));
+  ASSERT_TRUE(RunLoopUntil([&] { return Opened() == Block(1); }));
   EXPECT_TRUE(Record(0).ready);
   EXPECT_TRUE(Record(1).ready);
   EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "s.db");
   EXPECT_EQ(ReadFileBytes(folder / "s.db"), published.at("shared catalogue"));
-  ASSERT_TRUE(RunLoopUntil([&] { return window->RunningCatalogueDownloads() == 0; }));
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return Probe(*window).BlockBar().RunningCatalogueDownloads() == 0; }));
   EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
 }
 
@@ -529,9 +534,11 @@ TEST_F(BlockBarTest, StartupFetchesTheDirectoryFileAndTheBarAppearsWithItsPictur
   StartDirectoryDownloadsForReal();
 
   Show();
-  ASSERT_TRUE(RunLoopUntil(
-      [&] { return *runningDirectoryDownloads == 0 && window->RunningCatalogueDownloads() == 0; }));
-  ASSERT_EQ(Probe(*window).BlockButtons().size(), 2u);
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return *runningDirectoryDownloads == 0 &&
+           Probe(*window).BlockBar().RunningCatalogueDownloads() == 0;
+  }));
+  ASSERT_EQ(Probe(*window).BlockBar().BlockButtons().size(), 2u);
   EXPECT_EQ(Block(0)->Text(), "Scenery");
   EXPECT_EQ(Block(1)->Text(), "People");
   EXPECT_EQ(Block(0)->Bitmap().size(), QSize(5, 5));
@@ -542,7 +549,7 @@ TEST_F(BlockBarTest, StartupFetchesTheDirectoryFileAndTheBarAppearsWithItsPictur
   EXPECT_TRUE(fs::exists(cache / "a.png"));
 
   ClickBlock(1);
-  EXPECT_EQ(LastOpenedBlock, Block(1));
+  EXPECT_EQ(Opened(), Block(1));
   EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "b.db");
 }
 

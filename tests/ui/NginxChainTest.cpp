@@ -278,7 +278,7 @@ TEST_P(NginxBadCertificateTest, ALaterStartFailsItsDownloadsAndKeepsTheEarlierCo
   EXPECT_EQ(ReadFileBytes(folder / "b1.db"), catalogues[0]);
   EXPECT_EQ(ReadFileBytes(folder / "b2.db"), catalogues[1]);
   ClickBlock(again, 0);
-  EXPECT_EQ(LastOpenedBlock, Probe(again).BlockButtons()[0]);
+  EXPECT_EQ(Probe(again).BlockBar().LastOpenedBlock(), Probe(again).BlockBar().BlockButtons()[0]);
   EXPECT_EQ(Probe(again).CatalogueFile(), folder / "b1.db");
 }
 

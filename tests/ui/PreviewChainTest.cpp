@@ -71,7 +71,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
   const std::size_t requests = server->Requests().size();
   ClickBlock(window, 0);
-  ASSERT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
+  ASSERT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[0]);
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
   EXPECT_EQ(server->Requests().size(), requests);
 }
@@ -91,12 +91,12 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
 
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] {
-    return StartEnded(window) && Probe(window).ButtonImageWorkers().at(0) &&
-           Probe(window).ButtonImageWorkers()[0]->Finished();
+    return StartEnded(window) && Probe(window).BlockBar().ButtonImageWorkers().at(0) &&
+           Probe(window).BlockBar().ButtonImageWorkers()[0]->Finished();
   }));
   ClickBlock(window, 0);
 
-  EXPECT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
+  EXPECT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[0]);
   EXPECT_TRUE(Probe(window).PreviewScrollBox()->Visible());
   EXPECT_EQ(Probe(window).CatalogueFile(), folder / "a.db");
   for (const TPreviewCell& cell : Probe(window).Grid()->Cells())

@@ -26,6 +26,7 @@
 #include "scene/TvxText.h"
 #include "scene/TvxThumbnailLoader.h"
 #include "support/CatalogueFixture.h"
+#include "ui/BlockBarPage.h"
 #include "ui/TImageDBPreview.h"
 
 namespace tessivar {
@@ -56,12 +57,17 @@ void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
 // Decodes run on idle processor time only: a busy machine may hold them long.
 constexpr int kDecodeBoundMs = 60000;
 
+// A preview image address where nothing listens: an open block's
+// button-image worker gets no picture from it.
+std::string Unreachable(int id) {
+  return "http://127.0.0.1:1/" + std::to_string(id);
+}
+
 // `count` cells, IDs 1..count, each with a preview image address.
 std::vector<Row> Cells(int count) {
   std::vector<Row> rows;
-  for (int id = 1; id <= count; ++id) {
-    rows.push_back({id, "Scenery", "c" + std::to_string(id), "http://h/" + std::to_string(id)});
-  }
+  for (int id = 1; id <= count; ++id)
+    rows.push_back({id, "Scenery", "c" + std::to_string(id), Unreachable(id)});
   return rows;
 }
 
@@ -100,6 +106,8 @@ bool InView(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
 class PreviewGridTest : public uitest::MainFormTest {
  protected:
   PreviewGridTest() {
+    // An open block's button-image worker keeps what it fetches here.
+    CacheFolder = cache.Slashed();
     WriteSettings("[DDF]\nurl=\n");
     window = MakeWindow();
     // Shown, so that resizing runs the window's resize handling at once.
@@ -122,16 +130,21 @@ class PreviewGridTest : public uitest::MainFormTest {
     Grid().Build(catalogue, Probe(*window).LayoutPreview(), Probe(*window).PreviewScrollBox());
   }
 
-  // One block on the bar, its catalogue in place, opened as a click opens it.
-  void OpenBlock(const std::string& blockKeys, const std::vector<Row>& rows) {
+  // A bar of `blocks` blocks reading one catalogue, the last of them with
+  // `blockKeys`: the last block's catalogue arrives and the block is opened
+  // as a click opens it.
+  void OpenBlock(const std::string& blockKeys, const std::vector<Row>& rows, int blocks = 1) {
     Catalogue("cat.db", rows);
-    WriteFileBytes(folder / "df.rar",
-                   "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=Scenery\ndb=cat.db\n" + blockKeys);
+    std::string directory = "[BLOCK]\nnum=" + std::to_string(blocks) + "\ntop=5\n";
+    for (int n = 1; n <= blocks; ++n)
+      directory += "[bk" + std::to_string(n) + "]\ntxt=Scenery\ndb=cat.db\n";
+    WriteFileBytes(folder / "df.rar", directory + blockKeys);
     window->BuildBlockBar(folder / "df.rar");
-    ASSERT_EQ(Probe(*window).BlockButtons().size(), 1u);
-    TvxBitmapButton* block = Probe(*window).BlockButtons()[0];
-    window->BlockData(block)->ready = true;
-    window->OpenBlock(block);
+    BlockBarPage& bar = Probe(*window).BlockBar();
+    ASSERT_EQ(bar.BlockButtons().size(), static_cast<std::size_t>(blocks));
+    // The catalogue download's step once the file is in place.
+    window->CatalogueArrived(blocks - 1, folder / "cat.db");
+    bar.OpenBlock(bar.BlockButtons().back());
   }
 
   std::string Picture(const std::string& name, QSize size,
@@ -166,6 +179,7 @@ class PreviewGridTest : public uitest::MainFormTest {
     for (int id = 1; id <= cells; ++id) Grid().SetImage(id, picture);
   }
 
+  testsupport::TempFolder cache;
   std::unique_ptr<TFormMain> window;
 };
 
@@ -403,8 +417,8 @@ TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeaves
 }
 
 TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoesOn) {
-  BuildGrid(Catalogue("cat.db", Cells(2)));
-  Probe(*window).SetCurrentBlock(1);
+  // The second of two blocks is open.
+  OpenBlock("", Cells(2), 2);
   const std::string picture = Picture("p.png", {40, 40});
 
   EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
@@ -568,7 +582,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
                                            const std::string& t3) {
     tasks.emplace_back(catalogFile, table, t1, t2, t3);
   };
-  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
+  OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
   Probe(*window).SetSelectedCategory("before");
   Probe(*window).PanelText()->SetVisible(true);
   Probe(*window).ScrollArrowLeft1()->SetOpacity(1);
@@ -594,8 +608,8 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
 // A name wider than its cell ends in an ellipsis inside it instead of being
 // cut off at both sides; a short one shows whole.
 TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
-  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"},
-                 {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "http://h/2"}});
+  OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)},
+                 {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", Unreachable(2)}});
   for (const TPreviewCell& cell : Grid().Cells()) {
     SCOPED_TRACE(cell.Button->Text().toStdString());
     // The caption is drawn light on the cell's darker face.
@@ -608,7 +622,7 @@ TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
 }
 
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
-  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
+  OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
   Grid().CellClick(Grid().Cells().at(0).Button);
   EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
@@ -616,10 +630,10 @@ TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
 
 TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueNamesOne) {
   OpenBlock("type=1\n",
-            {{1, "Scenery", "Lakes", "http://h/1", "http://127.0.0.1:1/movies/lakes.swf"},
-             {2, "Scenery", "Bob's river", "http://h/2", "http://127.0.0.1:1/movies/bob.swf"},
+            {{1, "Scenery", "Lakes", Unreachable(1), "http://127.0.0.1:1/movies/lakes.swf"},
+             {2, "Scenery", "Bob's river", Unreachable(2), "http://127.0.0.1:1/movies/bob.swf"},
              // Listed under another block: no movie for this one.
-             {3, "Elsewhere", "Hills", "http://h/3", "http://127.0.0.1:1/movies/hills.swf"}});
+             {3, "Elsewhere", "Hills", Unreachable(3), "http://127.0.0.1:1/movies/hills.swf"}});
   ASSERT_EQ(Grid().Cells().size(), 3u);
   ASSERT_EQ(Grid().CellGeometry().kind, 1);
 
