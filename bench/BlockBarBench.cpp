@@ -104,7 +104,7 @@ class BarPaintWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !painted && !window_.BlockButtons().empty())
+    if (event->type() == QEvent::Paint && !painted && !window_.BlockBar().BlockButtons().empty())
       painted = Clock::now();
     return QObject::eventFilter(watched, event);
   }
@@ -122,12 +122,13 @@ struct StartTimes {
 };
 
 bool AllReady(TFormMain& window) {
-  return Probe(window).BlockRecords().size() == kBlocks && Probe(window).AllBlocksReady();
+  return Probe(window).BlockBar().BlockRecords().size() == kBlocks &&
+         Probe(window).BlockBar().AllBlocksReady();
 }
 
 // Every block's preview worker has made its first pass: the last transfers of a start.
 bool PreviewsPassed(TFormMain& window) {
-  const auto& workers = Probe(window).ButtonImageWorkers();
+  const auto& workers = Probe(window).BlockBar().ButtonImageWorkers();
   return workers.size() == kBlocks &&
          std::all_of(workers.begin(), workers.end(), [](const auto& worker) {
            return worker && (worker->WaitingForPass() || worker->Finished());
@@ -165,7 +166,7 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
   std::optional<Clock::time_point> ready;
   window->show();
   const bool ended = RunUntil([&] {
-    if (!built && !Probe(*window).BlockButtons().empty()) built = Clock::now();
+    if (!built && !Probe(*window).BlockBar().BlockButtons().empty()) built = Clock::now();
     if (!ready && AllReady(*window)) ready = Clock::now();
     return ready && paints.painted;
   });
@@ -173,8 +174,9 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
   // may outlive the window.
   RunUntil([&] { return *directoryDownloads == 0; });
   const Clock::time_point pictures = Clock::now();
-  const bool settled =
-      RunUntil([&] { return window->RunningCatalogueDownloads() == 0 && PreviewsPassed(*window); });
+  const bool settled = RunUntil([&] {
+    return Probe(*window).BlockBar().RunningCatalogueDownloads() == 0 && PreviewsPassed(*window);
+  });
   if (!ended || !settled || !started || !built)
     throw std::runtime_error("the start did not end in time");
   return {*built - *started, *paints.painted - *started, *ready - *started, pictures - *started,

@@ -101,8 +101,8 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
   WriteCatalogue(app / "bench.db", server);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
   Probe(*window).SetScheduler(new ScheduleThread(*window));
-  window->OpenBlock(Probe(*window).BlockButtons().at(0));
-  TvxBitmapButton* cell = Probe(*window).Grid()->FButtons.at(0).Button;
+  Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
+  TvxBitmapButton* cell = Probe(*window).Grid()->Cells().at(0).Button;
 
   const Clock::time_point start = Clock::now();
   Probe(*window).Grid()->CellClick(cell);

@@ -131,22 +131,22 @@ struct CellSpan {
 
 CellSpan CellsInView(const TImageDBPreview& grid, const TvxFramedScrollBox& box) {
   const auto cells =
-      grid.FButtons.begin() + std::min<std::ptrdiff_t>(kCells, std::ssize(grid.FButtons));
+      grid.Cells().begin() + std::min<std::ptrdiff_t>(kCells, std::ssize(grid.Cells()));
   const auto inBox = [&box](const TPreviewCell& cell) {
     return cell.Button->mapRectToItem(&box, cell.Button->boundingRect());
   };
   const auto first = std::partition_point(
-      grid.FButtons.begin(), cells, [&](const TPreviewCell& c) { return inBox(c).bottom() <= 0; });
+      grid.Cells().begin(), cells, [&](const TPreviewCell& c) { return inBox(c).bottom() <= 0; });
   const auto end = std::partition_point(
       first, cells, [&](const TPreviewCell& c) { return inBox(c).top() < box.Height(); });
-  return {static_cast<std::size_t>(first - grid.FButtons.begin()),
-          static_cast<std::size_t>(end - grid.FButtons.begin())};
+  return {static_cast<std::size_t>(first - grid.Cells().begin()),
+          static_cast<std::size_t>(end - grid.Cells().begin())};
 }
 
 bool EveryCellShown(const TImageDBPreview& grid, CellSpan span) {
   if (span.first >= span.end) return false;
-  return std::all_of(grid.FButtons.begin() + static_cast<std::ptrdiff_t>(span.first),
-                     grid.FButtons.begin() + static_cast<std::ptrdiff_t>(span.end),
+  return std::all_of(grid.Cells().begin() + static_cast<std::ptrdiff_t>(span.first),
+                     grid.Cells().begin() + static_cast<std::ptrdiff_t>(span.end),
                      [](const TPreviewCell& cell) { return !cell.Button->Bitmap().isNull(); });
 }
 
@@ -154,16 +154,17 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   const auto window = bench::WindowWithOneBlock(app, "bench.db", kBitmapSize);
   LoopWatch settle;
   // The worker's first pass, before any grid is open, offers to nobody.
-  if (!settle.RunUntil([&] { return Probe(*window).ButtonImageWorkers().at(0)->WaitingForPass(); }))
+  if (!settle.RunUntil(
+          [&] { return Probe(*window).BlockBar().ButtonImageWorkers().at(0)->WaitingForPass(); }))
     throw std::runtime_error("the first pass did not end");
 
   const long startKib = StatusKib("VmRSS");
   const Clock::time_point start = Clock::now();
-  window->OpenBlock(Probe(*window).BlockButtons().at(0));
+  Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   const Clock::time_point opened = Clock::now();
   const TImageDBPreview& grid = *Probe(*window).Grid();
   TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
-  if (grid.FButtons.size() < kCells) throw std::runtime_error("the grid has too few cells");
+  if (grid.Cells().size() < kCells) throw std::runtime_error("the grid has too few cells");
 
   LoopWatch watch;
   std::vector<bool> seen(kCells, false);

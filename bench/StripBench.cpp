@@ -176,11 +176,11 @@ int main(int argc, char** argv) {
   WriteCatalogue(app / "bench.db", cache.Path(), pictures);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
   Probe(*window).SetScheduler(new ScheduleThread(*window));
-  window->OpenBlock(Probe(*window).BlockButtons().at(0));
+  Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   const long startKib = bench::StatusKib("VmRSS");
 
   const Clock::time_point start = Clock::now();
-  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->FButtons.at(0).Button);
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
   bench::LoopWatch watch;
   const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
   // The items in view may be drawn before the last ones are in the strip.

@@ -67,8 +67,8 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
       app / "df2.rar",
       "[BLOCK]\nnum=1\n[bk1]\ntxt=Held\ndb=held.db\ndurl=" + Stalled(server, "db/held.pak") + "\n");
   window->BuildBlockBar(app / "df2.rar");
-  window->OpenBlock(Probe(*window).BlockButtons().at(0));
-  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->FButtons.at(0).Button);
+  Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
   if (!bench::RunLoopUntil([&] { return server.Running() == kPictures + 2; },
                            std::chrono::seconds(30)))
     throw std::runtime_error("the workers did not all reach the stalled server");

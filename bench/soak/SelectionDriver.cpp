@@ -41,7 +41,7 @@ SelectionDriver::SelectionDriver(TFormMain& window, LoopWatchdog& watchdog, std:
 }
 
 void SelectionDriver::Step() {
-  if (selecting_ || window_.BlockButtons().empty()) return;
+  if (selecting_ || window_.BlockBar().BlockButtons().empty()) return;
   selecting_ = true;
   switch (next_) {
     case SelectionKind::Block:
@@ -68,8 +68,8 @@ void SelectionDriver::Step() {
 }
 
 void SelectionDriver::SelectBlock() {
-  block_ = window_.BlockButtons().at(
-      static_cast<std::size_t>(Random(static_cast<int>(window_.BlockButtons().size()))));
+  block_ = window_.BlockBar().BlockButtons().at(
+      static_cast<std::size_t>(Random(static_cast<int>(window_.BlockBar().BlockButtons().size()))));
   Measure(SelectionKind::Block, [this] { emit block_->Clicked(); });
   next_ = SelectionKind::Category;
   deadline_ = Clock::now() + kWaitBound;
@@ -77,9 +77,9 @@ void SelectionDriver::SelectBlock() {
 
 bool SelectionDriver::SelectCategory() {
   // The grid is the block's once the block is the last one opened.
-  if (LastOpenedBlock != block_) return false;
+  if (window_.BlockBar().LastOpenedBlock() != block_) return false;
   std::vector<TvxBitmapButton*> cells;
-  for (const TPreviewCell& cell : window_.Grid()->FButtons)
+  for (const TPreviewCell& cell : window_.Grid()->Cells())
     if (cell.Button->Visible()) cells.push_back(cell.Button);
   if (cells.empty()) return false;
   TvxBitmapButton* cell =

@@ -29,12 +29,12 @@ TImageDBPreview::TImageDBPreview(PreviewGridHost& host, TdxGUIObjectLayer* layer
 
 PreviewGridGeometry TImageDBPreview::Geometry(double boxWidth, std::int32_t cells) const {
   PreviewGridGeometry grid;
-  grid.stepWidth = FCellWidth + 2 * FSpacing;
-  grid.stepHeight = FCellHeight + 2 * FSpacing;
+  grid.stepWidth = FCellGeometry.cellWidth + 2 * FCellGeometry.spacing;
+  grid.stepHeight = FCellGeometry.cellHeight + 2 * FCellGeometry.spacing;
   // A box narrower than one step (or a step of no width) still shows every
   // cell, one under the other.
   if (grid.stepWidth > 0) {
-    const double fit = std::trunc((boxWidth - 2.0 * FMarginLeft) / grid.stepWidth);
+    const double fit = std::trunc((boxWidth - 2.0 * FCellGeometry.marginLeft) / grid.stepWidth);
     grid.columns = static_cast<std::int32_t>(std::clamp(fit, 1.0, kMostColumns));
   }
   grid.rows = (cells + grid.columns - 1) / grid.columns;
@@ -48,11 +48,11 @@ TPreviewCellRange TImageDBPreview::CellsBetween(double top, double bottom, doubl
   const PreviewGridGeometry grid = Geometry(boxWidth, FCount);
   // Without a step every cell sits in the first row.
   if (grid.stepHeight <= 0) return {0, FCount - 1};
-  // Row r takes the heights from FMarginTop + r * stepHeight up to the next
+  // Row r takes the heights from the top margin + r * stepHeight up to the next
   // row. Counted in doubles and bounded by the rows there are, so no scroll
   // position overflows the cell numbers.
   const auto row = [&](double height) {
-    return std::clamp(std::floor((height - FMarginTop) / grid.stepHeight), -1.0,
+    return std::clamp(std::floor((height - FCellGeometry.marginTop) / grid.stepHeight), -1.0,
                       static_cast<double>(grid.rows));
   };
   const double firstRow = std::max(0.0, row(top));
@@ -64,12 +64,13 @@ TPreviewCellRange TImageDBPreview::CellsBetween(double top, double bottom, doubl
 }
 
 void TImageDBPreview::Place(const PreviewGridGeometry& grid, std::size_t count, TvxLayout* layout) {
-  layout->SetBounds(FMarginLeft, FMarginTop, grid.layoutWidth, grid.layoutHeight);
+  layout->SetBounds(FCellGeometry.marginLeft, FCellGeometry.marginTop, grid.layoutWidth,
+                    grid.layoutHeight);
   for (std::size_t i = 0; i < count; ++i) {
     const auto row = static_cast<std::int32_t>(i) / grid.columns;
     const auto column = static_cast<std::int32_t>(i) % grid.columns;
-    FButtons[i].Button->SetPosition(FSpacing + column * grid.stepWidth,
-                                    FSpacing + row * grid.stepHeight);
+    FButtons[i].Button->SetPosition(FCellGeometry.spacing + column * grid.stepWidth,
+                                    FCellGeometry.spacing + row * grid.stepHeight);
   }
 }
 
@@ -77,8 +78,8 @@ TPreviewCell& TImageDBPreview::CellAt(std::size_t index, TvxLayout* layout) {
   if (index < FButtons.size()) return FButtons[index];
   auto* button = new TvxBitmapButton(layout);  // owned by the layout
   QObject::connect(button, &TvxControl::Clicked, button, [this, button] { CellClick(button); });
-  button->SetSize(FCellWidth, FCellHeight);
-  button->SetBitmapSize(FBitmapSize);
+  button->SetSize(FCellGeometry.cellWidth, FCellGeometry.cellHeight);
+  button->SetBitmapSize(FCellGeometry.bitmapSize);
   TPreviewCell& cell = FButtons.emplace_back();
   cell.Button = button;
   return cell;
@@ -195,10 +196,10 @@ void TImageDBPreview::PictureDecoded(int index, const QImage& picture) {
 void TImageDBPreview::CellClick(TvxBitmapButton* cell) {
   const std::string category = Narrow(cell->Text());
   FHost.CategoryChosen(category);
-  if (FKind == 1) {
+  if (FCellGeometry.kind == 1) {
     // Without a movie the grid stays as it is.
     if (!PlayCategoryMovie(category)) return;
-  } else if (FKind == 0) {
+  } else if (FCellGeometry.kind == 0) {
     FHost.ShowCategoryPictures();
   }
   FHost.CategoryShown();

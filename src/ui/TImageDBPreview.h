@@ -28,6 +28,20 @@ struct PreviewGridGeometry {
   std::int32_t layoutHeight = 0;
 };
 
+// What a block sets of its grid: the size of its cells and of the picture in
+// each, the grid's margins and the spacing around each cell, and the block's
+// kind, which decides what a click on a cell opens. The defaults are the
+// grid's before any block set it.
+struct PreviewCellGeometry {
+  std::int32_t cellWidth = 100;
+  std::int32_t cellHeight = 100;
+  std::int32_t marginLeft = 30;
+  std::int32_t marginTop = 30;
+  std::int32_t spacing = 15;
+  std::int32_t bitmapSize = 80;
+  std::int32_t kind = 0;  // 0 picture block, 1 movie block
+};
+
 // Where a cell's picture is: not held (none given yet, released, or its file
 // replaced), being decoded, or shown as decoded from the cell's file (no
 // picture when the file is unreadable).
@@ -92,19 +106,18 @@ class TImageDBPreview {
   // narrower than one step gets one column.
   PreviewGridGeometry Geometry(double boxWidth, std::int32_t cells) const;
 
-  std::int32_t FCellHeight = 100;
-  std::int32_t FCellWidth = 100;
-  std::int32_t FMarginLeft = 30;
-  std::int32_t FMarginTop = 30;
-  std::int32_t FSpacing = 15;
-  std::int32_t FBitmapSize = 80;
-  std::int32_t FKind = 0;  // 0 picture block, 1 movie block
-  // Every cell made so far; position = cell number.
-  std::vector<TPreviewCell> FButtons;
-  TdxGUIObjectLayer* FLayer;
-  TSDatabase FDatabase;
-  TSRecordset FRecordset{&FDatabase};
-  std::string FDbPath;
+  // Takes the block's geometry and kind for the next Build and the clicks
+  // after it. Cells made already keep the cell and picture sizes they were
+  // made with.
+  void SetCellGeometry(const PreviewCellGeometry& geometry) { FCellGeometry = geometry; }
+  const PreviewCellGeometry& CellGeometry() const { return FCellGeometry; }
+  // Every cell made so far, hidden ones of an earlier, larger block too;
+  // position = cell number.
+  const std::vector<TPreviewCell>& Cells() const { return FButtons; }
+  // The catalogue the last Build read; "" before the first.
+  const std::string& CataloguePath() const { return FDbPath; }
+  // The layer the grid shows on.
+  TdxGUIObjectLayer* Layer() const { return FLayer; }
 
  private:
   // The cell at position `index`, made (on the layout) when there is none yet.
@@ -124,6 +137,12 @@ class TImageDBPreview {
   void ReleasePicture(std::int32_t index);
   void PictureDecoded(int index, const QImage& picture);
 
+  PreviewCellGeometry FCellGeometry;
+  std::vector<TPreviewCell> FButtons;
+  TdxGUIObjectLayer* FLayer;
+  TSDatabase FDatabase;
+  TSRecordset FRecordset{&FDatabase};
+  std::string FDbPath;
   PreviewGridHost& FHost;
   // Cells of the open block: the first FCount of FButtons.
   std::int32_t FCount = 0;

@@ -11,14 +11,12 @@
 #include "catalogue/ProgramFileNames.h"
 #include "net/UdpClientThread.h"
 #include "platform/IniFile.h"
-#include "scene/TvxBitmapButton.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "sync/CacheTrimThread.h"
 #include "sync/CacheUse.h"
-#include "sync/GetBtnImgThread.h"
 #include "sync/ScheduleThread.h"
-#include "sync/WorkQueue.h"
+#include "ui/BlockBarPage.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
 #include "ui/TImageDBPreview.h"
@@ -30,11 +28,13 @@
 namespace tessivar {
 
 TFormMain* FormMain = nullptr;
-QPointer<TvxBitmapButton> LastOpenedBlock;
 
 TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
   static_cast<MainFormDesign&>(*this) = BuildMainFormDesign(*this);
+  FBlockBarPage =
+      std::make_unique<BlockBarPage>(BlockBarPageControls{TopToolPanel, Button4, BtnAddLocalPic},
+                                     static_cast<BlockBarPageHost&>(*this), *this, FWorkerLink);
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
   Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
@@ -48,20 +48,18 @@ TFormMain::TFormMain(QWidget* parent)
 }
 
 // Every worker is asked to stop before any is waited for, and all are gone
-// before any member: the scheduler, its fetchers, the button-image workers,
-// the catalogue queue and the message client are joined; the self-freeing
-// downloads find the link cut and end on their own without touching the
-// window. The preview grid goes before the scene that holds its cells.
+// before any member: the block bar's button-image workers and catalogue
+// queue, the scheduler, its fetchers and the message client are joined; the
+// self-freeing downloads find the link cut and end on their own without
+// touching the window. The preview grid goes before the scene that holds its
+// cells.
 TFormMain::~TFormMain() {
   FWorkerLink->Cut();
-  for (const auto& worker : FBtnImgThreads)
-    if (worker) worker->Stop();
-  if (FCatalogueQueue) FCatalogueQueue->Stop();
+  FBlockBarPage->StopWorkers();
   if (FScheduler) FScheduler->Stop();
   if (FUdpClient) FUdpClient->Stop();
   if (FCacheTrim) FCacheTrim->Stop();
-  FBtnImgThreads.clear();
-  FCatalogueQueue.reset();
+  FBlockBarPage.reset();
   FScheduler.reset();
   FUdpClient.reset();
   FCacheTrim.reset();

@@ -6,10 +6,8 @@
 #include <QSize>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +16,7 @@
 #include "net/MessageWindowPort.h"
 #include "sync/MainWindowPort.h"
 #include "sync/WindowLink.h"
+#include "ui/BlockBarPageHost.h"
 #include "ui/DirectoryRetry.h"
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormDesign.h"
@@ -33,16 +32,14 @@ class QTimer;
 
 namespace tessivar {
 
+class BlockBarPage;
 class IdleHook;
-struct BlockBarLayout;
-struct BlockSection;
 class TdxGUILayout;
 class TdxGUIObjectLayer;
 class TdxScene;
 class TvxAniIndicator;
 class TvxBitmapButton;
 class TvxButton;
-class TvxButtonStrip;
 class TvxFlashPlayer;
 class TvxFramedScrollBox;
 class TvxHorzImageListBox;
@@ -61,11 +58,9 @@ struct ViewerDecode;
 
 // Workers and views the window refers to but does not own.
 class CacheTrimThread;
-class GetBtnImgThread;
 class ScheduleThread;
 class TImageDBPreview;
 class UdpClientThread;
-class WorkQueue;
 
 // How the window starts its workers and reaches the message client. Each is
 // optional: one that is not set is not started (or not called).
@@ -90,28 +85,14 @@ struct MainFormWorkers {
       AssignScheduleTask;
 };
 
-// One block of the bar: the geometry of its preview grid, its kind and its
-// catalogue, taken from its section of the directory file. Kept for the
-// block's button for as long as the window lives.
-struct _tagBlockData {
-  std::int32_t cellWidth = 100;
-  std::int32_t cellHeight = 120;
-  std::int32_t margin = 30;
-  std::int32_t spacing = 20;
-  std::int32_t bitmapSize = 100;
-  std::int32_t kind = 0;  // 0 picture block, 1 movie block
-  std::int32_t index = 0;
-  std::string dbFile;  // catalogue file name in the application folder
-  bool ready = false;  // the catalogue file is in place
-};
-
 // The program's one main window: borderless, drawn entirely by its scene.
 class TFormMain : public QWidget,
                   public MainWindowPort,
                   public MessageWindowPort,
                   public UpdateWindowPort,
                   public PreviewGridHost,
-                  private MainFormDesign {
+                  private MainFormDesign,
+                  private BlockBarPageHost {
   Q_OBJECT
   // Tests look at the controls and the state through it.
   friend class TFormMainProbe;
@@ -138,18 +119,10 @@ class TFormMain : public QWidget,
   void TextLogoClick();
   void Button4Click();
 
-  // The block bar (the steps the workers call are synchronised).
+  // The block bar's steps the workers call (synchronised), handed to the bar.
   void BuildBlockBar(const std::string& directoryFile) override;
   void LoadBlockImage(int blockIndex, const std::string& imagePath) override;
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override;
-  void OpenBlock(TvxBitmapButton* sender);
-  void OnBlockReady(int blockIndex);
-  // Marks the button of the block just opened, and no other.
-  void MarkOpenBlock(TvxBitmapButton* sender);
-  // The record of a block button; nullptr for any other control.
-  _tagBlockData* BlockData(const TvxBitmapButton* button);
-  // Catalogue downloads started by the bar that have not ended yet.
-  int RunningCatalogueDownloads() const { return *FCatalogueDownloads; }
   // The message client started by the start-up; nullptr before it (or when
   // none was started).
   UdpClientThread* MessageClient() const { return FUdpClient.get(); }
@@ -222,9 +195,7 @@ class TFormMain : public QWidget,
   void ArrangeViewer();
 
  private:
-
   // The window's own state, shared with the workers' synchronised steps.
-  TvxBitmapButton* FPendingBlock = nullptr;
   std::string FDirectoryFile;
   bool FQuitForUpdate = false;
   std::int32_t FCurrentBlock = -1;
@@ -264,29 +235,9 @@ class TFormMain : public QWidget,
   std::string FSelectedT3;
   std::vector<std::string> FStatusTexts;
   bool FStartMaximised = false;
-  std::vector<TvxBitmapButton*> FBlockButtons;
-  // Holds the block buttons and scrolls them when they do not fit; made with
-  // the first button.
-  TvxButtonStrip* FBlockStrip = nullptr;
-  // Room kept between the bar and the controls beside it.
-  static constexpr double kBlockStripGap = 4;
-  // Deletes a button-image worker, which stops it and waits for it, so none
-  // outlives the window. Defined where the worker's class is complete.
-  struct StopBtnImgThread {
-    void operator()(GetBtnImgThread* thread) const;
-  };
-  // The workers of all blocks. Going away, it stops them all before waiting
-  // for any, so no worker's step reaches the window while it is destroyed.
-  struct BtnImgThreadList : std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> {
-    ~BtnImgThreadList();
-  };
-  // Position = block index; empty until the block's catalogue has arrived.
-  BtnImgThreadList FBtnImgThreads;
   TvxFlashPlayer* FFlashPlayer = nullptr;
   // Made by InitView; kept until the window goes.
   std::unique_ptr<TImageDBPreview> FPreview;
-  // The records of the block buttons, position = block index.
-  std::vector<_tagBlockData> FBlockData;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -303,10 +254,6 @@ class TFormMain : public QWidget,
   void RunStartup();
   void QuitPath();
   void PumpHeartbeat();
-  void MakeBlockStrip();
-  void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
-  // The block's button-image worker, unless it has one already.
-  void StartBtnImgThread(int blockIndex, const std::string& catalogFile);
   // The flip of the image layer, in two halves around a change of view.
   void FlipFirstHalf();
   void FlipSecondHalf();
@@ -353,21 +300,19 @@ class TFormMain : public QWidget,
   StatusRotation FStatusRotation;
   PassingStatus FPassingStatus;
   IdleHook* FIdle;  // owned by this window (Qt child)
-  // Blocks that share a catalogue file, by file name: one download makes them
-  // all ready.
-  std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
-  // Shared with the downloads, which may end after the window is gone.
-  std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
-  // Stops the catalogue downloads' queue and waits for its workers, whose
-  // downloads end at once once the link is cut. Defined where the queue's
-  // class is complete.
-  struct StopCatalogueQueue {
-    void operator()(WorkQueue* queue) const;
-  };
-  // Runs the catalogue downloads a few at a time; made with the first one.
-  std::unique_ptr<WorkQueue, StopCatalogueQueue> FCatalogueQueue;
   // Shared with the self-freeing workers, which may end after the window is gone.
   std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(*this);
+
+  // ---- The block bar (BlockBarPage); its host's requests (BlockBarSteps.cpp).
+  // Made with the design; gone, with its workers joined, before the window's
+  // other members.
+  std::unique_ptr<BlockBarPage> FBlockBarPage;
+  void ReturnToOpenGrid() override;
+  void BlockChosen(std::int32_t blockIndex) override;
+  void TurnBlockSpinner(bool on) override;
+  void OpenBlockGrid(const _tagBlockData& block, const QString& caption) override;
+  void ArrangeWindow() override;
+  // ---- End of the block bar.
 
   // ---- The directory file while the content server cannot be reached
   // ---- (DirectorySteps.cpp).
@@ -452,9 +397,5 @@ class TFormMain : public QWidget,
 
 // The one main window of the program, set by the process entry.
 extern TFormMain* FormMain;
-
-// The block button whose block was opened last; empty before the first one
-// (and once that button is gone).
-extern QPointer<TvxBitmapButton> LastOpenedBlock;
 
 }  // namespace tessivar

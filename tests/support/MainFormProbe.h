@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/BlockBarPage.h"
 #include "ui/UnitMain.h"
 
 class QGraphicsItem;
@@ -68,20 +69,9 @@ class TFormMainProbe {
   TvxText* TextPosition() const { return window_.TextPosition; }
 
   // ---- The block bar and the open block.
-  const std::vector<TvxBitmapButton*>& BlockButtons() const { return window_.FBlockButtons; }
-  const std::vector<_tagBlockData>& BlockRecords() const { return window_.FBlockData; }
-  // The strip the block buttons stand in; nullptr until the bar has a button.
-  TvxButtonStrip* BlockStrip() const { return window_.FBlockStrip; }
-  // True once the bar has blocks and every one of them is ready.
-  bool AllBlocksReady() const;
-  // The button-image workers, position = block index (empty until the
-  // block's catalogue has arrived).
-  const auto& ButtonImageWorkers() const { return window_.FBtnImgThreads; }
-  // The block waiting for its catalogue to open; nullptr when none waits.
-  TvxBitmapButton* PendingBlock() const { return window_.FPendingBlock; }
+  BlockBarPage& BlockBar() const { return *window_.FBlockBarPage; }
   // The index of the block whose grid was built last; -1 before the first.
   int CurrentBlock() const { return window_.FCurrentBlock; }
-  void SetCurrentBlock(int index) const { window_.FCurrentBlock = index; }
   // The open block's grid; made with the view.
   TImageDBPreview* Grid() const { return window_.FPreview.get(); }
 

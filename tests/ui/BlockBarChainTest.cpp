@@ -24,8 +24,8 @@ TEST_F(BlockBarChainTest, APublishedSiteBuildsTheBarAndALateCatalogueOpensItsBlo
   server->Stall("blocks/b2.db");
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] {
-    return DirectoryDownloadEnded() && Probe(window).BlockRecords().size() == 2 &&
-           Probe(window).BlockRecords()[0].ready;
+    return DirectoryDownloadEnded() && Probe(window).BlockBar().BlockRecords().size() == 2 &&
+           Probe(window).BlockBar().BlockRecords()[0].ready;
   }));
 
   ExpectTwoButtons(window);
@@ -33,18 +33,20 @@ TEST_F(BlockBarChainTest, APublishedSiteBuildsTheBarAndALateCatalogueOpensItsBlo
   EXPECT_EQ(ReadFileBytes(folder / "b1.db"), UnpackedFromSite("blocks/b1.db"));
   for (const char* picture : {"b1.jpg", "b2.jpg"})
     EXPECT_EQ(ReadFileBytes(cache / picture), ReadFileBytes(server->Root() / "blocks" / picture));
-  EXPECT_FALSE(Probe(window).BlockRecords()[1].ready);
+  EXPECT_FALSE(Probe(window).BlockBar().BlockRecords()[1].ready);
   EXPECT_FALSE(fs::exists(folder / "b2.db"));
 
   ClickBlock(window, 1);
-  EXPECT_EQ(Probe(window).PendingBlock(), Probe(window).BlockButtons()[1]);
+  EXPECT_EQ(Probe(window).BlockBar().PendingBlock(), Probe(window).BlockBar().BlockButtons()[1]);
   EXPECT_TRUE(Probe(window).SpinnerRuns());
-  EXPECT_TRUE(LastOpenedBlock.isNull());
+  EXPECT_EQ(Probe(window).BlockBar().LastOpenedBlock(), nullptr);
 
   server->ClearFault("blocks/b2.db");
-  ASSERT_TRUE(RunLoopUntil([&] { return LastOpenedBlock == Probe(window).BlockButtons()[1]; }));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return Probe(window).BlockBar().LastOpenedBlock() == Probe(window).BlockBar().BlockButtons()[1];
+  }));
   EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
-  EXPECT_EQ(Probe(window).PendingBlock(), nullptr);
+  EXPECT_EQ(Probe(window).BlockBar().PendingBlock(), nullptr);
   EXPECT_EQ(Probe(window).CatalogueFile(), folder / "b2.db");
   EXPECT_EQ(Probe(window).SelectedBlock(), "Scenery");
   EXPECT_EQ(Probe(window).TextGuid()->Text(), "Scenery");
@@ -58,7 +60,7 @@ TEST_F(BlockBarChainTest, AFirstStartWithTheServerDownHasNoBarAndTheWindowStillW
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] { return DirectoryDownloadEnded(); }));
 
-  EXPECT_TRUE(Probe(window).BlockButtons().empty());
+  EXPECT_TRUE(Probe(window).BlockBar().BlockButtons().empty());
   EXPECT_FALSE(fs::exists(folder / "df.rar"));
   EXPECT_TRUE(UpdateStarts().empty());
   EXPECT_TRUE(RunIdles(3));
@@ -96,7 +98,7 @@ TEST_F(BlockBarChainTest, ALaterStartWithTheServerDownUsesWhatTheEarlierStartLef
 
   // The old catalogue is what the block opens.
   ClickBlock(again, 0);
-  EXPECT_EQ(LastOpenedBlock, Probe(again).BlockButtons()[0]);
+  EXPECT_EQ(Probe(again).BlockBar().LastOpenedBlock(), Probe(again).BlockBar().BlockButtons()[0]);
   EXPECT_EQ(Probe(again).CatalogueFile(), folder / "b1.db");
 }
 
@@ -125,7 +127,7 @@ TEST_F(BlockBarChainTest, DamagedCataloguesOnALaterStartLeaveTheEarlierOnesInUse
   EXPECT_EQ(ReadFileBytes(folder / "b1.db"), catalogues[0]);
   EXPECT_EQ(ReadFileBytes(folder / "b2.db"), catalogues[1]);
   ClickBlock(again, 1);
-  EXPECT_EQ(LastOpenedBlock, Probe(again).BlockButtons()[1]);
+  EXPECT_EQ(Probe(again).BlockBar().LastOpenedBlock(), Probe(again).BlockBar().BlockButtons()[1]);
 }
 
 TEST_F(BlockBarChainTest, NoBlockCountGivesNoButtonsButTheUpdateStillStarts) {
@@ -151,9 +153,9 @@ TEST_F(BlockBarChainTest, NoBlockCountGivesNoButtonsButTheUpdateStillStarts) {
 
     TFormMain& window = StartWindow();
     ASSERT_TRUE(RunLoopUntil([&] { return DirectoryDownloadEnded(); }));
-    EXPECT_TRUE(Probe(window).BlockButtons().empty());
-    EXPECT_TRUE(Probe(window).BlockRecords().empty());
-    EXPECT_EQ(window.RunningCatalogueDownloads(), 0);
+    EXPECT_TRUE(Probe(window).BlockBar().BlockButtons().empty());
+    EXPECT_TRUE(Probe(window).BlockBar().BlockRecords().empty());
+    EXPECT_EQ(Probe(window).BlockBar().RunningCatalogueDownloads(), 0);
     EXPECT_EQ(ReadFileBytes(folder / "df.rar"), c.directory);
     EXPECT_EQ(UpdateStarts(), std::vector<std::string>{folder / "df.rar"});
     CloseWindows();

@@ -29,14 +29,17 @@ class CatalogueChainTest : public SiteChainTest {
     TFormMain& window = StartWindow();
     if (!RunLoopUntil([&] { return Started(window); })) return nullptr;
     ClickBlock(window, 0);
-    if (!RunLoopUntil([&] { return LastOpenedBlock == Probe(window).BlockButtons()[0]; }))
+    if (!RunLoopUntil([&] {
+          return Probe(window).BlockBar().LastOpenedBlock() ==
+                 Probe(window).BlockBar().BlockButtons()[0];
+        }))
       return nullptr;
     return &window;
   }
 
   // Every block ready and the directory download over, for any window.
   bool Started(TFormMain& window) const {
-    return *runningDirectoryDownloads == 0 && Probe(window).AllBlocksReady();
+    return *runningDirectoryDownloads == 0 && Probe(window).BlockBar().AllBlocksReady();
   }
 
   // The catalogues asked of the server so far.
@@ -49,7 +52,7 @@ class CatalogueChainTest : public SiteChainTest {
 
   static int ShownCells(TFormMain& window) {
     int shown = 0;
-    for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+    for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
       if (cell.Button->Visible()) ++shown;
     return shown;
   }
@@ -114,7 +117,7 @@ TEST_F(CatalogueChainTest, ManyBlocksFetchAFewCataloguesAtATime) {
   for (int block = 0; block < kBlocks; ++block) server->ClearFault(catalogue(block));
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] { return Started(window); }));
-  EXPECT_EQ(Probe(window).BlockRecords().size(), std::size_t{kBlocks});
+  EXPECT_EQ(Probe(window).BlockBar().BlockRecords().size(), std::size_t{kBlocks});
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class ContentCodePageChainTest : public uitest::SiteChainTest {
 
   static std::set<QString> ShownCellCaptions(const TImageDBPreview& grid) {
     std::set<QString> captions;
-    for (const TPreviewCell& cell : grid.FButtons)
+    for (const TPreviewCell& cell : grid.Cells())
       if (cell.Button->Visible()) captions.insert(cell.Button->Text());
     return captions;
   }
@@ -54,15 +54,15 @@ TEST_F(ContentCodePageChainTest, TheDemoSitesChineseNamesReadRightInTheBarAndThe
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] { return StartEnded(window); }));
 
-  ASSERT_EQ(Probe(window).BlockButtons().size(), 3u);
-  EXPECT_EQ(Probe(window).BlockButtons()[0]->Text(), "1晨");
-  EXPECT_EQ(Probe(window).BlockButtons()[1]->Text(), "2暮");
-  EXPECT_EQ(Probe(window).BlockButtons()[2]->Text(), "3夜");
+  ASSERT_EQ(Probe(window).BlockBar().BlockButtons().size(), 3u);
+  EXPECT_EQ(Probe(window).BlockBar().BlockButtons()[0]->Text(), "1晨");
+  EXPECT_EQ(Probe(window).BlockBar().BlockButtons()[1]->Text(), "2暮");
+  EXPECT_EQ(Probe(window).BlockBar().BlockButtons()[2]->Text(), "3夜");
 
   // Opened, the block's name is the guide; its categories' names come from the
   // catalogue through the code page and back.
   ClickBlock(window, 1);
-  ASSERT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[1]);
+  ASSERT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[1]);
   EXPECT_EQ(Probe(window).TextGuid()->Text(), "2暮");
   EXPECT_EQ(ShownCellCaptions(*Probe(window).Grid()), (std::set<QString>{"山", "海", "沙"}));
 }

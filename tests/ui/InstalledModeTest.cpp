@@ -98,7 +98,7 @@ TEST_P(InstalledModeTest, EveryUserFileLandsInTheXdgFoldersAndNoProgramFileIsFet
     return StartEnded(window) && runningUpdates == 0 && Probe(window).ImageViewer1()->Visible();
   }));
   // A block opened: its preview images go to the cache.
-  window.OpenBlock(Probe(window).BlockButtons()[0]);
+  Probe(window).BlockBar().OpenBlock(Probe(window).BlockBar().BlockButtons()[0]);
   ASSERT_TRUE(RunLoopUntil([&] { return !FolderEntries(CacheFolder).empty(); }));
   CloseWindows();
 

@@ -105,11 +105,11 @@ TEST_P(NginxBrowseTest, TheWindowBrowsesTheBarACategoryGridAndACategorysPictures
   ClickBlock(window, 0);
   const TImageDBPreview& grid = *Probe(window).Grid();
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
-  ASSERT_EQ(grid.FButtons.size(), 2u);
+  ASSERT_EQ(grid.Cells().size(), 2u);
   const QColor previews[] = {Qt::red, Qt::yellow};
   for (std::size_t cell = 0; cell < 2; ++cell) {
     SCOPED_TRACE(cell);
-    const QImage picture = grid.FButtons[cell].Button->Bitmap();
+    const QImage picture = grid.Cells()[cell].Button->Bitmap();
     EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), previews[cell]));
   }
 
@@ -278,7 +278,7 @@ TEST_P(NginxBadCertificateTest, ALaterStartFailsItsDownloadsAndKeepsTheEarlierCo
   EXPECT_EQ(ReadFileBytes(folder / "b1.db"), catalogues[0]);
   EXPECT_EQ(ReadFileBytes(folder / "b2.db"), catalogues[1]);
   ClickBlock(again, 0);
-  EXPECT_EQ(LastOpenedBlock, Probe(again).BlockButtons()[0]);
+  EXPECT_EQ(Probe(again).BlockBar().LastOpenedBlock(), Probe(again).BlockBar().BlockButtons()[0]);
   EXPECT_EQ(Probe(again).CatalogueFile(), folder / "b1.db");
 }
 

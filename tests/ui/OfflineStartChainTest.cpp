@@ -45,12 +45,13 @@ TEST_F(OfflineStartChainTest, AFirstStartTriesAgainUntilTheServerStartsThenGoesO
            Probe(window).DirectoryRetryPending();
   }));
   EXPECT_EQ(status.Text(), kRetryingContentServer.toString());
-  EXPECT_TRUE(Probe(window).BlockButtons().empty());
+  EXPECT_TRUE(Probe(window).BlockBar().BlockButtons().empty());
   EXPECT_TRUE(UpdateStarts().empty());
 
   server = std::make_unique<ContentServer>(site, port);
-  ASSERT_TRUE(RunLoopUntil([&] { return Probe(window).AllBlocksReady() && WorkersEnded(); },
-                           kGenerousBoundMs));
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return Probe(window).BlockBar().AllBlocksReady() && WorkersEnded(); },
+                   kGenerousBoundMs));
 
   // The run goes on as a start with the server up: the bar with its pictures,
   // the update check, and nothing more is tried.
@@ -61,7 +62,7 @@ TEST_F(OfflineStartChainTest, AFirstStartTriesAgainUntilTheServerStartsThenGoesO
   const std::vector<std::string> asked = server->RequestedPaths();
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "/ddf.txt"), 1);
   ClickBlock(window, 0);
-  EXPECT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
+  EXPECT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[0]);
 }
 
 TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContentIsOffline) {
@@ -74,7 +75,8 @@ TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContent
   server.reset();
 
   TFormMain& window = StartWindow();
-  ASSERT_TRUE(RunLoopUntil([&] { return Probe(window).AllBlocksReady() && WorkersEnded(); }));
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return Probe(window).BlockBar().AllBlocksReady() && WorkersEnded(); }));
   ExpectTwoButtons(window);
   const TvxText& status = *Probe(window).StatusText();
   EXPECT_EQ(status.Text(), kShowingEarlierContent.toString());

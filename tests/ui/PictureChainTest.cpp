@@ -116,7 +116,7 @@ TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAg
   // The open grid's previews, each still in the cache; -1 when one is gone.
   const auto previewsKept = [&] {
     int kept = 0;
-    for (const TPreviewCell& cell : Probe(window).Grid()->FButtons) {
+    for (const TPreviewCell& cell : Probe(window).Grid()->Cells()) {
       if (!cell.Button->Visible() || cell.File.empty()) continue;
       if (!fs::exists(cell.File)) return -1;
       ++kept;

@@ -39,11 +39,11 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
 
   // Highest ID first: Birds (its preview made from owl), then Fish (from carp).
-  ASSERT_EQ(grid.FButtons.size(), 2u);
+  ASSERT_EQ(grid.Cells().size(), 2u);
   const QColor expected[] = {Qt::red, Qt::yellow};
   for (std::size_t cell = 0; cell < 2; ++cell) {
     SCOPED_TRACE(cell);
-    const QImage picture = grid.FButtons[cell].Button->Bitmap();
+    const QImage picture = grid.Cells()[cell].Button->Bitmap();
     EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), expected[cell]));
   }
   // Each preview fetched once (both blocks' workers make their first pass at
@@ -54,7 +54,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   const std::set<std::string> fetched = RequestedPaths("/previews/");
   EXPECT_EQ(server->Requests().size(), RequestedPaths().size());
   std::set<std::string> possibleNames;
-  for (const TPreviewCell& cell : grid.FButtons)
+  for (const TPreviewCell& cell : grid.Cells())
     for (const std::string& path : fetched)
       possibleNames.insert(PreviewImageFileName(0, cell.Tag, path));
   std::set<std::string> blockZeroNames;
@@ -71,7 +71,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
   const std::size_t requests = server->Requests().size();
   ClickBlock(window, 0);
-  ASSERT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
+  ASSERT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[0]);
   ASSERT_TRUE(RunLoopUntil([&] { return EveryShownCellHasAPicture(grid); }));
   EXPECT_EQ(server->Requests().size(), requests);
 }
@@ -91,15 +91,15 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
 
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] {
-    return StartEnded(window) && Probe(window).ButtonImageWorkers().at(0) &&
-           Probe(window).ButtonImageWorkers()[0]->Finished();
+    return StartEnded(window) && Probe(window).BlockBar().ButtonImageWorkers().at(0) &&
+           Probe(window).BlockBar().ButtonImageWorkers()[0]->Finished();
   }));
   ClickBlock(window, 0);
 
-  EXPECT_EQ(LastOpenedBlock, Probe(window).BlockButtons()[0]);
+  EXPECT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[0]);
   EXPECT_TRUE(Probe(window).PreviewScrollBox()->Visible());
   EXPECT_EQ(Probe(window).CatalogueFile(), folder / "a.db");
-  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+  for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
     EXPECT_FALSE(cell.Button->Visible());
   EXPECT_EQ(RequestedPaths("/previews/"), std::set<std::string>{});
 }

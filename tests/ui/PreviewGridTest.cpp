@@ -26,6 +26,7 @@
 #include "scene/TvxText.h"
 #include "scene/TvxThumbnailLoader.h"
 #include "support/CatalogueFixture.h"
+#include "ui/BlockBarPage.h"
 #include "ui/TImageDBPreview.h"
 
 namespace tessivar {
@@ -56,18 +57,29 @@ void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
 // Decodes run on idle processor time only: a busy machine may hold them long.
 constexpr int kDecodeBoundMs = 60000;
 
+// A preview image address where nothing listens: an open block's
+// button-image worker gets no picture from it.
+std::string Unreachable(int id) {
+  return "http://127.0.0.1:1/" + std::to_string(id);
+}
+
 // `count` cells, IDs 1..count, each with a preview image address.
 std::vector<Row> Cells(int count) {
   std::vector<Row> rows;
-  for (int id = 1; id <= count; ++id) {
-    rows.push_back({id, "Scenery", "c" + std::to_string(id), "http://h/" + std::to_string(id)});
-  }
+  for (int id = 1; id <= count; ++id)
+    rows.push_back({id, "Scenery", "c" + std::to_string(id), Unreachable(id)});
   return rows;
+}
+
+// The geometry's figures, the cell's height first.
+auto HeightFirst(const PreviewCellGeometry& g) {
+  return std::make_tuple(g.cellHeight, g.cellWidth, g.marginLeft, g.marginTop, g.spacing,
+                         g.bitmapSize, g.kind);
 }
 
 std::vector<bool> Visibility(const TImageDBPreview& grid) {
   std::vector<bool> shown;
-  for (const TPreviewCell& cell : grid.FButtons) shown.push_back(cell.Button->Visible());
+  for (const TPreviewCell& cell : grid.Cells()) shown.push_back(cell.Button->Visible());
   return shown;
 }
 
@@ -94,6 +106,8 @@ bool InView(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
 class PreviewGridTest : public uitest::MainFormTest {
  protected:
   PreviewGridTest() {
+    // An open block's button-image worker keeps what it fetches here.
+    CacheFolder = cache.Slashed();
     WriteSettings("[DDF]\nurl=\n");
     window = MakeWindow();
     // Shown, so that resizing runs the window's resize handling at once.
@@ -116,16 +130,21 @@ class PreviewGridTest : public uitest::MainFormTest {
     Grid().Build(catalogue, Probe(*window).LayoutPreview(), Probe(*window).PreviewScrollBox());
   }
 
-  // One block on the bar, its catalogue in place, opened as a click opens it.
-  void OpenBlock(const std::string& blockKeys, const std::vector<Row>& rows) {
+  // A bar of `blocks` blocks reading one catalogue, the last of them with
+  // `blockKeys`: the last block's catalogue arrives and the block is opened
+  // as a click opens it.
+  void OpenBlock(const std::string& blockKeys, const std::vector<Row>& rows, int blocks = 1) {
     Catalogue("cat.db", rows);
-    WriteFileBytes(folder / "df.rar",
-                   "[BLOCK]\nnum=1\ntop=5\n[bk1]\ntxt=Scenery\ndb=cat.db\n" + blockKeys);
+    std::string directory = "[BLOCK]\nnum=" + std::to_string(blocks) + "\ntop=5\n";
+    for (int n = 1; n <= blocks; ++n)
+      directory += "[bk" + std::to_string(n) + "]\ntxt=Scenery\ndb=cat.db\n";
+    WriteFileBytes(folder / "df.rar", directory + blockKeys);
     window->BuildBlockBar(folder / "df.rar");
-    ASSERT_EQ(Probe(*window).BlockButtons().size(), 1u);
-    TvxBitmapButton* block = Probe(*window).BlockButtons()[0];
-    window->BlockData(block)->ready = true;
-    window->OpenBlock(block);
+    BlockBarPage& bar = Probe(*window).BlockBar();
+    ASSERT_EQ(bar.BlockButtons().size(), static_cast<std::size_t>(blocks));
+    // The catalogue download's step once the file is in place.
+    window->CatalogueArrived(blocks - 1, folder / "cat.db");
+    bar.OpenBlock(bar.BlockButtons().back());
   }
 
   std::string Picture(const std::string& name, QSize size,
@@ -139,14 +158,14 @@ class PreviewGridTest : public uitest::MainFormTest {
 
   // Waits until cell `index` shows what was decoded from its file.
   bool Shown(std::size_t index) const {
-    return RunLoopUntil([&] { return Grid().FButtons.at(index).Picture == TPreviewPicture::Shown; },
+    return RunLoopUntil([&] { return Grid().Cells().at(index).Picture == TPreviewPicture::Shown; },
                         kDecodeBoundMs);
   }
 
   // Every cell of the first `cells` that shows in the box has a picture.
   bool EveryCellInViewShown(std::size_t cells) const {
     for (std::size_t i = 0; i < cells; ++i) {
-      const TPreviewCell& cell = Grid().FButtons[i];
+      const TPreviewCell& cell = Grid().Cells()[i];
       if (InView(cell, *Probe(*window).PreviewScrollBox()) && cell.Button->Bitmap().isNull())
         return false;
     }
@@ -160,16 +179,15 @@ class PreviewGridTest : public uitest::MainFormTest {
     for (int id = 1; id <= cells; ++id) Grid().SetImage(id, picture);
   }
 
+  testsupport::TempFolder cache;
   std::unique_ptr<TFormMain> window;
 };
 
 TEST_F(PreviewGridTest, StartsWithTheConstructionGeometryAndNoCells) {
   const TImageDBPreview& grid = Grid();
-  EXPECT_EQ(std::tie(grid.FCellHeight, grid.FCellWidth, grid.FMarginLeft, grid.FMarginTop,
-                     grid.FSpacing, grid.FBitmapSize, grid.FKind),
-            std::make_tuple(100, 100, 30, 30, 15, 80, 0));
-  EXPECT_TRUE(grid.FButtons.empty());
-  EXPECT_EQ(grid.FLayer, Probe(*window).GUIObjectLayerImage());
+  EXPECT_EQ(HeightFirst(grid.CellGeometry()), std::make_tuple(100, 100, 30, 30, 15, 80, 0));
+  EXPECT_TRUE(grid.Cells().empty());
+  EXPECT_EQ(grid.Layer(), Probe(*window).GUIObjectLayerImage());
   // 860 / 130 = 6.6 in a box 920 wide.
   const PreviewGridGeometry geometry = grid.Geometry(920, 13);
   EXPECT_EQ(geometry.stepWidth, 130);
@@ -217,25 +235,26 @@ TEST_F(PreviewGridTest, PlacesCellsRowByRowForTheBoxWidth) {
     box.SetSize(c.boxWidth, 400);
     auto* layout = new TvxLayout(box.Content());  // owned by the box
     TImageDBPreview grid(*window, Probe(*window).GUIObjectLayerImage());
-    grid.FMarginLeft = grid.FMarginTop = c.margin;
-    grid.FCellWidth = c.cellWidth;
-    grid.FCellHeight = c.cellHeight;
-    grid.FSpacing = c.spacing;
+    grid.SetCellGeometry({.cellWidth = c.cellWidth,
+                          .cellHeight = c.cellHeight,
+                          .marginLeft = c.margin,
+                          .marginTop = c.margin,
+                          .spacing = c.spacing});
 
     grid.Build(Catalogue(std::string(c.name) + ".db", Cells(c.cells)), layout, &box);
 
     const PreviewGridGeometry geometry = grid.Geometry(c.boxWidth, c.cells);
     EXPECT_EQ(geometry.columns, c.columns);
     EXPECT_EQ(geometry.rows, c.rows);
-    ASSERT_EQ(grid.FButtons.size(), static_cast<std::size_t>(c.cells));
+    ASSERT_EQ(grid.Cells().size(), static_cast<std::size_t>(c.cells));
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()), c.layout);
-    EXPECT_EQ(PositionOf(grid.FButtons[c.probe]), c.probeAt);
-    EXPECT_EQ(PositionOf(grid.FButtons[0]), QPointF(c.spacing, c.spacing));
+    EXPECT_EQ(PositionOf(grid.Cells()[c.probe]), c.probeAt);
+    EXPECT_EQ(PositionOf(grid.Cells()[0]), QPointF(c.spacing, c.spacing));
 
     // Arranging again for the same box changes nothing.
     grid.Arrange(layout, &box);
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()), c.layout);
-    EXPECT_EQ(PositionOf(grid.FButtons[c.probe]), c.probeAt);
+    EXPECT_EQ(PositionOf(grid.Cells()[c.probe]), c.probeAt);
   }
 }
 
@@ -247,11 +266,11 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
                                  {4, "Scenery", "Rivers", "http://h/4"}}));
 
   const TImageDBPreview& grid = Grid();
-  ASSERT_EQ(grid.FButtons.size(), 3u);
+  ASSERT_EQ(grid.Cells().size(), 3u);
   const std::tuple<int, QString> expected[] = {{9, "Hills"}, {4, "Rivers"}, {3, "Lakes"}};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const TPreviewCell& cell = grid.FButtons[i];
+    const TPreviewCell& cell = grid.Cells()[i];
     EXPECT_EQ(std::make_tuple(cell.Tag, cell.Button->Text()), expected[i]);
     EXPECT_TRUE(cell.Button->Visible());
     EXPECT_EQ(cell.Button->parentItem(), Probe(*window).LayoutPreview());
@@ -261,33 +280,31 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
     EXPECT_TRUE(cell.Button->Bitmap().isNull());
     EXPECT_LE(cell.Button->BitmapRect().bottom(), cell.Button->CaptionRect().top());
   }
-  EXPECT_EQ(grid.FDbPath, folder / "cat.db");
+  EXPECT_EQ(grid.CataloguePath(), folder / "cat.db");
 }
 
 TEST_F(PreviewGridTest, ASmallerBlockReusesCellsAndHiddenOnesStillCountInArrange) {
   TImageDBPreview& grid = Grid();
-  grid.FCellWidth = 100;
-  grid.FCellHeight = 120;
-  grid.FSpacing = 20;
+  grid.SetCellGeometry({.cellWidth = 100, .cellHeight = 120, .spacing = 20});
   BuildGrid(Catalogue("big.db", Cells(20)));
-  ASSERT_EQ(grid.FButtons.size(), 20u);
+  ASSERT_EQ(grid.Cells().size(), 20u);
   std::vector<TvxBitmapButton*> first;
-  for (const TPreviewCell& cell : grid.FButtons) first.push_back(cell.Button);
-  grid.FButtons[0].Button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
+  for (const TPreviewCell& cell : grid.Cells()) first.push_back(cell.Button);
+  grid.Cells()[0].Button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
   // A reused cell keeps the size it was made with.
-  grid.FCellWidth = 60;
+  grid.SetCellGeometry({.cellWidth = 60, .cellHeight = 120, .spacing = 20});
 
   BuildGrid(Catalogue("small.db", Cells(5)));
 
-  ASSERT_EQ(grid.FButtons.size(), 20u);
-  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.FButtons[i].Button, first[i]);
+  ASSERT_EQ(grid.Cells().size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.Cells()[i].Button, first[i]);
   std::vector<bool> expected(20, false);
   std::fill_n(expected.begin(), 5, true);
   EXPECT_EQ(Visibility(grid), expected);
-  EXPECT_EQ(grid.FButtons[0].Tag, 5);
-  EXPECT_EQ(grid.FButtons[0].Button->Text(), "c5");
-  EXPECT_EQ(grid.FButtons[0].Button->Width(), 100);
-  EXPECT_TRUE(grid.FButtons[0].Button->Bitmap().isNull());
+  EXPECT_EQ(grid.Cells()[0].Tag, 5);
+  EXPECT_EQ(grid.Cells()[0].Button->Text(), "c5");
+  EXPECT_EQ(grid.Cells()[0].Button->Width(), 100);
+  EXPECT_TRUE(grid.Cells()[0].Button->Bitmap().isNull());
 
   const double boxWidth = Probe(*window).PreviewScrollBox()->Width();
   const PreviewGridGeometry forFive = grid.Geometry(boxWidth, 5);
@@ -316,12 +333,10 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
   OpenBlock("w=100\nh=120\nleft=30\nspace=20\nsize=90\n", Cells(13));
 
   const TImageDBPreview& grid = Grid();
-  EXPECT_EQ(std::tie(grid.FCellHeight, grid.FCellWidth, grid.FMarginLeft, grid.FMarginTop,
-                     grid.FSpacing, grid.FBitmapSize, grid.FKind),
-            std::make_tuple(120, 100, 30, 30, 20, 90, 0));
-  EXPECT_EQ(grid.FDbPath, folder / "cat.db");
+  EXPECT_EQ(HeightFirst(grid.CellGeometry()), std::make_tuple(120, 100, 30, 30, 20, 90, 0));
+  EXPECT_EQ(grid.CataloguePath(), folder / "cat.db");
   ASSERT_EQ(Visibility(grid), std::vector<bool>(13, true));
-  EXPECT_EQ(grid.FButtons[0].Button->BitmapSize(), 90);
+  EXPECT_EQ(grid.Cells()[0].Button->BitmapSize(), 90);
 
   // Laid out for whatever width the box has after each resize.
   for (const int windowWidth : {1200, 700, 1000}) {
@@ -332,7 +347,7 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
     const TvxLayout* layout = Probe(*window).LayoutPreview();
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()),
               QRectF(30, 30, 140 * columns, 160 * ((13 + columns - 1) / columns)));
-    EXPECT_EQ(PositionOf(grid.FButtons[12]),
+    EXPECT_EQ(PositionOf(grid.Cells()[12]),
               QPointF(20 + (12 % columns) * 140, 20 + (12 / columns) * 160));
   }
 }
@@ -343,27 +358,27 @@ TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) 
                                  {7, "Scenery", "Lakes again", "http://h/7b"},
                                  {2, "Scenery", "Hills", "http://h/2"}}));
   const TImageDBPreview& grid = Grid();
-  ASSERT_EQ(grid.FButtons.size(), 3u);
+  ASSERT_EQ(grid.Cells().size(), 3u);
 
   for (const QSize size : {QSize(1600, 1200), QSize(20, 15)}) {
     SCOPED_TRACE(size.width());
     Grid().SetImage(7, Picture("p" + std::to_string(size.width()) + ".png", size));
     ASSERT_TRUE(Shown(0));
 
-    const QImage shown = grid.FButtons[0].Button->Bitmap();
+    const QImage shown = grid.Cells()[0].Button->Bitmap();
     ASSERT_FALSE(shown.isNull());
-    const QSizeF square = grid.FButtons[0].Button->BitmapRect().size();
+    const QSizeF square = grid.Cells()[0].Button->BitmapRect().size();
     EXPECT_LE(shown.width(), square.width());
     EXPECT_LE(shown.height(), square.height());
     EXPECT_GE(shown.width(), square.width() - 1);
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 30, 30));
-    EXPECT_TRUE(grid.FButtons[1].File.empty());
-    EXPECT_TRUE(grid.FButtons[1].Button->Bitmap().isNull());
+    EXPECT_TRUE(grid.Cells()[1].File.empty());
+    EXPECT_TRUE(grid.Cells()[1].Button->Bitmap().isNull());
   }
 
   // No cell shows picture 99.
   Grid().SetImage(99, Picture("other.png", {20, 20}));
-  EXPECT_TRUE(grid.FButtons[2].File.empty());
+  EXPECT_TRUE(grid.Cells()[2].File.empty());
 }
 
 // The worker gives a cell its file again when the file was fetched anew
@@ -391,7 +406,7 @@ TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeaves
     if (step.shown) Picture(step.file, {40, 30}, *step.shown);
     Grid().SetImage(2, folder / step.file);
     ASSERT_TRUE(Shown(0));
-    const QImage shown = Grid().FButtons[0].Button->Bitmap();
+    const QImage shown = Grid().Cells()[0].Button->Bitmap();
     if (step.shown) {
       ASSERT_FALSE(shown.isNull());
       EXPECT_EQ(CentreOf(shown), *step.shown);
@@ -402,17 +417,17 @@ TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeaves
 }
 
 TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoesOn) {
-  BuildGrid(Catalogue("cat.db", Cells(2)));
-  Probe(*window).SetCurrentBlock(1);
+  // The second of two blocks is open.
+  OpenBlock("", Cells(2), 2);
   const std::string picture = Picture("p.png", {40, 40});
 
   EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
-  EXPECT_TRUE(Grid().FButtons[0].File.empty());
+  EXPECT_TRUE(Grid().Cells()[0].File.empty());
 
   EXPECT_TRUE(window->SetPreviewImage(1, 2, picture));
   ASSERT_TRUE(Shown(0));
-  EXPECT_FALSE(Grid().FButtons[0].Button->Bitmap().isNull());
-  EXPECT_TRUE(Grid().FButtons[1].Button->Bitmap().isNull());
+  EXPECT_FALSE(Grid().Cells()[0].Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().Cells()[1].Button->Bitmap().isNull());
 }
 
 // A grid many screens tall, scrolled a screen at a time as the wheel or the
@@ -437,7 +452,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
     Probe(*window).PreviewScrollBox()->ScrollTo({0, top});
     ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
     for (std::size_t i = 0; i < kCells; ++i) {
-      const TPreviewCell& cell = Grid().FButtons[i];
+      const TPreviewCell& cell = Grid().Cells()[i];
       const QRectF shown = InBox(cell, box);
       if (InView(cell, box)) seen[i] = true;
       if (shown.bottom() < -kept || shown.top() > box.Height() + kept) {
@@ -452,7 +467,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   // The first cells, released on the way down, are decoded again.
   Probe(*window).PreviewScrollBox()->ScrollTo({0, 0});
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
-  EXPECT_TRUE(Grid().FButtons.back().Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().Cells().back().Button->Bitmap().isNull());
 }
 
 // A taller window shows more rows: their cells are decoded too.
@@ -467,9 +482,9 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
   const double kept = (1 + TImageDBPreview::kScreensKeptAroundView) * screen +
                       Grid().Geometry(box.Width(), kCells).stepHeight;
   const auto farBelow =
-      std::find_if(Grid().FButtons.begin(), Grid().FButtons.end(),
+      std::find_if(Grid().Cells().begin(), Grid().Cells().end(),
                    [&](const TPreviewCell& c) { return InBox(c, box).top() > kept; });
-  ASSERT_NE(farBelow, Grid().FButtons.end());
+  ASSERT_NE(farBelow, Grid().Cells().end());
   EXPECT_TRUE(farBelow->Button->Bitmap().isNull());
 
   window->resize(window->width(), window->height() + static_cast<int>(2 * kept));
@@ -492,12 +507,12 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
     Grid().SetImage(kCells - i, pipes.back()->Path().toStdString());
   }
   const auto isDecoding = [&](int i) {
-    return Grid().FButtons[i].Picture == TPreviewPicture::Decoding;
+    return Grid().Cells()[i].Picture == TPreviewPicture::Decoding;
   };
   std::vector<int> requested;
   for (int i = 0; i < kCells; ++i)
     if (isDecoding(i)) requested.push_back(i);
-  const auto isInView = [&](int i) { return InView(Grid().FButtons[i], box); };
+  const auto isInView = [&](int i) { return InView(Grid().Cells()[i], box); };
   ASSERT_TRUE(std::any_of(requested.begin(), requested.end(), isInView));
   ASSERT_FALSE(std::all_of(requested.begin(), requested.end(), isInView));
   ASSERT_LT(requested.size(), static_cast<std::size_t>(kCells)) << "every cell kept its picture";
@@ -553,9 +568,9 @@ TEST_F(PreviewGridTest, ANewBlockDropsTheDecodesOfTheBlockBefore) {
   ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(kDecodeBoundMs));
   EXPECT_TRUE(uitest::RunIdles());
 
-  EXPECT_TRUE(Grid().FButtons[0].Button->Bitmap().isNull());
-  EXPECT_EQ(Grid().FButtons[0].Picture, TPreviewPicture::Missing);
-  EXPECT_EQ(CentreOf(Grid().FButtons[1].Button->Bitmap()), QColor(Qt::green));
+  EXPECT_TRUE(Grid().Cells()[0].Button->Bitmap().isNull());
+  EXPECT_EQ(Grid().Cells()[0].Picture, TPreviewPicture::Missing);
+  EXPECT_EQ(CentreOf(Grid().Cells()[1].Button->Bitmap()), QColor(Qt::green));
 }
 
 using ScheduleTask = std::tuple<std::string, std::string, std::string, std::string, std::string>;
@@ -567,13 +582,13 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
                                            const std::string& t3) {
     tasks.emplace_back(catalogFile, table, t1, t2, t3);
   };
-  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
+  OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
   Probe(*window).SetSelectedCategory("before");
   Probe(*window).PanelText()->SetVisible(true);
   Probe(*window).ScrollArrowLeft1()->SetOpacity(1);
 
   // A real click on the cell.
-  const TvxBitmapButton* cell = Grid().FButtons.at(0).Button;
+  const TvxBitmapButton* cell = Grid().Cells().at(0).Button;
   Probe(*window).ClickCentre(*cell);
 
   EXPECT_EQ(tasks,
@@ -593,9 +608,9 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
 // A name wider than its cell ends in an ellipsis inside it instead of being
 // cut off at both sides; a short one shows whole.
 TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
-  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"},
-                 {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "http://h/2"}});
-  for (const TPreviewCell& cell : Grid().FButtons) {
+  OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)},
+                 {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", Unreachable(2)}});
+  for (const TPreviewCell& cell : Grid().Cells()) {
     SCOPED_TRACE(cell.Button->Text().toStdString());
     // The caption is drawn light on the cell's darker face.
     const QRectF caption =
@@ -607,22 +622,22 @@ TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
 }
 
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
-  OpenBlock("", {{1, "Scenery", "Lakes", "http://h/1"}});
-  Grid().CellClick(Grid().FButtons.at(0).Button);
+  OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
+  Grid().CellClick(Grid().Cells().at(0).Button);
   EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 }
 
 TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueNamesOne) {
   OpenBlock("type=1\n",
-            {{1, "Scenery", "Lakes", "http://h/1", "http://127.0.0.1:1/movies/lakes.swf"},
-             {2, "Scenery", "Bob's river", "http://h/2", "http://127.0.0.1:1/movies/bob.swf"},
+            {{1, "Scenery", "Lakes", Unreachable(1), "http://127.0.0.1:1/movies/lakes.swf"},
+             {2, "Scenery", "Bob's river", Unreachable(2), "http://127.0.0.1:1/movies/bob.swf"},
              // Listed under another block: no movie for this one.
-             {3, "Elsewhere", "Hills", "http://h/3", "http://127.0.0.1:1/movies/hills.swf"}});
-  ASSERT_EQ(Grid().FButtons.size(), 3u);
-  ASSERT_EQ(Grid().FKind, 1);
+             {3, "Elsewhere", "Hills", Unreachable(3), "http://127.0.0.1:1/movies/hills.swf"}});
+  ASSERT_EQ(Grid().Cells().size(), 3u);
+  ASSERT_EQ(Grid().CellGeometry().kind, 1);
 
-  Grid().CellClick(Grid().FButtons[0].Button);
+  Grid().CellClick(Grid().Cells()[0].Button);
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Hills");
   EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
@@ -631,7 +646,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   for (const auto& [cell, movie] : {std::make_tuple(1, "http://127.0.0.1:1/movies/bob.swf"),
                                     std::make_tuple(2, "http://127.0.0.1:1/movies/lakes.swf")}) {
     SCOPED_TRACE(movie);
-    Grid().CellClick(Grid().FButtons[cell].Button);
+    Grid().CellClick(Grid().Cells()[cell].Button);
     const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
     ASSERT_FALSE(player.isNull());
     EXPECT_EQ(player->Movie(), QUrl(movie));

@@ -124,7 +124,7 @@ inline bool LooksLike(const QColor& seen, const QColor& wanted) {
 // The cells on screen, each with a picture.
 inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
   int shown = 0;
-  for (const TPreviewCell& cell : grid.FButtons) {
+  for (const TPreviewCell& cell : grid.Cells()) {
     if (!cell.Button->Visible()) continue;
     if (cell.Button->Bitmap().isNull()) return false;
     ++shown;
@@ -134,7 +134,7 @@ inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
 
 // The grid cell whose caption is `category`.
 inline TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
-  for (const TPreviewCell& cell : Probe(window).Grid()->FButtons)
+  for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
     if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
   return nullptr;
 }
@@ -201,7 +201,7 @@ class SiteChainTest : public MainFormTest {
   bool WorkersEnded() const {
     if (*runningDirectoryDownloads != 0) return false;
     for (const auto& window : windows)
-      if (window->RunningCatalogueDownloads() != 0) return false;
+      if (Probe(*window).BlockBar().RunningCatalogueDownloads() != 0) return false;
     return true;
   }
 
@@ -290,7 +290,7 @@ class SiteChainTest : public MainFormTest {
 
   // The whole start: the bar with its pictures and every block ready.
   bool StartEnded(TFormMain& window) const {
-    return DirectoryDownloadEnded() && Probe(window).AllBlocksReady();
+    return DirectoryDownloadEnded() && Probe(window).BlockBar().AllBlocksReady();
   }
 
   void ForgetUpdateStarts() {
@@ -311,12 +311,12 @@ class SiteChainTest : public MainFormTest {
   }
 
   void ExpectTwoButtons(TFormMain& window) const {
-    ASSERT_EQ(Probe(window).BlockButtons().size(), 2u);
+    ASSERT_EQ(Probe(window).BlockBar().BlockButtons().size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
-      const TvxBitmapButton* button = Probe(window).BlockButtons()[i];
+      const TvxBitmapButton* button = Probe(window).BlockBar().BlockButtons()[i];
       const ExpectedButton& expected = kTwoButtons[i];
-      EXPECT_EQ(button->parentItem(), Probe(window).BlockStrip()->Content());
+      EXPECT_EQ(button->parentItem(), Probe(window).BlockBar().BlockStrip()->Content());
       EXPECT_EQ(button->X(), expected.x);
       EXPECT_EQ(button->Y(), 5);
       EXPECT_EQ(button->Width(), 100);
@@ -332,7 +332,7 @@ class SiteChainTest : public MainFormTest {
   }
 
   static void ClickBlock(TFormMain& window, std::size_t index) {
-    Probe(window).ClickCentre(*Probe(window).BlockButtons().at(index));
+    Probe(window).ClickCentre(*Probe(window).BlockBar().BlockButtons().at(index));
   }
 
   // The paths asked of the server so far that start with `prefix`.

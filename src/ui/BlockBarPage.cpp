@@ -1,36 +1,56 @@
 // The block bar: one button per block of the directory file, the catalogue
 // download of each block, and opening a block's grid (at once, or as soon as
 // its catalogue arrives).
+#include "ui/BlockBarPage.h"
+
 #include <QFile>
 #include <QImageReader>
+#include <QMarginsF>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Environment.h"
 #include "catalogue/DirectoryFile.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
-#include "scene/TdxGUIObjectLayer.h"
-#include "scene/TvxAniIndicator.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxButton.h"
 #include "scene/TvxButtonStrip.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxLayout.h"
-#include "scene/TvxText.h"
-#include "sync/CacheUse.h"
 #include "sync/GetBtnImgThread.h"
 #include "sync/GetDBThread.h"
 #include "sync/WorkQueue.h"
+#include "ui/BlockBarPageHost.h"
 #include "ui/NarrowText.h"
-#include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
-#include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
 namespace tessivar {
 
-void TFormMain::BuildBlockBar(const std::string& directoryFile) {
+BlockBarPage::BlockBarPage(const BlockBarPageControls& controls, BlockBarPageHost& host,
+                           MainWindowPort& workersWindow, std::shared_ptr<WindowLink> workerLink)
+    : FControls(controls),
+      FHost(host),
+      FWorkersWindow(workersWindow),
+      FWorkerLink(std::move(workerLink)) {}
+
+// Stopped together, then waited for: the button-image workers first, then
+// the catalogue queue.
+BlockBarPage::~BlockBarPage() {
+  StopWorkers();
+  FBtnImgThreads.clear();
+  FCatalogueQueue.reset();
+}
+
+void BlockBarPage::StopWorkers() {
+  for (const auto& worker : FBtnImgThreads)
+    if (worker) worker->Stop();
+  if (FCatalogueQueue) FCatalogueQueue->Stop();
+}
+
+void BlockBarPage::BuildBlockBar(const std::string& directoryFile) {
   if (!platform::FileExists(directoryFile)) return;
   const DirectoryFile directory(directoryFile);
   const BlockBarLayout layout = directory.BlockBar();
@@ -42,16 +62,17 @@ void TFormMain::BuildBlockBar(const std::string& directoryFile) {
 
 // The bar keeps between the logo's "..." button and the title buttons: a
 // row wider than that scrolls instead of running under them.
-void TFormMain::MakeBlockStrip() {
-  FBlockStrip = new TvxButtonStrip(TopToolPanel);  // owned by the top panel
-  const double left = Button4->X() + Button4->Width() + kBlockStripGap;
-  const double right = TopToolPanel->Width() - BtnAddLocalPic->X() + kBlockStripGap;
+void BlockBarPage::MakeBlockStrip() {
+  FBlockStrip = new TvxButtonStrip(FControls.TopToolPanel);  // owned by the top panel
+  const double left = FControls.Button4->X() + FControls.Button4->Width() + kBlockStripGap;
+  const double right =
+      FControls.TopToolPanel->Width() - FControls.BtnAddLocalPic->X() + kBlockStripGap;
   FBlockStrip->SetPadding(QMarginsF(left, 0, right, 0));
   FBlockStrip->SetAlign(TvxAlign::Client);
 }
 
-void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection& block,
-                               std::int32_t index) {
+void BlockBarPage::AddBlockButton(const BlockBarLayout& layout, const BlockSection& block,
+                                  std::int32_t index) {
   // Owned by the bar's strip in the top panel, placed in the panel's coordinates.
   auto* button = new TvxBitmapButton(FBlockStrip->Content());
   connect(button, &TvxControl::Clicked, this, [this, button] { OpenBlock(button); });
@@ -85,12 +106,12 @@ void TFormMain::AddBlockButton(const BlockBarLayout& layout, const BlockSection&
                      [downloads = FCatalogueDownloads] { --*downloads; });
 }
 
-void TFormMain::StopCatalogueQueue::operator()(WorkQueue* queue) const {
+void BlockBarPage::StopCatalogueQueue::operator()(WorkQueue* queue) const {
   queue->Stop();
   DeleteWhenEnded(queue);
 }
 
-void TFormMain::LoadBlockImage(int blockIndex, const std::string& imagePath) {
+void BlockBarPage::LoadBlockImage(int blockIndex, const std::string& imagePath) {
   if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= FBlockButtons.size()) return;
   // The path holds the file system's own bytes.
   QImageReader reader(QFile::decodeName(QByteArray::fromStdString(imagePath)));
@@ -101,7 +122,7 @@ void TFormMain::LoadBlockImage(int blockIndex, const std::string& imagePath) {
 
 // Every block reading this catalogue gets its button-image worker and
 // becomes ready; until then its worker slot stays empty.
-void TFormMain::CatalogueArrived(int blockIndex, const std::string& catalogFile) {
+void BlockBarPage::CatalogueArrived(int blockIndex, const std::string& catalogFile) {
   try {
     std::vector<std::int32_t> arrived{blockIndex};
     if (blockIndex >= 0 && static_cast<std::size_t>(blockIndex) < FBlockData.size()) {
@@ -120,80 +141,58 @@ void TFormMain::CatalogueArrived(int blockIndex, const std::string& catalogFile)
   }
 }
 
-void TFormMain::StartBtnImgThread(int blockIndex, const std::string& catalogFile) {
+void BlockBarPage::StartBtnImgThread(int blockIndex, const std::string& catalogFile) {
   auto& slot = FBtnImgThreads.at(static_cast<std::size_t>(blockIndex));
   // One worker per block for the whole run.
   if (slot) return;
-  slot.reset(new GetBtnImgThread(*this, blockIndex, catalogFile));
+  slot.reset(new GetBtnImgThread(FWorkersWindow, blockIndex, catalogFile));
   slot->Start();
 }
 
-TFormMain::BtnImgThreadList::~BtnImgThreadList() {
+BlockBarPage::BtnImgThreadList::~BtnImgThreadList() {
   for (const auto& worker : *this)
     if (worker) worker->Stop();
 }
 
-void TFormMain::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
+void BlockBarPage::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
   thread->Stop();
   DeleteWhenEnded(thread);
 }
 
-void TFormMain::OpenBlock(TvxBitmapButton* sender) {
+void BlockBarPage::OpenBlock(TvxBitmapButton* sender) {
   // A second click on the open block only leaves the viewer for its grid.
-  if (sender == LastOpenedBlock) {
-    if (GUIObjectLayerImage->Visible()) BtnReturnClick();
+  if (sender == FLastOpenedBlock) {
+    FHost.ReturnToOpenGrid();
     return;
   }
   const _tagBlockData* block = BlockData(sender);
   if (block == nullptr) return;
-  EndPassingStatus();
-  FCurrentBlock = block->index;
-  // The grid is built again for this block: the last block's previews may go.
-  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
+  FHost.BlockChosen(block->index);
   if (!block->ready) {
     // OnBlockReady opens it when its catalogue arrives.
     FPendingBlock = sender;
-    AniIndicator1->SetVisible(true);
-    AniIndicator1->SetEnabled(true);
+    FHost.TurnBlockSpinner(true);
     return;
   }
   try {
     FPendingBlock = nullptr;
-    ShowPreviewGrid();
-    // The layout a resize would make, without touching the window's size: a
-    // resize is answered by the window system later, and a grow and shrink
-    // by one pixel could leave the window that pixel taller.
-    FormResize();
-    FCatalogFile = DataFolder() + block->dbFile;
-    FCatalogTable = "pic_new";
-    FPreview->FCellHeight = block->cellHeight;
-    FPreview->FCellWidth = block->cellWidth;
-    FPreview->FMarginLeft = block->margin;
-    FPreview->FMarginTop = block->margin;
-    FPreview->FSpacing = block->spacing;
-    FPreview->FBitmapSize = block->bitmapSize;
-    FPreview->FKind = block->kind;
-    FPreview->Build(FCatalogFile, LayoutPreview, PreviewScrollBox);
-    FSelectedT1 = Narrow(sender->Text());
+    FHost.OpenBlockGrid(*block, sender->Text());
     // The new grid receives all its images again.
-    if (const auto worker = static_cast<std::size_t>(FCurrentBlock);
+    if (const auto worker = static_cast<std::size_t>(block->index);
         worker < FBtnImgThreads.size() && FBtnImgThreads[worker])
       FBtnImgThreads[worker]->RestartPass();
-    SetGuideText(FBlockButtons.at(static_cast<std::size_t>(FCurrentBlock))->Text());
-    BtnReturn->SetVisible(false);
   } catch (...) {
     // A block that fails to open leaves the window as far as it got.
     qCWarning(lcUi) << "block did not open:" << platform::CurrentExceptionText().c_str();
   }
   MarkOpenBlock(sender);
-  FormResize();
+  FHost.ArrangeWindow();
 }
 
-void TFormMain::OnBlockReady(int blockIndex) {
+void BlockBarPage::OnBlockReady(int blockIndex) {
   if (FPendingBlock == nullptr) return;
   // Any block that becomes ready ends the wait, even another one.
-  AniIndicator1->SetEnabled(false);
-  AniIndicator1->SetVisible(false);
+  FHost.TurnBlockSpinner(false);
   const _tagBlockData* pending = BlockData(FPendingBlock);
   if (pending == nullptr || pending->index != blockIndex) return;
   try {
@@ -204,34 +203,25 @@ void TFormMain::OnBlockReady(int blockIndex) {
   }
 }
 
-_tagBlockData* TFormMain::BlockData(const TvxBitmapButton* button) {
+const _tagBlockData* BlockBarPage::BlockData(const TvxBitmapButton* button) const {
   const auto found = std::find(FBlockButtons.begin(), FBlockButtons.end(), button);
   if (found == FBlockButtons.end()) return nullptr;
   return &FBlockData.at(static_cast<std::size_t>(found - FBlockButtons.begin()));
 }
 
-void TFormMain::SelectGridBlock() {
-  if (!LastOpenedBlock.isNull()) FSelectedT1 = Narrow(LastOpenedBlock->Text());
+bool BlockBarPage::AllBlocksReady() const {
+  return !FBlockData.empty() && std::all_of(FBlockData.begin(), FBlockData.end(),
+                                            [](const _tagBlockData& block) { return block.ready; });
 }
 
-void TFormMain::BtnReturnClick() {
-  SelectGridBlock();
-  FSelectedT2.clear();
-  SetGuideText(Wide(FSelectedT1));
-  BtnReturn->SetVisible(false);
-  ShowPreviewGrid();
-  FormResize();
+TvxBitmapButton* BlockBarPage::LastOpenedBlock() const {
+  return FLastOpenedBlock;
 }
 
-void TFormMain::MarkOpenBlock(TvxBitmapButton* sender) {
-  if (LastOpenedBlock) LastOpenedBlock->SetMarked(false);
-  LastOpenedBlock = sender;
+void BlockBarPage::MarkOpenBlock(TvxBitmapButton* sender) {
+  if (FLastOpenedBlock) FLastOpenedBlock->SetMarked(false);
+  FLastOpenedBlock = sender;
   sender->SetMarked(true);
-}
-
-void TFormMain::SetGuideText(const QString& text) {
-  TextGuid->SetText(text);
-  TextGuid->SetWidth(TextGuid->TextWidth() + 10);
 }
 
 }  // namespace tessivar

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/BlockData.h"
+
+namespace tessivar {
+
+class BlockBarPageHost;
+struct BlockBarLayout;
+struct BlockSection;
+class GetBtnImgThread;
+class MainWindowPort;
+class TvxBitmapButton;
+class TvxButton;
+class TvxButtonStrip;
+class TvxHudPanel;
+class WindowLink;
+class WorkQueue;
+
+// The designed controls the block bar uses.
+struct BlockBarPageControls {
+  // The bar stands on it, between the logo's "..." button and the leftmost
+  // title button.
+  TvxHudPanel* TopToolPanel;
+  TvxButton* Button4;
+  TvxButton* BtnAddLocalPic;
+};
+
+// The block bar on the top panel: one button per block of the directory
+// file, the catalogue download and the button-image worker of each block,
+// and the opening of a block, at once or as soon as its catalogue arrives.
+// The grid a block opens is the host's.
+class BlockBarPage : public QObject {
+ public:
+  // The button-image workers report to `workersWindow`; the catalogue
+  // downloads reach it through `workerLink`, which the window cuts as it goes.
+  BlockBarPage(const BlockBarPageControls& controls, BlockBarPageHost& host,
+               MainWindowPort& workersWindow, std::shared_ptr<WindowLink> workerLink);
+  // Waits for the workers StopWorkers stopped (and stops any it did not).
+  ~BlockBarPage() override;
+
+  // The workers' steps (synchronised).
+  void BuildBlockBar(const std::string& directoryFile);
+  void LoadBlockImage(int blockIndex, const std::string& imagePath);
+  void CatalogueArrived(int blockIndex, const std::string& catalogFile);
+
+  // A click on a block button.
+  void OpenBlock(TvxBitmapButton* sender);
+
+  // Asks every worker of the bar to stop, waiting for none, so the window
+  // can stop all its workers before it waits for any.
+  void StopWorkers();
+
+  // Position = block index.
+  const std::vector<TvxBitmapButton*>& BlockButtons() const { return FBlockButtons; }
+  const std::vector<_tagBlockData>& BlockRecords() const { return FBlockData; }
+  // True once the bar has blocks and every one of them is ready.
+  bool AllBlocksReady() const;
+  // The strip the block buttons stand in; nullptr until the bar has a button.
+  TvxButtonStrip* BlockStrip() const { return FBlockStrip; }
+  // The button-image workers, position = block index (empty until the
+  // block's catalogue has arrived).
+  const auto& ButtonImageWorkers() const { return FBtnImgThreads; }
+  // The block waiting for its catalogue to open; nullptr when none waits.
+  TvxBitmapButton* PendingBlock() const { return FPendingBlock; }
+  // The button of the block opened last; nullptr before the first one.
+  TvxBitmapButton* LastOpenedBlock() const;
+  // Catalogue downloads started by the bar that have not ended yet.
+  int RunningCatalogueDownloads() const { return *FCatalogueDownloads; }
+
+ private:
+  void MakeBlockStrip();
+  void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
+  // The block's button-image worker, unless it has one already.
+  void StartBtnImgThread(int blockIndex, const std::string& catalogFile);
+  void OnBlockReady(int blockIndex);
+  // Marks the button of the block just opened, and no other.
+  void MarkOpenBlock(TvxBitmapButton* sender);
+  // The record of a block button; nullptr for any other control.
+  const _tagBlockData* BlockData(const TvxBitmapButton* button) const;
+
+  const BlockBarPageControls FControls;
+  BlockBarPageHost& FHost;
+  MainWindowPort& FWorkersWindow;
+  const std::shared_ptr<WindowLink> FWorkerLink;
+
+  std::vector<TvxBitmapButton*> FBlockButtons;
+  // The records of the block buttons, position = block index.
+  std::vector<_tagBlockData> FBlockData;
+  // Holds the block buttons and scrolls them when they do not fit; made with
+  // the first button.
+  TvxButtonStrip* FBlockStrip = nullptr;
+  // Room kept between the bar and the controls beside it.
+  static constexpr double kBlockStripGap = 4;
+  TvxBitmapButton* FPendingBlock = nullptr;
+  // Empty before the first block is opened (and once its button is gone).
+  QPointer<TvxBitmapButton> FLastOpenedBlock;
+
+  // Deletes a button-image worker, which stops it and waits for it. Defined
+  // where the worker's class is complete.
+  struct StopBtnImgThread {
+    void operator()(GetBtnImgThread* thread) const;
+  };
+  // The workers of all blocks. Going away, it stops them all before waiting
+  // for any, so no worker's step reaches the window while it waits.
+  struct BtnImgThreadList : std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> {
+    ~BtnImgThreadList();
+  };
+  // Position = block index; empty until the block's catalogue has arrived.
+  BtnImgThreadList FBtnImgThreads;
+
+  // Blocks that share a catalogue file, by file name: one download makes them
+  // all ready.
+  std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
+  // Shared with the downloads, which may end after the bar is gone.
+  std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
+  // Stops the catalogue downloads' queue and waits for its workers, whose
+  // downloads end at once once the link is cut. Defined where the queue's
+  // class is complete.
+  struct StopCatalogueQueue {
+    void operator()(WorkQueue* queue) const;
+  };
+  // Runs the catalogue downloads a few at a time; made with the first one.
+  std::unique_ptr<WorkQueue, StopCatalogueQueue> FCatalogueQueue;
+};
+
+}  // namespace tessivar
