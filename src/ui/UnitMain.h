@@ -22,10 +22,8 @@
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
-#include "ui/PassingStatus.h"
 #include "ui/PreviewGridHost.h"
 #include "ui/Slideshow.h"
-#include "ui/StatusRotation.h"
 #include "update/UpdateWindowPort.h"
 
 class QEventLoop;
@@ -34,6 +32,7 @@ class QTimer;
 namespace tessivar {
 
 class IdleHook;
+class StatusBarPage;
 struct BlockBarLayout;
 struct BlockSection;
 class TdxGUILayout;
@@ -262,7 +261,6 @@ class TFormMain : public QWidget,
   std::string FSelectedT1;
   std::string FSelectedT2;
   std::string FSelectedT3;
-  std::vector<std::string> FStatusTexts;
   bool FStartMaximised = false;
   std::vector<TvxBitmapButton*> FBlockButtons;
   // Holds the block buttons and scrolls them when they do not fit; made with
@@ -336,8 +334,6 @@ class TFormMain : public QWidget,
   void TurnPictureSpinner(bool on);
   // Shows the caption panel and grows it to its full height, waiting.
   void ShowCaptionPanel();
-  // Puts a text in the status bar at once, ahead of the rotating texts.
-  void ShowStatusOutOfTurn(const QString& text);
   // Takes the failed-downloads message out of the status bar, if it stands.
   void EndPassingStatus();
 
@@ -350,8 +346,8 @@ class TFormMain : public QWidget,
 
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;
-  StatusRotation FStatusRotation;
-  PassingStatus FPassingStatus;
+  // The status bar; made with the design.
+  std::unique_ptr<StatusBarPage> FStatusBar;
   IdleHook* FIdle;  // owned by this window (Qt child)
   // Blocks that share a catalogue file, by file name: one download makes them
   // all ready.
@@ -384,8 +380,7 @@ class TFormMain : public QWidget,
   std::string FDirectoryUrl;
   DirectoryRetry FDirectoryRetry;
   QTimer* FDirectoryRetryTimer = nullptr;  // owned by this window (Qt child); made at the first try
-  // The bar's word that the window keeps trying, with what it replaced.
-  PassingStatus FRetryStatus;
+
   // ---- End of the directory file's tries.
 
   // ---- The viewer's keys and wheel, full screen, the slideshow and the

@@ -10,11 +10,11 @@ namespace {
 class NewsTest : public uitest::OwnClockWindowTest {
  protected:
   NewsTest() {
-    Probe(*window).SetStatusTexts({"one", "two"});
+    window->AppendStatusTexts({"one", "two"});
     window->tmr1Timer();  // the first tick starts the clock
   }
 
-  QString Status() const { return Probe(*window).StatusText()->Text(); }
+  QString Status() const { return Probe(*window).StatusBar().Text(); }
 };
 
 // Shown once, at once, ahead of the status texts for one whole period.

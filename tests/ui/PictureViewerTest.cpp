@@ -298,10 +298,10 @@ TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
       window->AppendStatusTexts({"one", "two"});
       window->AppendStatusTexts({"three"});
     }
-    const QString before = Probe(*window).StatusText()->Text();
+    const QString before = Probe(*window).StatusBar().Text();
     window->tmr1Timer();
-    if (Probe(*window).StatusText()->Text() != before) {
-      shown.emplace_back(now - start, Probe(*window).StatusText()->Text().toStdString());
+    if (Probe(*window).StatusBar().Text() != before) {
+      shown.emplace_back(now - start, Probe(*window).StatusBar().Text().toStdString());
     }
   }
   // The first tick more than 9000 ms after the last change shows the next text.

@@ -28,22 +28,22 @@ class DownloadsFailedTest : public uitest::OwnClockWindowTest {
 // Shown at once, out of turn, and kept a whole period before the rotating
 // texts come back.
 TEST_F(DownloadsFailedTest, MessageStaysAWholePeriodAheadOfTheRotation) {
-  Probe(*window).SetStatusTexts({"one", "two"});
+  window->AppendStatusTexts({"one", "two"});
   window->tmr1Timer();  // the first tick starts the clock
   now += 9500;
   window->tmr1Timer();
-  ASSERT_EQ(Probe(*window).StatusText()->Text(), "one");
+  ASSERT_EQ(Probe(*window).StatusBar().Text(), "one");
 
   now += 4000;
   window->ShowDownloadsFailed();
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
   now += 9000;
   window->tmr1Timer();
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
   now += 500;
   window->tmr1Timer();
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), "two");
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), "two");
 }
 
 // Without rotating texts nothing would ever take the message away: it goes,
@@ -65,7 +65,7 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
        [&] {
          now += 9000;
          window->tmr1Timer();
-         EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+         EXPECT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
          now += 500;
          window->tmr1Timer();
        }},
@@ -74,21 +74,21 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
     SCOPED_TRACE(c.name);
     window->ClearPictures();
     window->tmr1Timer();
-    Probe(*window).StatusText()->SetText(QStringLiteral("news"));
+    window->ShowNews("news");
     window->ShowDownloadsFailed();
-    ASSERT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+    ASSERT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
     c.event();
-    EXPECT_EQ(Probe(*window).StatusText()->Text(), QStringLiteral("news"));
+    EXPECT_EQ(Probe(*window).StatusBar().Text(), QStringLiteral("news"));
   }
 }
 
 // A text put in the bar after the message is not taken away with it.
 TEST_F(DownloadsFailedTest, ALaterTextStaysWhenTheMessageGoes) {
   window->ShowDownloadsFailed();
-  Probe(*window).StatusText()->SetText(QStringLiteral("later news"));
+  window->ShowNews("later news");
   now += 9500;
   window->tmr1Timer();
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), QStringLiteral("later news"));
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), QStringLiteral("later news"));
 }
 
 // A strip still holding pictures (from a category of the same name in another
@@ -101,7 +101,7 @@ TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
   window->ShowDownloadsFailed();
 
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), "");
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), "");
   EXPECT_EQ(Probe(*window).HorzImageListBox1()->Count(), 1);
 }
 
