@@ -7,7 +7,6 @@
 
 #include "MainFormTestSupport.h"
 #include "platform/IniFile.h"
-#include "scene/TvxText.h"
 #include "support/MessageServerProcess.h"
 #include "ui/RealWorkers.h"
 

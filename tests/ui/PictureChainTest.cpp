@@ -15,7 +15,6 @@
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
-#include "scene/TvxText.h"
 #include "sync/CacheTrim.h"
 #include "sync/CacheUse.h"
 #include "ui/TImageDBPreview.h"
