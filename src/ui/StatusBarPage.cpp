@@ -26,10 +26,11 @@ void StatusBarPage::StartRotation() {
 }
 
 void StatusBarPage::Tick() {
-  StartRotation();
-  Restore(FPassingStatus.EndIfDue(StatusText->Text(), FTicks()));
+  const std::uint32_t now = FTicks();
+  FStatusRotation.Start(now);
+  Restore(FPassingStatus.EndIfDue(StatusText->Text(), now));
   if (FStatusTexts.empty()) return;
-  if (const auto position = FStatusRotation.Next(FTicks(), FStatusTexts.size())) {
+  if (const auto position = FStatusRotation.Next(now, FStatusTexts.size())) {
     StatusText->SetText(Wide(FStatusTexts[*position]));
   }
 }

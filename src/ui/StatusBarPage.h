@@ -62,7 +62,7 @@ class StatusBarPage {
   // What a passing text gave back, if anything, goes into the bar.
   void Restore(const std::optional<QString>& restored);
 
-  TvxText* StatusText;
+  TvxText* const StatusText;
   TickSource FTicks;
   std::vector<std::string> FStatusTexts;
   StatusRotation FStatusRotation;

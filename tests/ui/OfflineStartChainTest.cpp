@@ -11,6 +11,7 @@
 
 #include "ui/DirectoryRetry.h"
 #include "ui/OfflineStatus.h"
+#include "ui/StatusRotation.h"
 
 namespace tessivar {
 
