@@ -230,32 +230,4 @@ void TFormMain::ShowCaptionPanel() {
   PanelText->AnimateFloatWait(QStringLiteral("Height"), kCaptionPanelHeight, SpeedFactor);
 }
 
-void TFormMain::ShowStatusOutOfTurn(const QString& text) {
-  StatusText->SetText(text);
-  // The rotating texts, if any, come back after one full period.
-  FStatusRotation.Hold(Now());
-}
-
-void TFormMain::EndPassingStatus() {
-  if (const auto restored = FPassingStatus.End(StatusText->Text())) StatusText->SetText(*restored);
-}
-
-void TFormMain::tmr1Timer() {
-  FStatusRotation.Start(Now());
-  // Ticks compared as plain unsigned numbers; a panel without text stays.
-  if (PanelText->Visible() && !ImageText->Text().isEmpty() && Now() > FCaptionHideTick) {
-    PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);
-    PanelText->SetVisible(false);
-    ImageText->SetVisible(false);
-    ImageViewer1->update();
-  }
-  if (const auto restored = FPassingStatus.EndIfDue(StatusText->Text(), Now()))
-    StatusText->SetText(*restored);
-  if (FStatusTexts.empty()) return;
-  // Read the clock again: the panel's animation may have let other ticks run.
-  if (const auto position = FStatusRotation.Next(Now(), FStatusTexts.size())) {
-    StatusText->SetText(Wide(FStatusTexts[*position]));
-  }
-}
-
 }  // namespace tessivar

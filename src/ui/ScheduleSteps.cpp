@@ -1,15 +1,13 @@
 // The window's side of the picture schedule: the steps the scheduler and the
 // picture fetchers run on the main thread.
 #include <QImage>
-#include <QString>
 
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
-#include "scene/TvxText.h"
 #include "sync/CacheUse.h"
 #include "sync/ScheduleThread.h"
-#include "ui/MainFormSystem.h"
+#include "ui/StatusBarPage.h"
 #include "ui/UnitMain.h"
 #include "ui/WorkerShutdown.h"
 
@@ -36,10 +34,7 @@ void TFormMain::ShowDownloadsFailed() {
   // Pictures left from a category of the same name in another block are
   // still there to look at.
   if (HorzImageListBox1->Count() != 0) return;
-  const QString failed = QStringLiteral("图片下载失败，请检查网络后重试");
-  const QString replaced = StatusText->Text();
-  ShowStatusOutOfTurn(failed);
-  FPassingStatus.Shown(failed, replaced, CurrentMainFormSystem().TickCount());
+  FStatusBar->ShowDownloadsFailed();
 }
 
 void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {

@@ -11,6 +11,8 @@
 #include "catalogue/ProgramFileNames.h"
 #include "net/UdpClientThread.h"
 #include "platform/IniFile.h"
+#include "scene/TvxHudPanel.h"
+#include "scene/TvxImageViewer.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "sync/CacheTrimThread.h"
@@ -19,6 +21,7 @@
 #include "ui/BlockBarPage.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
+#include "ui/StatusBarPage.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
 #include "ui/WindowPlacement.h"
@@ -35,6 +38,8 @@ TFormMain::TFormMain(QWidget* parent)
   FBlockBarPage =
       std::make_unique<BlockBarPage>(BlockBarPageControls{TopToolPanel, Button4, BtnAddLocalPic},
                                      static_cast<BlockBarPageHost&>(*this), *this, FWorkerLink);
+  FStatusBar = std::make_unique<StatusBarPage>(*StatusText,
+                                               [] { return CurrentMainFormSystem().TickCount(); });
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
   Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
@@ -173,6 +178,26 @@ void TFormMain::QuitPath() {
 void TFormMain::PumpHeartbeat() {
   if (!FHeartbeat.Due()) return;
   if (Workers.SendHeartbeat) Workers.SendHeartbeat(HeartbeatText(FSelectedT1));
+}
+
+void TFormMain::EndPassingStatus() {
+  FStatusBar->EndPassingStatus();
+}
+
+void TFormMain::tmr1Timer() {
+  // The rotation's clock starts at the first tick, before the caption panel's
+  // animation; the bar's texts change after it, which may have let other
+  // ticks run.
+  FStatusBar->StartRotation();
+  // Ticks compared as plain unsigned numbers; a panel without text stays.
+  if (PanelText->Visible() && !ImageText->Text().isEmpty() &&
+      CurrentMainFormSystem().TickCount() > FCaptionHideTick) {
+    PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);
+    PanelText->SetVisible(false);
+    ImageText->SetVisible(false);
+    ImageViewer1->update();
+  }
+  FStatusBar->Tick();
 }
 
 }  // namespace tessivar

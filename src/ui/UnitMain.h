@@ -21,10 +21,8 @@
 #include "ui/HeartbeatPump.h"
 #include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
-#include "ui/PassingStatus.h"
 #include "ui/PreviewGridHost.h"
 #include "ui/Slideshow.h"
-#include "ui/StatusRotation.h"
 #include "update/UpdateWindowPort.h"
 
 class QEventLoop;
@@ -34,6 +32,7 @@ namespace tessivar {
 
 class BlockBarPage;
 class IdleHook;
+class StatusBarPage;
 class TdxGUILayout;
 class TdxGUIObjectLayer;
 class TdxScene;
@@ -233,7 +232,6 @@ class TFormMain : public QWidget,
   std::string FSelectedT1;
   std::string FSelectedT2;
   std::string FSelectedT3;
-  std::vector<std::string> FStatusTexts;
   bool FStartMaximised = false;
   TvxFlashPlayer* FFlashPlayer = nullptr;
   // Made by InitView; kept until the window goes.
@@ -283,8 +281,6 @@ class TFormMain : public QWidget,
   void TurnPictureSpinner(bool on);
   // Shows the caption panel and grows it to its full height, waiting.
   void ShowCaptionPanel();
-  // Puts a text in the status bar at once, ahead of the rotating texts.
-  void ShowStatusOutOfTurn(const QString& text);
   // Takes the failed-downloads message out of the status bar, if it stands.
   void EndPassingStatus();
 
@@ -297,8 +293,8 @@ class TFormMain : public QWidget,
 
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;
-  StatusRotation FStatusRotation;
-  PassingStatus FPassingStatus;
+  // The status bar; made with the design.
+  std::unique_ptr<StatusBarPage> FStatusBar;
   IdleHook* FIdle;  // owned by this window (Qt child)
   // Shared with the self-freeing workers, which may end after the window is gone.
   std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(*this);
@@ -329,8 +325,7 @@ class TFormMain : public QWidget,
   std::string FDirectoryUrl;
   DirectoryRetry FDirectoryRetry;
   QTimer* FDirectoryRetryTimer = nullptr;  // owned by this window (Qt child); made at the first try
-  // The bar's word that the window keeps trying, with what it replaced.
-  PassingStatus FRetryStatus;
+
   // ---- End of the directory file's tries.
 
   // ---- The viewer's keys and wheel, full screen, the slideshow and the

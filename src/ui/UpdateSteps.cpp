@@ -1,11 +1,12 @@
 // The window's side of the update thread (its picture step is the viewer's
 // ShowPicture).
+#include "ui/StatusBarPage.h"
 #include "ui/UnitMain.h"
 
 namespace tessivar {
 
 void TFormMain::AppendStatusTexts(const std::vector<std::string>& texts) {
-  FStatusTexts.insert(FStatusTexts.end(), texts.begin(), texts.end());
+  FStatusBar->AppendStatusTexts(texts);
 }
 
 }  // namespace tessivar

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ui/BlockBarPage.h"
+#include "ui/StatusBarPage.h"
 #include "ui/UnitMain.h"
 
 class QGraphicsItem;
@@ -40,7 +40,6 @@ class TFormMainProbe {
   TvxMessagePopup* MessagePopup1() const { return window_.MessagePopup1; }
   TdxGUIObjectLayer* GUIObjectLayerBottom() const { return window_.GUIObjectLayerBottom; }
   TvxSizeGrip* SizeGrip1() const { return window_.SizeGrip1; }
-  TvxText* StatusText() const { return window_.StatusText; }
   TdxGUILayout* GUILayoutMain() const { return window_.GUILayoutMain; }
   TdxGUILayout* GUILayoutRight() const { return window_.GUILayoutRight; }
   TvxButton* Button1() const { return window_.Button1; }
@@ -93,15 +92,14 @@ class TFormMainProbe {
   TvxFlashPlayer* FlashPlayer() const { return window_.FFlashPlayer; }
   Slideshow& ViewerSlideshow() const { return window_.FSlideshow; }
 
+  // ---- The status bar.
+  const StatusBarPage& StatusBar() const { return *window_.FStatusBar; }
+
   // ---- The frame and the start-up.
   const std::string& DirectoryFile() const { return window_.FDirectoryFile; }
   bool QuitForUpdate() const { return window_.FQuitForUpdate; }
   bool LayoutDirty() const { return window_.FLayoutDirty; }
   bool StartMaximised() const { return window_.FStartMaximised; }
-  const std::vector<std::string>& StatusTexts() const { return window_.FStatusTexts; }
-  void SetStatusTexts(std::vector<std::string> texts) const {
-    window_.FStatusTexts = std::move(texts);
-  }
   // The pauses between the directory file's tries; a test sets shorter
   // ones before the start-up.
   void SetDirectoryRetry(DirectoryRetry retry) const { window_.FDirectoryRetry = retry; }

@@ -65,7 +65,6 @@ TEST_F(MainFormDesignTest, LayersTakeTheirBands) {
            Case{"TextLogo", designed.TextLogo(), {4, 5, 79, 32}, true},
            Case{"Button4", designed.Button4(), {83, 7, 33, 22}, true},
            Case{"SizeGrip1", designed.SizeGrip1(), {1153, 630, 35, 28}, true},
-           Case{"StatusText", designed.StatusText(), {50, 603, 1038, 55}, true},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.control->mapRectToScene(c.control->boundingRect()), c.bounds);
@@ -81,7 +80,6 @@ TEST_F(MainFormDesignTest, LayersTakeTheirBands) {
   EXPECT_EQ(designed.GUILayoutRight()->Width(), 268);
   EXPECT_EQ(designed.GUIObjectThumbnail()->Height(), 118);
   EXPECT_FALSE(designed.AniIndicator1()->Enabled());
-  EXPECT_FALSE(designed.StatusText()->HitTest());
 }
 
 TEST_F(MainFormDesignTest, TextsHintsAndColoursAreAsDesigned) {
@@ -109,7 +107,7 @@ TEST_F(MainFormDesignTest, TextsHintsAndColoursAreAsDesigned) {
   EXPECT_EQ(designed.BtnSaveAs()->Text(), "另存为...");
   EXPECT_EQ(designed.BtnSetDesktop()->Text(), "设为桌面");
   EXPECT_EQ(designed.TextGuid()->Text(), "");
-  EXPECT_EQ(designed.StatusText()->Text(), "");
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), "");
   EXPECT_EQ(designed.ScrollArrowLeft1()->Opacity(), 0);
   EXPECT_EQ(designed.ScrollArrowRight1()->Opacity(), 0);
   EXPECT_EQ(designed.HorzImageListBox1()->ItemWidth(), 110);

@@ -7,7 +7,6 @@
 
 #include "MainFormTestSupport.h"
 #include "platform/IniFile.h"
-#include "scene/TvxText.h"
 #include "support/MessageServerProcess.h"
 #include "ui/RealWorkers.h"
 
@@ -52,7 +51,7 @@ TEST_F(MessageChainTest, LoginNewsHeartbeatAndLogoutAsTheServerSeesThem) {
   EXPECT_EQ(NextDatagram(), "$query_news$");
   EXPECT_EQ(NextDatagram(), "$query_get_news$");
   EXPECT_TRUE(uitest::RunLoopUntil(
-      [&] { return Probe(*window).StatusText()->Text() == QStringLiteral("欢迎"); }));
+      [&] { return Probe(*window).StatusBar().Text() == QStringLiteral("欢迎"); }));
   // Stored beside the settings, which stay as they were.
   const platform::IniFile state(folder / "korrin.xn");
   EXPECT_EQ(state.ReadInteger("news_msg", "ver", 0), 3);

@@ -11,6 +11,7 @@
 
 #include "ui/DirectoryRetry.h"
 #include "ui/OfflineStatus.h"
+#include "ui/StatusRotation.h"
 
 namespace tessivar {
 
@@ -37,7 +38,7 @@ TEST_F(OfflineStartChainTest, AFirstStartTriesAgainUntilTheServerStartsThenGoesO
     Probe(window).SetDirectoryRetry(DirectoryRetry(std::chrono::milliseconds(20)));
   };
   TFormMain& window = StartWindow();
-  const TvxText& status = *Probe(window).StatusText();
+  const StatusBarPage& status = Probe(window).StatusBar();
 
   // A second try has failed too, and the next one waits for its pause.
   ASSERT_TRUE(RunLoopUntil([&] {
@@ -70,7 +71,7 @@ TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContent
   CurrentMainFormSystem().TickCount = [&now] { return now; };
   TFormMain* online = StartOnTwoBlockSite();
   ASSERT_NE(online, nullptr);
-  EXPECT_TRUE(Probe(*online).StatusText()->Text().isEmpty());
+  EXPECT_TRUE(Probe(*online).StatusBar().Text().isEmpty());
   CloseWindows();
   server.reset();
 
@@ -78,7 +79,7 @@ TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContent
   ASSERT_TRUE(
       RunLoopUntil([&] { return Probe(window).BlockBar().AllBlocksReady() && WorkersEnded(); }));
   ExpectTwoButtons(window);
-  const TvxText& status = *Probe(window).StatusText();
+  const StatusBarPage& status = Probe(window).StatusBar();
   EXPECT_EQ(status.Text(), kShowingEarlierContent.toString());
   // The earlier file is content enough: nothing is tried again.
   EXPECT_FALSE(Probe(window).DirectoryRetryPending());
@@ -86,7 +87,7 @@ TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContent
 
   // Said out of turn: the rotating texts take the bar after one period, and
   // the word does not come round with them.
-  Probe(window).SetStatusTexts({"news"});
+  window.AppendStatusTexts({"news"});
   for (int period = 0; period < 3; ++period) {
     now += StatusRotation::kPeriodMs + 1;
     window.tmr1Timer();

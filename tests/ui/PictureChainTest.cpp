@@ -15,7 +15,6 @@
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
-#include "scene/TvxText.h"
 #include "sync/CacheTrim.h"
 #include "sync/CacheUse.h"
 #include "ui/TImageDBPreview.h"
@@ -169,10 +168,10 @@ TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
         [&] { return fishRequests() == 3 * choice && Probe(window).Scheduler()->Idle(); }));
     EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
     EXPECT_FALSE(Probe(window).AniIndicator1()->Enabled());
-    EXPECT_EQ(Probe(window).StatusText()->Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
+    EXPECT_EQ(Probe(window).StatusBar().Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
     EXPECT_EQ(Probe(window).HorzImageListBox1()->Count(), 0);
-    // The next choice must show it anew.
-    Probe(window).StatusText()->SetText(QString());
+    // Another text in between: the next choice must show the message anew.
+    window.ShowNews("between the choices");
     window.BtnReturnClick();
   }
 }

@@ -285,36 +285,6 @@ TEST_F(PictureViewerTest, ShowPictureDoesNothingOnceABlockWasOpenedOrWithoutItsF
   EXPECT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
 }
 
-TEST_F(PictureViewerTest, StatusTextsTakeTurnsAndTheLastStaysOneMorePeriod) {
-  // Near the end of the tick count's range: the turns go on across the wrap.
-  now = 0xFFFFFFFFu - 20000;
-  const std::uint32_t start = now;
-  window->tmr1Timer();  // the first tick starts the clock
-  std::vector<std::pair<std::uint32_t, std::string>> shown;
-  for (int tick = 0; tick < 200; ++tick) {
-    now += 500;
-    // Texts published after the first tick join the rotation.
-    if (now - start == 5000) {
-      window->AppendStatusTexts({"one", "two"});
-      window->AppendStatusTexts({"three"});
-    }
-    const QString before = Probe(*window).StatusText()->Text();
-    window->tmr1Timer();
-    if (Probe(*window).StatusText()->Text() != before) {
-      shown.emplace_back(now - start, Probe(*window).StatusText()->Text().toStdString());
-    }
-  }
-  // The first tick more than 9000 ms after the last change shows the next text.
-  EXPECT_EQ(shown, (std::vector<std::pair<std::uint32_t, std::string>>{{9500, "one"},
-                                                                       {19000, "two"},
-                                                                       {28500, "three"},
-                                                                       {47500, "one"},
-                                                                       {57000, "two"},
-                                                                       {66500, "three"},
-                                                                       {85500, "one"},
-                                                                       {95000, "two"}}));
-}
-
 TEST_F(PictureViewerTest, ClickingTheViewerShowsTheNextPictureAndWrapsRound) {
   SetDoubleClickInterval(300);  // no wait for a double-click
   AddPictures({"a", "b", "c"});

@@ -7,7 +7,6 @@
 #include "scene/PictureFiles.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
-#include "scene/TvxText.h"
 
 namespace tessivar {
 
@@ -15,40 +14,18 @@ namespace {
 
 const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
 
-// The window with nothing started and the loading indicator on.
+// The window with nothing started.
 class DownloadsFailedTest : public uitest::OwnClockWindowTest {
  protected:
-  DownloadsFailedTest() { window->ShowLoading(); }
-
   bool SpinnerStopped() const {
     return !Probe(*window).AniIndicator1()->Visible() && !Probe(*window).AniIndicator1()->Enabled();
   }
 };
 
-// Shown at once, out of turn, and kept a whole period before the rotating
-// texts come back.
-TEST_F(DownloadsFailedTest, MessageStaysAWholePeriodAheadOfTheRotation) {
-  Probe(*window).SetStatusTexts({"one", "two"});
-  window->tmr1Timer();  // the first tick starts the clock
-  now += 9500;
-  window->tmr1Timer();
-  ASSERT_EQ(Probe(*window).StatusText()->Text(), "one");
-
-  now += 4000;
-  window->ShowDownloadsFailed();
-  EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
-  now += 9000;
-  window->tmr1Timer();
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
-  now += 500;
-  window->tmr1Timer();
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), "two");
-}
-
-// Without rotating texts nothing would ever take the message away: it goes,
-// and the bar gets back what it held, when a picture of the category arrives,
-// when another category is chosen, or once it has stood a whole period.
+// With an empty strip the spinner stops and the message shows. Without
+// rotating texts nothing would ever take it away: it goes, and the bar gets
+// back what it held, when a picture of the category arrives, when another
+// category is chosen, or once it has stood a whole period.
 TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
   scenetest::SavePicture(folder / "p.png", Qt::red, {64, 48});
   const struct {
@@ -65,7 +42,7 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
        [&] {
          now += 9000;
          window->tmr1Timer();
-         EXPECT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+         EXPECT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
          now += 500;
          window->tmr1Timer();
        }},
@@ -74,21 +51,14 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
     SCOPED_TRACE(c.name);
     window->ClearPictures();
     window->tmr1Timer();
-    Probe(*window).StatusText()->SetText(QStringLiteral("news"));
+    window->ShowNews("news");
+    window->ShowLoading();
     window->ShowDownloadsFailed();
-    ASSERT_EQ(Probe(*window).StatusText()->Text(), kDownloadsFailed);
+    EXPECT_TRUE(SpinnerStopped());
+    ASSERT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
     c.event();
-    EXPECT_EQ(Probe(*window).StatusText()->Text(), QStringLiteral("news"));
+    EXPECT_EQ(Probe(*window).StatusBar().Text(), QStringLiteral("news"));
   }
-}
-
-// A text put in the bar after the message is not taken away with it.
-TEST_F(DownloadsFailedTest, ALaterTextStaysWhenTheMessageGoes) {
-  window->ShowDownloadsFailed();
-  Probe(*window).StatusText()->SetText(QStringLiteral("later news"));
-  now += 9500;
-  window->tmr1Timer();
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), QStringLiteral("later news"));
 }
 
 // A strip still holding pictures (from a category of the same name in another
@@ -101,7 +71,7 @@ TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
   window->ShowDownloadsFailed();
 
   EXPECT_TRUE(SpinnerStopped());
-  EXPECT_EQ(Probe(*window).StatusText()->Text(), "");
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), "");
   EXPECT_EQ(Probe(*window).HorzImageListBox1()->Count(), 1);
 }
 

@@ -32,7 +32,7 @@ TEST_F(StartupTest, CreatesTheWindowAtItsDesignedSizeWithItsFieldsSet) {
   EXPECT_EQ(Probe(*window).Scheduler(), nullptr);
   EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
   EXPECT_TRUE(Probe(*window).SelectedBlock().empty());
-  EXPECT_TRUE(Probe(*window).StatusTexts().empty());
+  EXPECT_TRUE(Probe(*window).StatusBar().StatusTexts().empty());
   EXPECT_FALSE(Probe(*window).StartMaximised());
   EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
   ASSERT_NE(Probe(*window).Grid(), nullptr);  // the grid is made with the view

@@ -157,7 +157,7 @@ TEST_F(UpdateCycleTest, PublishedStatusTextsAndFirstPictureShowNowAndAtTheNextSt
   TFormMain& window = StartWithUpdateWorker();
   ASSERT_TRUE(
       RunLoopUntil([&] { return runningUpdates == 0 && Probe(window).ImageViewer1()->Visible(); }));
-  EXPECT_EQ(Probe(window).StatusTexts(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Probe(window).StatusBar().StatusTexts(), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(Probe(window).ImageViewer1()->Bitmap().size(), QSize(64, 48));
   EXPECT_EQ(Probe(window).ImageText()->Text(), "Welcome");
   CloseWindows();
