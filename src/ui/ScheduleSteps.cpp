@@ -1,16 +1,8 @@
 // The window's side of the picture schedule: the steps the scheduler and the
 // picture fetchers run on the main thread.
-#include <QImage>
-#include <QString>
-
-#include "scene/TvxAniIndicator.h"
-#include "scene/TvxHorzImageListBox.h"
-#include "scene/TvxImageViewer.h"
-#include "scene/TvxText.h"
-#include "sync/CacheUse.h"
 #include "sync/ScheduleThread.h"
-#include "ui/MainFormSystem.h"
 #include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
 #include "ui/WorkerShutdown.h"
 
 namespace tessivar {
@@ -20,26 +12,20 @@ Task TFormMain::CurrentSelection() {
 }
 
 void TFormMain::ClearPictures() {
-  HorzImageListBox1->Clear();
-  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
-  ImageViewer1->SetBitmap(QImage());
+  FViewerPage->ClearPictures();
+}
+
+void TFormMain::AddStripPicture(const std::string& caption, const std::string& path,
+                                std::int32_t rowId) {
+  FViewerPage->AddStripPicture(caption, path, rowId);
 }
 
 void TFormMain::ShowLoading() {
-  if (!AniIndicator1->Enabled()) AniIndicator1->SetEnabled(true);
-  if (!AniIndicator1->Visible()) AniIndicator1->SetVisible(true);
+  FViewerPage->ShowLoading();
 }
 
 void TFormMain::ShowDownloadsFailed() {
-  AniIndicator1->SetEnabled(false);
-  AniIndicator1->SetVisible(false);
-  // Pictures left from a category of the same name in another block are
-  // still there to look at.
-  if (HorzImageListBox1->Count() != 0) return;
-  const QString failed = QStringLiteral("图片下载失败，请检查网络后重试");
-  const QString replaced = StatusText->Text();
-  ShowStatusOutOfTurn(failed);
-  FPassingStatus.Shown(failed, replaced, CurrentMainFormSystem().TickCount());
+  FViewerPage->ShowDownloadsFailed();
 }
 
 void TFormMain::StopScheduler::operator()(ScheduleThread* scheduler) const {

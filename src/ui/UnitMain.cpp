@@ -21,13 +21,23 @@
 #include "sync/WorkQueue.h"
 #include "ui/IdleHook.h"
 #include "ui/MainFormSystem.h"
+#include "ui/NarrowText.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
+#include "ui/ViewerPage.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WorkerShutdown.h"
 #include "update/PendingUpdate.h"
 
 namespace tessivar {
+
+namespace {
+
+std::uint32_t Now() {
+  return CurrentMainFormSystem().TickCount();
+}
+
+}  // namespace
 
 TFormMain* FormMain = nullptr;
 QPointer<TvxBitmapButton> LastOpenedBlock;
@@ -35,6 +45,8 @@ QPointer<TvxBitmapButton> LastOpenedBlock;
 TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
   static_cast<MainFormDesign&>(*this) = BuildMainFormDesign(*this);
+  FViewerPage =
+      std::make_unique<ViewerPage>(ViewerControlsOf(*this), static_cast<ViewerPageHost&>(*this));
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
   Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
@@ -151,7 +163,7 @@ void TFormMain::ApplicationEvents1Idle() {
   }
   if (FLayoutDirty) {
     FLayoutDirty = false;
-    ArrangeViewer();
+    FViewerPage->ArrangeViewer();
   }
   if (FUdpClient != nullptr) PumpHeartbeat();
 }
@@ -175,6 +187,28 @@ void TFormMain::QuitPath() {
 void TFormMain::PumpHeartbeat() {
   if (!FHeartbeat.Due()) return;
   if (Workers.SendHeartbeat) Workers.SendHeartbeat(HeartbeatText(FSelectedT1));
+}
+
+void TFormMain::ShowStatusOutOfTurn(const QString& text) {
+  StatusText->SetText(text);
+  // The rotating texts, if any, come back after one full period.
+  FStatusRotation.Hold(Now());
+}
+
+void TFormMain::EndPassingStatus() {
+  if (const auto restored = FPassingStatus.End(StatusText->Text())) StatusText->SetText(*restored);
+}
+
+void TFormMain::tmr1Timer() {
+  FStatusRotation.Start(Now());
+  FViewerPage->HideCaptionWhenDue();
+  if (const auto restored = FPassingStatus.EndIfDue(StatusText->Text(), Now()))
+    StatusText->SetText(*restored);
+  if (FStatusTexts.empty()) return;
+  // Read the clock again: the panel's animation may have let other ticks run.
+  if (const auto position = FStatusRotation.Next(Now(), FStatusTexts.size())) {
+    StatusText->SetText(Wide(FStatusTexts[*position]));
+  }
 }
 
 }  // namespace tessivar

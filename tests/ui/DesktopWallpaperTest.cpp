@@ -318,19 +318,19 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
     scenetest::SavePicture(picture, Qt::darkCyan, {640, 480});
     window->AddStripPicture("", picture, 1);
     Strip().SetItemIndex(0);
-    EXPECT_FALSE(Probe(*window).ImageViewer1()->Bitmap().isNull());
+    EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().isNull());
     return picture;
   }
 
   // Opens the pop-up menu on the viewer and clicks "设为桌面", as the user does.
   void ClickSetDesktop() {
     QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
-    const QPoint at = Probe(*window).CentreInView(*Probe(*window).ImageViewer1());
+    const QPoint at = Probe(*window).CentreInView(*Probe(*window).Viewer().Controls().ImageViewer1);
     scenetest::SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::RightButton);
-    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
-    Probe(*window).ClickCentre(*Probe(*window).BtnSetDesktop());
-    EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+    ASSERT_TRUE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
+    Probe(*window).ClickCentre(*Probe(*window).Viewer().Controls().BtnSetDesktop);
+    EXPECT_FALSE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   }
 
   // The names of the copies kept now (the program's own files lie beside them).
@@ -394,7 +394,8 @@ TEST_F(SetDesktopTest, ThePictureShownWithoutTheStripIsSetAsPng) {
   ASSERT_TRUE(copy.ends_with(".png")) << copy;
   EXPECT_EQ(runs, GnomeRuns(copy));
   EXPECT_EQ(QImage(Q(copy), "PNG").convertToFormat(QImage::Format_RGB32),
-            Probe(*window).ImageViewer1()->Bitmap().convertToFormat(QImage::Format_RGB32));
+            Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().convertToFormat(
+                QImage::Format_RGB32));
 }
 
 TEST_F(SetDesktopTest, AFailedCommandThatMattersTellsTheUserAndKeepsEveryCopy) {
@@ -445,7 +446,7 @@ TEST_F(SetDesktopTest, AnUnknownDesktopGetsAMessageWithTheCopyAndNoCommand) {
 }
 
 TEST_F(SetDesktopTest, AnEmptyViewerDoesNothing) {
-  ASSERT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
+  ASSERT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().isNull());
   ClickSetDesktop();
   EXPECT_TRUE(runs.empty());
   EXPECT_TRUE(shownMessages.empty());

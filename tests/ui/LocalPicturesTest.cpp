@@ -80,7 +80,9 @@ class LocalPicturesTest : public uitest::OwnClockWindowTest {
     return pictures / name;
   }
 
-  TvxHorzImageListBox& Strip() const { return *Probe(*window).HorzImageListBox1(); }
+  TvxHorzImageListBox& Strip() const {
+    return *Probe(*window).Viewer().Controls().HorzImageListBox1;
+  }
 
   // The file names in the strip, in its order.
   std::vector<std::string> StripNames() const {
@@ -104,11 +106,13 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   testsupport::WriteFileBytes(pictures / "notes.txt", "not a picture");
   std::filesystem::create_directory(pictures / "sub");
   Picture("sub/c.png");
-  // A category was open and still loading, with its guide text and way back.
+  // A category was open with a picture in and more loading, with its guide
+  // text and way back.
   window->ShowPreviewGrid();
   Probe(*window).SetSelectedBlock("Scenery");
   Probe(*window).SetSelectedCategory("Lakes");
-  Probe(*window).SetFirstCaption("Lakes");
+  scenetest::SavePicture(folder / "lakes.png", Qt::blue, {64, 48});
+  window->AddStripPicture("Lakes", folder / "lakes.png", 0);
   window->SetGuideText("Scenery >> Lakes");
   Probe(*window).BtnReturn()->SetVisible(true);
   window->ShowLoading();
@@ -120,20 +124,20 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.tif", "*.tiff", "*.webp"})
     EXPECT_TRUE(openFilters.front().contains(pattern)) << pattern;
   EXPECT_FALSE(openFilters.front().contains("*.jpegf"));
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png"}));
   EXPECT_EQ(Strip().ItemFileName(0), Name(pictures / "a.jpg"));
   EXPECT_EQ(Strip().ItemIndex(), 0);
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(640, 480));
   // Local pictures have no caption and nothing is loading for them.
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
   EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
   // The guide names the folder shown; the way back stays.
   EXPECT_EQ(Probe(*window).TextGuid()->Text(), QFileInfo(Name(pictures.Path())).fileName());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
-  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "1 / 2  a.jpg");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "1 / 2  a.jpg");
 
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
@@ -145,7 +149,7 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
 
 TEST_F(LocalPicturesTest, TheFolderIsListedInNaturalOrder) {
   for (const char* name : {"img10.png", "img2.png", "Img3.png"}) Picture(name);
-  window->BrowseLocalFolder(Name(pictures / "img10.png"));
+  Probe(*window).Viewer().BrowseLocalFolder(Name(pictures / "img10.png"));
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"img2.png", "Img3.png", "img10.png"}));
   EXPECT_EQ(Strip().ItemIndex(), 0);
 }
@@ -153,9 +157,9 @@ TEST_F(LocalPicturesTest, TheFolderIsListedInNaturalOrder) {
 TEST_F(LocalPicturesTest, CancellingTheOpenDialogChangesNothing) {
   window->ShowPreviewGrid();
   Probe(*window).SetSelectedBlock("Scenery");
-  window->BtnAddLocalPicClick();
+  Probe(*window).Viewer().BtnAddLocalPicClick();
   EXPECT_EQ(openFilters.size(), 1u);
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
 }
@@ -166,13 +170,13 @@ TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePict
   testsupport::TempFolder empty;
   testsupport::WriteFileBytes(empty / "notes.txt", "not a picture");
 
-  window->BrowseLocalFolder(Name(empty / "notes.txt"));
+  Probe(*window).Viewer().BrowseLocalFolder(Name(empty / "notes.txt"));
 
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).GUIObjectThumbnail()->Visible());
   EXPECT_EQ(Strip().Count(), 0);
   EXPECT_EQ(Strip().ItemIndex(), -1);
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(320, 200));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(320, 200));
 }
 
 TEST(NaturalNameOrderTest, CountsDigitRunsIgnoresCaseAndIsTotal) {
@@ -238,13 +242,13 @@ class SaveAsTest : public LocalPicturesTest {
  protected:
   SaveAsTest() {
     window->ShowViewer();
-    EXPECT_TRUE(
-        Probe(*window).ImageViewer1()->LoadFromFile(Name(Picture("shown.png", {1600, 1200}))));
+    EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->LoadFromFile(
+        Name(Picture("shown.png", {1600, 1200}))));
   }
 
   void OpenPopup() const {
-    window->ImageViewer1MouseDown(Qt::RightButton, {300, 200});
-    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
+    Probe(*window).Viewer().ImageViewer1MouseDown(Qt::RightButton, {300, 200});
+    ASSERT_TRUE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   }
 
   // The shown picture as the writer encodes it into a file of `format`.
@@ -252,7 +256,8 @@ class SaveAsTest : public LocalPicturesTest {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, format).write(Probe(*window).ImageViewer1()->Bitmap()));
+    EXPECT_TRUE(QImageWriter(&buffer, format)
+                    .write(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap()));
     return bytes;
   }
 
@@ -260,15 +265,15 @@ class SaveAsTest : public LocalPicturesTest {
 };
 
 TEST_F(SaveAsTest, WithAnEmptyViewerItOnlyClosesThePopup) {
-  Probe(*window).ImageViewer1()->SetBitmap(QImage());
+  Probe(*window).Viewer().Controls().ImageViewer1->SetBitmap(QImage());
   OpenPopup();
-  window->BtnSaveAsClick();
-  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+  Probe(*window).Viewer().BtnSaveAsClick();
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   EXPECT_TRUE(saveRequests.empty());
 }
 
 TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
-  window->BtnSaveAsClick();
+  Probe(*window).Viewer().BtnSaveAsClick();
   // A picture that is no file's is offered as JPEG first, other types after it.
   ASSERT_EQ(saveRequests.size(), 1u);
   EXPECT_TRUE(saveRequests[0].startsWith("jpg (*.jpg);;png (*.png);;"))
@@ -281,8 +286,8 @@ TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
 TEST_F(SaveAsTest, ANameWithoutExtensionIsSavedAsJpegAtThePicturesOwnSize) {
   OpenPopup();
   saveAnswer = Name(target / "x");
-  Probe(*window).ClickCentre(*Probe(*window).BtnSaveAs());
-  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+  Probe(*window).ClickCentre(*Probe(*window).Viewer().Controls().BtnSaveAs);
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.jpg"});
   EXPECT_EQ(QImage(Name(target / "x.jpg")).size(), QSize(1600, 1200));
   EXPECT_TRUE(shownMessages.empty());
@@ -292,7 +297,7 @@ TEST_F(SaveAsTest, SavingOverAFileReplacesItWhole) {
   // Longer than the picture: nothing of it may be left at the end.
   testsupport::WriteFileBytes(target / "x.png", std::string(4 << 20, 'o'));
   saveAnswer = Name(target / "x.png");
-  window->BtnSaveAsClick();
+  Probe(*window).Viewer().BtnSaveAsClick();
   EXPECT_EQ(QByteArray::fromStdString(testsupport::ReadFileBytes(target / "x.png")),
             Encoded("png"));
   EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.png"});
@@ -306,7 +311,7 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhyAndLeavesEveryFileAsItWas) {
     SCOPED_TRACE(name);
     shownMessages.clear();
     saveAnswer = Name(target / name);
-    window->BtnSaveAsClick();
+    Probe(*window).Viewer().BtnSaveAsClick();
     ASSERT_EQ(shownMessages.size(), 1u);
     EXPECT_TRUE(shownMessages[0].startsWith(kSaveFailed)) << shownMessages[0].toStdString();
     EXPECT_GT(shownMessages[0].size(), kSaveFailed.size());
@@ -322,12 +327,12 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhyAndLeavesEveryFileAsItWas) {
 TEST_F(SaveAsTest, OnlyThePicturesOwnPixelsAreSavedNeverTheScreenSizedDecode) {
   const std::string shown = Picture("fitted.png", {1600, 1200});
   const auto showFitted = [&] {
-    Probe(*window).ImageViewer1()->ShowDecoded(Name(shown),
-                                               DecodeViewerPicture(Name(shown), QSize(400, 300)));
+    Probe(*window).Viewer().Controls().ImageViewer1->ShowDecoded(
+        Name(shown), DecodeViewerPicture(Name(shown), QSize(400, 300)));
   };
   showFitted();
   saveAnswer = Name(target / "whole.png");
-  window->BtnSaveAsClick();
+  Probe(*window).Viewer().BtnSaveAsClick();
   EXPECT_EQ(QImage(Name(target / "whole.png")).size(), QSize(1600, 1200));
   EXPECT_TRUE(shownMessages.empty());
 
@@ -350,7 +355,7 @@ TEST_F(SaveAsTest, OnlyThePicturesOwnPixelsAreSavedNeverTheScreenSizedDecode) {
     shownMessages.clear();
     saveRequests.clear();
     saveAnswer = Name(target / "changed.png");
-    window->BtnSaveAsClick();
+    Probe(*window).Viewer().BtnSaveAsClick();
     ASSERT_EQ(shownMessages.size(), 1u);
     EXPECT_TRUE(shownMessages[0].startsWith(kSaveFailed)) << shownMessages[0].toStdString();
     EXPECT_TRUE(saveRequests.empty());
@@ -414,12 +419,12 @@ TEST_F(DropTest, ADroppedFileOrFolderIsBrowsed) {
        }) {
     SCOPED_TRACE(c.what);
     window->ShowPreviewGrid();
-    Probe(*window).HorzImageListBox1()->Clear();
+    Probe(*window).Viewer().Controls().HorzImageListBox1->Clear();
     EXPECT_TRUE(DragAndDrop(c.urls));
-    EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+    EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
     EXPECT_EQ(StripNames(), c.strip);
     EXPECT_EQ(Strip().ItemIndex(), 0);
-    EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), c.shown);
+    EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), c.shown);
   }
 }
 
@@ -430,7 +435,7 @@ TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
                                   QList<QUrl>{Local(pictures / "gone.png")}}) {
     EXPECT_FALSE(DragAndDrop(urls));
   }
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_EQ(Strip().Count(), 0);
 }
 

@@ -123,10 +123,10 @@ class WindowSlideshowTest : public uitest::ViewerWindowTest {
   // Moves the window's clock on and lets the show look at it.
   void Pass(std::uint32_t ms) {
     now += ms;
-    Probe(*window).ViewerSlideshow().Tick();
+    Probe(*window).Viewer().TickSlideshow();
   }
 
-  bool Running() const { return Probe(*window).ViewerSlideshow().Running(); }
+  bool Running() const { return Probe(*window).Viewer().SlideshowRunning(); }
 };
 
 TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
@@ -144,12 +144,12 @@ TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
     EXPECT_EQ(Strip().ItemIndex(), c.selected);
   }
   // The slide shows the picture, and the position text that a show runs.
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
-  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "2 / 3  ▶ 幻灯片");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "2 / 3  ▶ 幻灯片");
 
   Space();
   EXPECT_FALSE(Running());
-  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "2 / 3");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "2 / 3");
   Pass(5000);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 }
@@ -198,15 +198,15 @@ TEST_F(WindowSlideshowTest, EscapeEndsAShowInFullScreenTogetherWithFullScreen) {
   QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
   EXPECT_FALSE(Running());
   EXPECT_FALSE(window->isFullScreen());
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->isVisible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
 
   // Out of full screen, the first Escape ends the show and the next leaves the viewer.
   Space();
   QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
   EXPECT_FALSE(Running());
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->isVisible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
   QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->isVisible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
 }
 
 }  // namespace

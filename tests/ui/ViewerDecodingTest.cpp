@@ -61,14 +61,14 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
     return path;
   }
 
-  ViewerPictureLoader& Pictures() const { return window->ViewerPictures(); }
+  ViewerPictureLoader& Pictures() const { return Probe(*window).Viewer().ViewerPictures(); }
   QString File(int index) const { return Strip().ItemFileName(index); }
-  QSize Box() const { return Probe(*window).ImageViewer1()->DecodeBox(); }
+  QSize Box() const { return Probe(*window).Viewer().Controls().ImageViewer1->DecodeBox(); }
   bool Held(int index) const { return Pictures().Fitted(File(index), Box()).has_value(); }
   bool Kept(int index) const { return Held(index) || Pictures().Decoding(File(index)); }
 
   bool Shows(const QColor& colour) const {
-    const QImage shown = Probe(*window).ImageViewer1()->Bitmap();
+    const QImage shown = Probe(*window).Viewer().Controls().ImageViewer1->Bitmap();
     return !shown.isNull() && NearColour(shown.pixelColor(shown.rect().center()), colour);
   }
 
@@ -88,7 +88,7 @@ TEST_F(ViewerDecodingTest, TheNeighboursAreDecodedAheadWithinTheBudgetAndRelease
   spinnerShown = 0;
   Strip().SetItemIndex(3);
   EXPECT_TRUE(Shows(Qt::yellow));
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "3");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "3");
   EXPECT_EQ(spinnerShown, 0);
   EXPECT_FALSE(Kept(1));
   ASSERT_TRUE(RunLoopUntil([&] { return Held(2) && Held(4); }));
@@ -102,7 +102,7 @@ TEST_F(ViewerDecodingTest, APictureReplacedOnDiskIsDecodedAfresh) {
   Jpeg(2, Qt::magenta, {1600, 1500});
   Strip().SetItemIndex(2);
   EXPECT_TRUE(Shows(Qt::magenta));
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(1600, 1500));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(1600, 1500));
 }
 
 TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwhile) {
@@ -115,7 +115,7 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
   QTimer::singleShot(0, [&] {
     // The old picture is out of sight and kept; the window goes on.
     EXPECT_TRUE(Probe(*window).SpinnerRuns());
-    EXPECT_EQ(Probe(*window).ImageViewer1()->X(), window->width());
+    EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->X(), window->width());
     EXPECT_TRUE(Shows(Qt::red));
     ASSERT_TRUE(pipe.WaitForReader());
     pipe.Feed(Qt::blue, {320, 240});
@@ -124,8 +124,8 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
   Strip().SetItemIndex(2);
   EXPECT_TRUE(checkedDuringWait);
   EXPECT_TRUE(Shows(Qt::blue));
-  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "slow");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->X(), 0);
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "slow");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
 }
 
@@ -140,7 +140,7 @@ TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
   Strip().SetItemIndex(2);
   EXPECT_EQ(Strip().ItemIndex(), 1);
   EXPECT_TRUE(Shows(Qt::green));
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "1");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
 
   // The slow picture, still a neighbour, arrives later and changes nothing.
@@ -148,8 +148,8 @@ TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
   pipe.Feed(Qt::blue, {320, 240});
   ASSERT_TRUE(RunLoopUntil([&] { return Held(2); }));
   EXPECT_TRUE(Shows(Qt::green));
-  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->X(), 0);
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "1");
 }
 
 TEST_F(ViewerDecodingTest, AnUndecodableFileShowsThatItCannotBeRead) {
@@ -158,9 +158,9 @@ TEST_F(ViewerDecodingTest, AnUndecodableFileShowsThatItCannotBeRead) {
   window->AddStripPicture("broken", folder / "broken.jpg", Strip().Count());
   Strip().SetItemIndex(0);
   Strip().SetItemIndex(1);
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->HasPicture());
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Notice(), "无法读取图片");
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->HasPicture());
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Notice(), "无法读取图片");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
 }
 

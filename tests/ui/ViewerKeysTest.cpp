@@ -66,7 +66,7 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
     Probe(*window).ClickCentre(Viewer());
   }
 
-  TvxImageViewer& Viewer() const { return *Probe(*window).ImageViewer1(); }
+  TvxImageViewer& Viewer() const { return *Probe(*window).Viewer().Controls().ImageViewer1; }
 
   // The point of the viewer at the view's pixel nearest to `at`: where the
   // pointer can be.
@@ -85,7 +85,7 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
   void AddPictureTwiceTheViewer() {
     AddPictures(
         1, QSize(static_cast<int>(Viewer().Width() * 2), static_cast<int>(Viewer().Height() * 2)));
-    window->ShowStripPicture(0);
+    Probe(*window).Viewer().ShowStripPicture(0);
   }
 
   bool InFullScreen() const { return window->isFullScreen(); }
@@ -123,7 +123,7 @@ TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
     SCOPED_TRACE(QTest::toString(key));
     Press(key);
     EXPECT_EQ(Strip().ItemIndex(), -1);
-    EXPECT_FALSE(Probe(*window).ViewerSlideshow().Running());
+    EXPECT_FALSE(Probe(*window).Viewer().SlideshowRunning());
   }
   AddPictures(3);
   Strip().SetItemIndex(1);
@@ -133,7 +133,7 @@ TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
     SCOPED_TRACE(QTest::toString(key));
     Press(key);
     EXPECT_EQ(Strip().ItemIndex(), 1);
-    EXPECT_FALSE(Probe(*window).ViewerSlideshow().Running());
+    EXPECT_FALSE(Probe(*window).Viewer().SlideshowRunning());
     EXPECT_FALSE(Viewer().isVisible());
   }
 }
@@ -189,9 +189,9 @@ TEST_F(ViewerKeysTest, AnOpenPopupTakesEscapeBeforeFullScreen) {
   Strip().SetItemIndex(0);
   Press(Qt::Key_F11);
   RightClickViewer({300, 200});
-  ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
+  ASSERT_TRUE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   Press(Qt::Key_Escape);
-  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   EXPECT_TRUE(InFullScreen());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(InFullScreen());
@@ -247,11 +247,11 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   Press(Qt::Key_Right);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 
-  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
+  Probe(*window).Viewer().ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
   EXPECT_EQ(chromeShown(), 0);
-  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() - 1});
+  Probe(*window).Viewer().ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() - 1});
   EXPECT_EQ(chromeShown(), 4);
-  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
+  Probe(*window).Viewer().ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
   EXPECT_EQ(chromeShown(), 0);
 
   Press(Qt::Key_Escape);
@@ -264,7 +264,7 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   window->ShowPreviewGrid();
   Press(Qt::Key_F11);
   EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
-  window->ImageViewer1MouseMove({0, 0});
+  Probe(*window).Viewer().ImageViewer1MouseMove({0, 0});
   EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
 }
 
@@ -357,7 +357,7 @@ TEST_F(ViewerKeysTest, TheSelectedThumbnailIsKeptInView) {
 }
 
 TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
-  const TvxText& position = *Probe(*window).TextPosition();
+  const TvxText& position = *Probe(*window).Viewer().Controls().TextPosition;
   AddPictures(3);
   EXPECT_FALSE(position.Visible());  // nothing selected yet
   Press(Qt::Key_Right);
