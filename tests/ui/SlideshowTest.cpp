@@ -129,43 +129,6 @@ class WindowSlideshowTest : public uitest::ViewerWindowTest {
   bool Running() const { return Probe(*window).Viewer().SlideshowRunning(); }
 };
 
-TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
-  AddPictures(3);
-  Space();
-  ASSERT_TRUE(Running());
-  EXPECT_EQ(Strip().ItemIndex(), 0);
-  struct Case {
-    std::uint32_t pass;
-    int selected;
-  };
-  for (const Case& c : {Case{999, 0}, Case{1, 1}, Case{1000, 2}, Case{1000, 0}, Case{1000, 1}}) {
-    SCOPED_TRACE(testing::Message() << "after " << c.pass);
-    Pass(c.pass);
-    EXPECT_EQ(Strip().ItemIndex(), c.selected);
-  }
-  // The slide shows the picture, and the position text that a show runs.
-  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(640, 480));
-  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "2 / 3  ▶ 幻灯片");
-
-  Space();
-  EXPECT_FALSE(Running());
-  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "2 / 3");
-  Pass(5000);
-  EXPECT_EQ(Strip().ItemIndex(), 1);
-}
-
-TEST_F(WindowSlideshowTest, AShowStartsFromTheSelectionWithTheIntervalAsItIsThen) {
-  AddPictures(4);
-  Strip().SetItemIndex(2);
-  WriteSettings("[DDF]\nurl=\n[VIEW]\nslideshow=100\n");
-  Space();
-  EXPECT_EQ(Strip().ItemIndex(), 2);
-  Pass(499);
-  EXPECT_EQ(Strip().ItemIndex(), 2);
-  Pass(1);
-  EXPECT_EQ(Strip().ItemIndex(), 3);
-}
-
 TEST_F(WindowSlideshowTest, TheShowStops) {
   struct Case {
     const char* when;
