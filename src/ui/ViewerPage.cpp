@@ -1,4 +1,4 @@
-// The picture viewer and its thumbnail strip: pictures offered to the strip,
+// The viewer page: its controls' handlers, the pictures offered to the strip,
 // the picture shown for the selected thumbnail, and the caption panel.
 #include "ui/ViewerPage.h"
 

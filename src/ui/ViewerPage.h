@@ -115,15 +115,6 @@ class ViewerPage : public QObject, private ViewerPageControls {
   // Shows the pictures of the folder of `file` (or of the folder itself) in
   // the strip, in place of any category's; a drop on the window does the same.
   void BrowseLocalFolder(const QString& file);
-  // Moves the strip's selection to `index`, held inside the strip (nothing
-  // happens on an empty strip).
-  void ShowStripPicture(int index);
-  // Moves `steps` pictures on (back when negative) without wrapping; with
-  // nothing selected any move forward shows the first.
-  void StepStripPicture(int steps);
-  // Full screen and back to the state before it, normal or maximised. From
-  // the viewer, full screen shows the picture alone.
-  void ToggleFullScreen();
   // Lets the slideshow take its step when it is due, as its timer does when
   // it wakes; a test that moved the clock on calls it itself.
   void TickSlideshow();
@@ -168,6 +159,15 @@ class ViewerPage : public QObject, private ViewerPageControls {
   // Shows the caption panel and grows it to its full height, waiting.
   void ShowCaptionPanel();
 
+  // Moves the strip's selection to `index`, held inside the strip (nothing
+  // happens on an empty strip).
+  void ShowStripPicture(int index);
+  // Moves `steps` pictures on (back when negative) without wrapping; with
+  // nothing selected any move forward shows the first.
+  void StepStripPicture(int steps);
+  // Full screen and back to the state before it, normal or maximised. From
+  // the viewer, full screen shows the picture alone.
+  void ToggleFullScreen();
   // Space: starts the slideshow (on the first picture when none is selected)
   // or stops it.
   void ToggleSlideshow();

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QScreen>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -85,10 +86,10 @@ TEST_F(FrameTest, MaximiseButtonTogglesTheStateItsHintAndItsFace) {
 }
 
 TEST_F(FrameTest, FullScreenAndAMaximisedStartHideTheSizeGripToo) {
-  Probe(*window).Viewer().ToggleFullScreen();
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
   ASSERT_TRUE(window->isFullScreen());
   ExpectFrameFor(*window, false, true);
-  Probe(*window).Viewer().ToggleFullScreen();
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
   ExpectFrameFor(*window, false, false);
 
   WriteSettings("[WIN]\nstate=1\n");

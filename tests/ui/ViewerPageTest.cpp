@@ -459,7 +459,7 @@ class ViewerPageKeysTest : public uitest::ViewerPageTest {
   void AddPictureTwiceTheViewer() {
     AddPictures(
         1, QSize(static_cast<int>(Viewer().Width() * 2), static_cast<int>(Viewer().Height() * 2)));
-    page.ShowStripPicture(0);
+    Strip().SetItemIndex(0);
   }
 };
 

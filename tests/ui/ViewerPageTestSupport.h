@@ -27,7 +27,7 @@ namespace tessivar {
 namespace uitest {
 
 // The window as the viewer page sees it: each request is recorded (with its
-// text, if any), and the answers are what a test sets.
+// text, if any); whether a block is selected is what the test sets.
 class RecordingViewerHost : public ViewerPageHost {
  public:
   bool BlockSelected() const override { return blockSelected; }
@@ -41,14 +41,17 @@ class RecordingViewerHost : public ViewerPageHost {
   void SetGuideText(const QString& text) override {
     calls.push_back("SetGuideText " + text.toStdString());
   }
+  // No grid was built to go back to.
   bool ReturnToGrid() override {
     calls.push_back("ReturnToGrid");
-    return gridToReturnTo;
+    return false;
   }
-  WindowShape Shape() const override { return shape; }
+  WindowShape Shape() const override { return shape_; }
   void ShowAs(WindowShape shown) override {
-    calls.push_back("ShowAs " + std::to_string(static_cast<int>(shown)));
-    shape = shown;
+    calls.push_back(shown == WindowShape::FullScreen  ? "ShowFullScreen"
+                    : shown == WindowShape::Maximised ? "ShowMaximised"
+                                                      : "ShowNormal");
+    shape_ = shown;
   }
   void ShowBars(bool shown) override { calls.push_back(shown ? "ShowBars" : "HideBars"); }
   void ShowPassingStatus(const QString& text) override {
@@ -58,8 +61,9 @@ class RecordingViewerHost : public ViewerPageHost {
 
   std::vector<std::string> calls;
   bool blockSelected = false;
-  bool gridToReturnTo = false;
-  WindowShape shape = WindowShape::Normal;
+
+ private:
+  WindowShape shape_ = WindowShape::Normal;
 };
 
 // The viewer page alone: the designed controls built on a bare form at its
