@@ -107,7 +107,9 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
   const Clock::time_point start = Clock::now();
   Probe(*window).Grid()->CellClick(cell);
   bench::LoopWatch watch;
-  if (!watch.RunUntil([&] { return Probe(*window).HorzImageListBox1()->Count() == kPictures; }))
+  if (!watch.RunUntil([&] {
+        return Probe(*window).Viewer().Controls().HorzImageListBox1->Count() == kPictures;
+      }))
     throw std::runtime_error("the strip did not fill in time");
   return Clock::now() - start;
 }

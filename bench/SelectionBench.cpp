@@ -74,7 +74,7 @@ struct Choice {
 class SelectionRun {
  public:
   explicit SelectionRun(TFormMain& window)
-      : window_(window), strip_(*Probe(window).HorzImageListBox1()) {}
+      : window_(window), strip_(*Probe(window).Viewer().Controls().HorzImageListBox1) {}
 
   // Chooses picture `index` from inside the event loop and lets the loop
   // draw it once.
@@ -94,7 +94,7 @@ class SelectionRun {
     if (!watch.RunUntil([&] { return done; }, kBound))
       throw std::runtime_error("the choice did not end in time");
     choice.longestBlock = watch.LongestGap();
-    if (strip_.ItemIndex() != index || Probe(window_).ImageViewer1()->X() != 0)
+    if (strip_.ItemIndex() != index || Probe(window_).Viewer().Controls().ImageViewer1->X() != 0)
       throw std::runtime_error("the picture chosen is not shown");
     return choice;
   }
@@ -102,12 +102,13 @@ class SelectionRun {
   // Waits until the neighbours of the picture shown are decoded ahead.
   void WaitForNeighbours() {
     const int shown = strip_.ItemIndex();
-    const QSize box = Probe(window_).ImageViewer1()->DecodeBox();
+    const QSize box = Probe(window_).Viewer().Controls().ImageViewer1->DecodeBox();
     if (!bench::RunLoopUntil(
             [&] {
               for (const int index : {shown - 1, shown + 1}) {
                 const QString file = strip_.ItemFileName(index);
-                if (!file.isEmpty() && !window_.ViewerPictures().Fitted(file, box)) return false;
+                if (!file.isEmpty() && !Probe(window_).Viewer().ViewerPictures().Fitted(file, box))
+                  return false;
               }
               return true;
             },
@@ -149,10 +150,10 @@ int main(int argc, char** argv) {
     throw std::runtime_error("the window did not start in time");
   QObject::disconnect(idle);
   window->ShowViewer();
-  window->ArrangeViewer();
+  Probe(*window).Viewer().ArrangeViewer();
   for (std::size_t row = 0; row < pictures.size(); ++row)
     window->AddStripPicture("", pictures[row], static_cast<std::int32_t>(row));
-  const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
+  const TvxHorzImageListBox& strip = *Probe(*window).Viewer().Controls().HorzImageListBox1;
   // The strip's own decodes are over before anything is measured.
   if (!bench::RunLoopUntil(
           [&] {

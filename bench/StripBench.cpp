@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
   bench::LoopWatch watch;
-  const TvxHorzImageListBox& strip = *Probe(*window).HorzImageListBox1();
+  const TvxHorzImageListBox& strip = *Probe(*window).Viewer().Controls().HorzImageListBox1;
   // The items in view may be drawn before the last ones are in the strip.
   std::optional<Millis> arrived;
   std::optional<Millis> inView;
@@ -196,8 +196,8 @@ int main(int argc, char** argv) {
     throw std::runtime_error("the thumbnails were not drawn in time");
   const Millis drawn = Clock::now() - start;
   const long stripPeakKib = bench::StatusKib("VmHWM");
-  Probe(*window).HorzImageListBox1()->SetItemIndex(0);
-  if (Probe(*window).ImageViewer1()->Bitmap().isNull())
+  Probe(*window).Viewer().Controls().HorzImageListBox1->SetItemIndex(0);
+  if (Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().isNull())
     throw std::runtime_error("the viewer shows nothing");
 
   std::printf("%d cached pictures of 4000 x 3000%s\n", pictures,

@@ -94,7 +94,7 @@ bool SelectionDriver::SelectCategory() {
 bool SelectionDriver::SelectThumbnail() {
   // The strip may still hold the previous category's pictures; a picture's
   // caption starts with its category's name.
-  TvxHorzImageListBox& strip = *window_.HorzImageListBox1();
+  TvxHorzImageListBox& strip = *window_.Viewer().Controls().HorzImageListBox1;
   std::vector<int> items;
   for (int item = 0; item < strip.Count(); ++item)
     if (strip.ItemText(item).startsWith(category_)) items.push_back(item);

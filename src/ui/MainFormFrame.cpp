@@ -25,6 +25,7 @@
 #include "ui/TitleIcons.h"
 #include "ui/UiLog.h"
 #include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
 
 namespace tessivar {
 
@@ -39,33 +40,9 @@ void TFormMain::ConnectHandlers() {
   connect(Button4, &TvxControl::Clicked, this, &TFormMain::Button4Click);
   connect(BtnReturn, &TvxControl::Clicked, this, &TFormMain::BtnReturnClick);
   connect(tmr1, &QTimer::timeout, this, &TFormMain::tmr1Timer);
-  connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this,
-          &TFormMain::HorzImageListBox1Change);
   connect(PreviewScrollBox, &TvxFramedScrollBox::ViewChanged, this, [this] {
     if (FPreview) FPreview->KeepPicturesInView(PreviewScrollBox);
   });
-  connect(ImageViewer1, &TvxControl::Clicked, this, &TFormMain::ImageViewer1Click);
-  connect(ImageViewer1, &TvxControl::MouseDown, this, &TFormMain::ImageViewer1MouseDown);
-  connect(ImageViewer1, &TvxControl::MouseMoved, this, &TFormMain::ImageViewer1MouseMove);
-  connect(ScrollArrowLeft1, &TvxControl::Clicked, this, &TFormMain::ScrollArrowLeft1Click);
-  connect(ScrollArrowRight1, &TvxControl::Clicked, this, &TFormMain::ScrollArrowRight1Click);
-  connect(ScrollArrowLeft1, &TvxControl::MouseEntered, this,
-          &TFormMain::ScrollArrowLeft1MouseEnter);
-  connect(ScrollArrowLeft1, &TvxControl::MouseLeft, this, &TFormMain::ScrollArrowLeft1MouseLeave);
-  connect(ScrollArrowRight1, &TvxControl::MouseEntered, this,
-          &TFormMain::ScrollArrowRight1MouseEnter);
-  connect(ScrollArrowRight1, &TvxControl::MouseLeft, this, &TFormMain::ScrollArrowRight1MouseLeave);
-  connect(ImageViewer1, &TvxControl::DoubleClicked, this, &TFormMain::ToggleFullScreen);
-  connect(ImageViewer1, &TvxImageViewer::WheelTurned, this, &TFormMain::ImageViewer1WheelTurned);
-  connect(ImageViewer1, &QGraphicsObject::visibleChanged, this, &TFormMain::ViewerOrStripChanged);
-  connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this, &TFormMain::ViewerOrStripChanged);
-  connect(HorzImageListBox1, &TvxHorzImageListBox::CountChanged, this,
-          &TFormMain::ViewerOrStripChanged);
-  // The window's keys: see eventFilter.
-  dxSceneMain->scene()->installEventFilter(this);
-  connect(BtnAddLocalPic, &TvxControl::Clicked, this, &TFormMain::BtnAddLocalPicClick);
-  connect(BtnSaveAs, &TvxControl::Clicked, this, &TFormMain::BtnSaveAsClick);
-  connect(BtnSetDesktop, &TvxControl::Clicked, this, &TFormMain::BtnSetDesktopClick);
 }
 
 void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button, QPointF position) {
@@ -101,7 +78,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::FormResize() {
   if (FPreview) FPreview->Arrange(LayoutPreview, PreviewScrollBox);
-  ArrangeViewer();
+  FViewerPage->ArrangeViewer();
 }
 
 void TFormMain::BtnMaxMinClick() {

@@ -3,13 +3,10 @@
 #include <string>
 
 #include "catalogue/CatalogueStatements.h"
-#include "scene/TvxAniIndicator.h"
 #include "scene/TvxButton.h"
-#include "scene/TvxHudPanel.h"
-#include "scene/TvxScrollArrow.h"
-#include "scene/TvxText.h"
 #include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
 
 namespace tessivar {
 
@@ -24,27 +21,17 @@ void TFormMain::CategoryChosen(const std::string& category) {
 
 void TFormMain::ShowCategoryPictures() {
   EndPassingStatus();
-  FShowingLocalFolder = false;
-  // Every opening starts afresh: no picture of another category, of the same
-  // name elsewhere or of this one's last opening stays in the strip.
-  ClearPictures();
-  ShowViewer();
-  AniIndicator1->SetEnabled(false);
-  AniIndicator1->SetVisible(false);
-  PanelText->SetVisible(false);
-  ImageText->SetVisible(false);
-  ImageText->SetText(QString());
+  FViewerPage->ShowCategoryStrip();
   SetGuideText(Wide(FSelectedT1 + " >> " + FSelectedT2));
   if (Workers.AssignScheduleTask) {
     Workers.AssignScheduleTask(FCatalogFile, std::string(kCatalogueTable), FSelectedT1, FSelectedT2,
                                "");
   }
-  ScrollArrowLeft1->SetOpacity(0);
 }
 
 void TFormMain::CategoryShown() {
   BtnReturn->SetVisible(true);
-  ArrangeViewer();
+  FViewerPage->ArrangeViewer();
 }
 
 }  // namespace tessivar

@@ -24,6 +24,7 @@
 #include "ui/StatusBarPage.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UiLog.h"
+#include "ui/ViewerPage.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WorkerShutdown.h"
 #include "update/PendingUpdate.h"
@@ -40,6 +41,8 @@ TFormMain::TFormMain(QWidget* parent)
                                      static_cast<BlockBarPageHost&>(*this), *this, FWorkerLink);
   FStatusBar = std::make_unique<StatusBarPage>(*StatusText,
                                                [] { return CurrentMainFormSystem().TickCount(); });
+  FViewerPage =
+      std::make_unique<ViewerPage>(ViewerControlsOf(*this), static_cast<ViewerPageHost&>(*this));
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
   Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
@@ -154,7 +157,7 @@ void TFormMain::ApplicationEvents1Idle() {
   }
   if (FLayoutDirty) {
     FLayoutDirty = false;
-    ArrangeViewer();
+    FViewerPage->ArrangeViewer();
   }
   if (FUdpClient != nullptr) PumpHeartbeat();
 }
@@ -189,14 +192,7 @@ void TFormMain::tmr1Timer() {
   // animation; the bar's texts change after it, which may have let other
   // ticks run.
   FStatusBar->StartRotation();
-  // Ticks compared as plain unsigned numbers; a panel without text stays.
-  if (PanelText->Visible() && !ImageText->Text().isEmpty() &&
-      CurrentMainFormSystem().TickCount() > FCaptionHideTick) {
-    PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);
-    PanelText->SetVisible(false);
-    ImageText->SetVisible(false);
-    ImageViewer1->update();
-  }
+  FViewerPage->HideCaptionWhenDue();
   FStatusBar->Tick();
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include <QPointF>
 #include <QPointer>
-#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -22,10 +20,9 @@
 #include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PreviewGridHost.h"
-#include "ui/Slideshow.h"
+#include "ui/ViewerPageHost.h"
 #include "update/UpdateWindowPort.h"
 
-class QEventLoop;
 class QTimer;
 
 namespace tessivar {
@@ -52,8 +49,7 @@ class TvxScrollArrowRight;
 class TvxSizeGrip;
 class TvxSpeedButton;
 class TvxText;
-class ViewerPictureLoader;
-struct ViewerDecode;
+class ViewerPage;
 
 // Workers and views the window refers to but does not own.
 class CacheTrimThread;
@@ -91,7 +87,8 @@ class TFormMain : public QWidget,
                   public UpdateWindowPort,
                   public PreviewGridHost,
                   private MainFormDesign,
-                  private BlockBarPageHost {
+                  private BlockBarPageHost,
+                  private ViewerPageHost {
   Q_OBJECT
   // Tests look at the controls and the state through it.
   friend class TFormMainProbe;
@@ -111,7 +108,7 @@ class TFormMain : public QWidget,
   // here: once the window system has the pointer for the move, the toolkit
   // no longer sees the second click as a double click.
   void TopToolPanelMouseDown(Qt::MouseButton button, QPointF position);
-  void FormResize();
+  void FormResize() override;
   void BtnMaxMinClick();
   void BtnMinClick();
   void BtnExitClick();
@@ -153,51 +150,32 @@ class TFormMain : public QWidget,
   void AppendStatusTexts(const std::vector<std::string>& texts) override;
 
   // The guide text, sized to what it draws.
-  void SetGuideText(const QString& text);
+  void SetGuideText(const QString& text) override;
 
   // Back from the viewer to the grid of the open block, as it was last built.
   void BtnReturnClick();
 
-  // The picture viewer and its thumbnail strip. ShowPicture shows one picture
-  // with no strip while no block has been opened (the start-up picture).
+  // The viewer shows one picture with no strip while no block has been opened
+  // (the start-up picture).
   void ShowPicture(const std::string& path, const std::string& caption) override;
-  void HorzImageListBox1Change();
   // Hides the caption panel when its time is up and turns the status texts.
   void tmr1Timer();
-  void ImageViewer1Click();
-  void ImageViewer1MouseDown(Qt::MouseButton button, QPointF position);
-  void ImageViewer1MouseMove(QPointF position);
-  void ScrollArrowLeft1Click();
-  void ScrollArrowRight1Click();
-  void ScrollArrowLeft1MouseEnter();
-  void ScrollArrowLeft1MouseLeave();
-  void ScrollArrowRight1MouseEnter();
-  void ScrollArrowRight1MouseLeave();
-  // Decodes the viewer's pictures off the main thread and holds those around
-  // the selection; made at its first use.
-  ViewerPictureLoader& ViewerPictures();
 
-  // Pictures outside the catalogue: the add button browses the folder of a
-  // chosen file (a drop on the window does the same), the pop-up menu saves
-  // the shown picture or makes it the desktop's wallpaper.
-  void BtnAddLocalPicClick();
-  void BrowseLocalFolder(const QString& file);
-  void BtnSaveAsClick();
-  void BtnSetDesktopClick();
-  // Lets files dropped on the window reach it (its scene takes no drops).
+  // Lets files dropped on the window reach it (its scene takes no drops);
+  // the viewer browses them.
   void AcceptDroppedFiles();
 
   // The views of the image layer.
-  void ShowViewer();
+  void ShowViewer() override;
   void ShowPreviewGrid();
   void PlayMovie(const std::string& url) override;
-  void ArrangeViewer();
 
  private:
   // The window's own state, shared with the workers' synchronised steps.
   std::string FDirectoryFile;
   bool FQuitForUpdate = false;
   std::int32_t FCurrentBlock = -1;
+  // The viewer's parts wait to be laid out again at the next idle.
   bool FLayoutDirty = false;
   // The last left press on the top panel that may begin a double click.
   struct PanelPress {
@@ -225,8 +203,6 @@ class TFormMain : public QWidget,
   };
   // Made by the start-up; kept until the window goes.
   std::unique_ptr<CacheTrimThread, StopCacheTrim> FCacheTrim;
-  std::string FFirstCaption;
-  std::uint32_t FCaptionHideTick = 0;
   std::string FCatalogTable;
   std::string FCatalogFile;
   std::string FSelectedT1;
@@ -258,38 +234,11 @@ class TFormMain : public QWidget,
   QString FlipAxis() const;
   void DestroyFlashPlayer();
   void CreateFlashLayer();
-  // Slides the viewer out, loads the picture and slides it back in; with the
-  // viewer left out when the file cannot be read. A picture not decoded yet
-  // is waited for with the spinner on while the window goes on; a newer call
-  // during the wait or the slides makes the older one give way.
-  enum class PictureSlide { Shown, Unreadable, GaveWay };
-  PictureSlide SlideInPicture(const QString& path);
-  // Slides in the viewer's word that the picture cannot be read, in place of it.
-  void SlideInUnreadable();
   // The grid shown is that of the block opened last: its caption is the
   // selection's block again, also after a local folder cleared it.
   void SelectGridBlock();
-  // Selects the first picture of the strip when the user has chosen none yet.
-  void ShowFirstArrivedPicture();
-  // Runs the event loop until the decode of `path` fitted to `box` has ended
-  // or a newer picture is asked for (nothing then), within a bound.
-  std::optional<ViewerDecode> AwaitPicture(const QString& path, QSize box, quint64 asked);
-  // Decodes the pictures beside the selected one ahead and lets go of those
-  // further off.
-  void DecodeAroundSelection(int selected);
-  // Shows or hides the spinner over the viewer, leaving the viewer where it is.
-  void TurnPictureSpinner(bool on);
-  // Shows the caption panel and grows it to its full height, waiting.
-  void ShowCaptionPanel();
   // Takes the failed-downloads message out of the status bar, if it stands.
-  void EndPassingStatus();
-
-  ViewerPictureLoader* FViewerPictures = nullptr;  // owned by this window (Qt child)
-  // Counts the pictures SlideInPicture was asked for, so an older one can
-  // tell that a newer one came.
-  quint64 FPicturesAsked = 0;
-  // The wait for a picture being decoded, while there is one.
-  QEventLoop* FPictureWait = nullptr;
+  void EndPassingStatus() override;
 
   bool FFirstIdle = true;
   HeartbeatPump FHeartbeat;
@@ -328,66 +277,20 @@ class TFormMain : public QWidget,
 
   // ---- End of the directory file's tries.
 
-  // ---- The viewer's keys and wheel, full screen, the slideshow and the
-  // ---- strip position beside the guide text.
- public:
-  // Moves the strip's selection to `index`, held inside the strip (nothing
-  // happens on an empty strip).
-  void ShowStripPicture(int index);
-  // Moves `steps` pictures on (back when negative) without wrapping; with
-  // nothing selected any move forward shows the first.
-  void StepStripPicture(int steps);
-  // The wheel over the viewer: with Ctrl it zooms about the pointer, without
-  // it moves through the strip.
-  void ImageViewer1WheelTurned(int angleDelta, QPointF position, Qt::KeyboardModifiers modifiers);
-  // Full screen and back to the state before it, normal or maximised. From
-  // the viewer, full screen shows the picture alone.
-  void ToggleFullScreen();
-  // In full screen, the pointer over the viewer at `position`: at the bottom
-  // edge the strip and the bars come back; back over the picture they go.
-  void FullScreenPointerMoved(QPointF position);
-  // Space: starts the slideshow (on the first picture when none is selected)
-  // or stops it.
-  void ToggleSlideshow();
-  // One step of the slideshow: the next picture, the first after the last.
-  void SlideshowStep();
-  // Follows a change of the strip or of the viewer's visibility: the position
-  // text, and the slideshow, which ends once there is nothing to show.
-  void ViewerOrStripChanged();
-
+  // ---- The viewer page and what it asks of the window (ViewerPageHost; its
+  // ---- FormResize, SetGuideText, ShowViewer and EndPassingStatus are above).
  private:
-  Slideshow FSlideshow{[] { return CurrentMainFormSystem().TickCount(); },
-                       [this] { SlideshowStep(); }, [this] { ViewerOrStripChanged(); }};
-  bool FMaximisedBeforeFullScreen = false;
-  // The strip holds a local folder's pictures, not a category's.
-  bool FShowingLocalFolder = false;
-  // Where the save dialog opens: where the user saved last; "" before that.
-  QString FSaveFolder;
-  // Wheel turns short of a whole step, kept for the next turn.
-  int FWheelRest = 0;
-
- protected:
-  // The keys of the window, taken where the scene would hand them on to its
-  // controls (an open popup watches the scene as well and is asked first).
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  // The bars, the guide row and the strip out of the way of a full-screen
-  // picture, on black, and back as they were.
-  void HideChrome();
-  void ShowChrome();
-  bool FChromeHidden = false;
-  bool FStripShownBeforeHiding = false;
-  QColor FFillBeforeHiding;
-  // Answers whether the key was one of the window's.
-  bool WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
-  // Escape goes back one step: out of full screen (ending a slideshow in it),
-  // out of a slideshow, out of the viewer to the grid. False when there was
-  // no step to take.
-  bool EscapePressed();
-  // The pointer's place in the viewer when it is over it, else the viewer's centre.
-  QPointF ZoomAnchor() const;
-  // ---- End of the viewer's keys, full screen, slideshow and position.
+  bool BlockSelected() const override;
+  void ClearSelection() override;
+  void ArrangeViewerWhenIdle() override;
+  bool ReturnToGrid() override;
+  WindowShape Shape() const override;
+  void ShowAs(WindowShape shape) override;
+  void ShowBars(bool shown) override;
+  void ReportDownloadsFailed() override;
+  // Made with the designed controls; kept until the window goes.
+  std::unique_ptr<ViewerPage> FViewerPage;
+  // ---- End of the viewer page.
 };
 
 // The one main window of the program, set by the process entry.

@@ -11,6 +11,7 @@
 #include "ui/BlockBarPage.h"
 #include "ui/StatusBarPage.h"
 #include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
 
 class QGraphicsItem;
 
@@ -49,23 +50,13 @@ class TFormMainProbe {
   TvxLayout* PreviewRoot() const { return window_.PreviewRoot; }
   TvxFramedScrollBox* PreviewScrollBox() const { return window_.PreviewScrollBox; }
   TvxLayout* LayoutPreview() const { return window_.LayoutPreview; }
-  TvxImageViewer* ImageViewer1() const { return window_.ImageViewer1; }
-  TvxMessagePopup* PopMsgMenu() const { return window_.PopMsgMenu; }
-  TvxButton* BtnSaveAs() const { return window_.BtnSaveAs; }
-  TvxButton* BtnSetDesktop() const { return window_.BtnSetDesktop; }
-  TvxScrollArrowLeft* ScrollArrowLeft1() const { return window_.ScrollArrowLeft1; }
-  TvxScrollArrowRight* ScrollArrowRight1() const { return window_.ScrollArrowRight1; }
-  TvxHudPanel* PanelText() const { return window_.PanelText; }
-  TvxText* ImageText() const { return window_.ImageText; }
   TvxAniIndicator* AniIndicator1() const { return window_.AniIndicator1; }
   TvxText* LoaddingText() const { return window_.LoaddingText; }
   TdxGUIObjectLayer* GUIObjectGuide() const { return window_.GUIObjectGuide; }
   TvxSpeedButton* BtnReturn() const { return window_.BtnReturn; }
   TvxText* TextGuid() const { return window_.TextGuid; }
   TdxGUIObjectLayer* GUIObjectThumbnail() const { return window_.GUIObjectThumbnail; }
-  TvxHorzImageListBox* HorzImageListBox1() const { return window_.HorzImageListBox1; }
   QTimer* tmr1() const { return window_.tmr1; }
-  TvxText* TextPosition() const { return window_.TextPosition; }
 
   // ---- The block bar and the open block.
   BlockBarPage& BlockBar() const { return *window_.FBlockBarPage; }
@@ -84,13 +75,9 @@ class TFormMainProbe {
   const std::string& SelectedCategory() const { return window_.FSelectedT2; }
   void SetSelectedCategory(const std::string& name) const { window_.FSelectedT2 = name; }
 
-  // ---- The viewer: the caption of the first picture, when the caption panel
-  // ---- hides, the movie player, the slideshow.
-  const std::string& FirstCaption() const { return window_.FFirstCaption; }
-  void SetFirstCaption(const std::string& caption) const { window_.FFirstCaption = caption; }
-  std::uint32_t CaptionHideTick() const { return window_.FCaptionHideTick; }
+  // ---- The viewer page, with its controls and its state; the movie player.
+  ViewerPage& Viewer() const { return *window_.FViewerPage; }
   TvxFlashPlayer* FlashPlayer() const { return window_.FFlashPlayer; }
-  Slideshow& ViewerSlideshow() const { return window_.FSlideshow; }
 
   // ---- The status bar.
   const StatusBarPage& StatusBar() const { return *window_.FStatusBar; }

@@ -197,7 +197,7 @@ TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) 
   ClickBlock(0);
 
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_EQ(Probe(*window).SelectedCategory(), "");
   EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery");
   EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());

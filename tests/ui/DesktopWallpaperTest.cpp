@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MainFormTestSupport.h"
+#include "ViewerPageTestSupport.h"
 #include "app/AppTestSupport.h"
 #include "scene/PictureFiles.h"
 #include "scene/SceneTestSupport.h"
@@ -296,8 +296,8 @@ TEST_F(WallpaperCopyTest, RemovingEarlierCopiesKeepsTheNewOneAndEverythingElse) 
                                    "wallpaper-folder"}));
 }
 
-// The window's step through the pop-up menu, with every command recorded.
-class SetDesktopTest : public uitest::ViewerWindowTest {
+// The viewer's step through the pop-up menu, with every command recorded.
+class SetDesktopTest : public uitest::ViewerPageTest {
  protected:
   SetDesktopTest() {
     CurrentMainFormSystem().RunCommand = [this](const std::string& program,
@@ -316,21 +316,21 @@ class SetDesktopTest : public uitest::ViewerWindowTest {
   std::string SelectStripPicture() {
     const std::string picture = folder / "strip picture.jpg";
     scenetest::SavePicture(picture, Qt::darkCyan, {640, 480});
-    window->AddStripPicture("", picture, 1);
+    page.AddStripPicture("", picture, 1);
     Strip().SetItemIndex(0);
-    EXPECT_FALSE(Probe(*window).ImageViewer1()->Bitmap().isNull());
+    EXPECT_FALSE(design.ImageViewer1->Bitmap().isNull());
     return picture;
   }
 
   // Opens the pop-up menu on the viewer and clicks "设为桌面", as the user does.
   void ClickSetDesktop() {
-    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
-    const QPoint at = Probe(*window).CentreInView(*Probe(*window).ImageViewer1());
+    QWidget* viewport = design.dxSceneMain->viewport();
+    const QPoint at = CentreInView(*design.ImageViewer1);
     scenetest::SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     scenetest::SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::RightButton);
-    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
-    Probe(*window).ClickCentre(*Probe(*window).BtnSetDesktop());
-    EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+    ASSERT_TRUE(design.PopMsgMenu->IsOpen());
+    ClickCentre(*design.BtnSetDesktop);
+    EXPECT_FALSE(design.PopMsgMenu->IsOpen());
   }
 
   // The names of the copies kept now (the program's own files lie beside them).
@@ -388,13 +388,13 @@ TEST_F(SetDesktopTest, OnGnomeTheStripPictureIsCopiedSetAndTheEarlierCopyRemoved
 TEST_F(SetDesktopTest, ThePictureShownWithoutTheStripIsSetAsPng) {
   const std::string picture = folder / "first picture.bmp";
   scenetest::SavePicture(picture, Qt::yellow, {300, 200});
-  window->ShowPicture(picture, "");
+  page.ShowPicture(picture, "");
   ClickSetDesktop();
   const std::string copy = NewCopy();
   ASSERT_TRUE(copy.ends_with(".png")) << copy;
   EXPECT_EQ(runs, GnomeRuns(copy));
   EXPECT_EQ(QImage(Q(copy), "PNG").convertToFormat(QImage::Format_RGB32),
-            Probe(*window).ImageViewer1()->Bitmap().convertToFormat(QImage::Format_RGB32));
+            design.ImageViewer1->Bitmap().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(SetDesktopTest, AFailedCommandThatMattersTellsTheUserAndKeepsEveryCopy) {
@@ -445,7 +445,7 @@ TEST_F(SetDesktopTest, AnUnknownDesktopGetsAMessageWithTheCopyAndNoCommand) {
 }
 
 TEST_F(SetDesktopTest, AnEmptyViewerDoesNothing) {
-  ASSERT_TRUE(Probe(*window).ImageViewer1()->Bitmap().isNull());
+  ASSERT_TRUE(design.ImageViewer1->Bitmap().isNull());
   ClickSetDesktop();
   EXPECT_TRUE(runs.empty());
   EXPECT_TRUE(shownMessages.empty());

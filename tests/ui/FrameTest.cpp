@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QScreen>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -85,10 +86,10 @@ TEST_F(FrameTest, MaximiseButtonTogglesTheStateItsHintAndItsFace) {
 }
 
 TEST_F(FrameTest, FullScreenAndAMaximisedStartHideTheSizeGripToo) {
-  window->ToggleFullScreen();
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
   ASSERT_TRUE(window->isFullScreen());
   ExpectFrameFor(*window, false, true);
-  window->ToggleFullScreen();
+  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
   ExpectFrameFor(*window, false, false);
 
   WriteSettings("[WIN]\nstate=1\n");
@@ -155,7 +156,8 @@ TEST_F(FrameTest, AStartWithASavedSizeAndAFirstPictureTakesExactlyThatSize) {
   uitest::SizeRecorder sizes(window.get());
   window->show();
   ASSERT_TRUE(RunIdles());
-  ASSERT_TRUE(RunLoopUntil([&] { return Probe(*window).ImageText()->Text() == "hello"; }));
+  ASSERT_TRUE(RunLoopUntil(
+      [&] { return Probe(*window).Viewer().Controls().ImageText->Text() == "hello"; }));
   ASSERT_TRUE(RunIdles());
   EXPECT_EQ(window->size(), QSize(1200, 700));
   ASSERT_FALSE(sizes.Seen().empty());
@@ -164,7 +166,7 @@ TEST_F(FrameTest, AStartWithASavedSizeAndAFirstPictureTakesExactlyThatSize) {
     EXPECT_TRUE(size == QSize(1188, 658) || size == QSize(1200, 700))
         << size.width() << " x " << size.height();
   // The viewer is laid out for the window all the same.
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Width(), 1200);
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Width(), 1200);
 }
 
 TEST_F(FrameTest, MinimisedWindowIgnoresTheMaximiseButton) {

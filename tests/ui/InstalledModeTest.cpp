@@ -95,7 +95,8 @@ TEST_P(InstalledModeTest, EveryUserFileLandsInTheXdgFoldersAndNoProgramFileIsFet
     UpdateAppThread::Launch(window, directory, options, [this] { --runningUpdates; });
   });
   ASSERT_TRUE(RunLoopUntil([&] {
-    return StartEnded(window) && runningUpdates == 0 && Probe(window).ImageViewer1()->Visible();
+    return StartEnded(window) && runningUpdates == 0 &&
+           Probe(window).Viewer().Controls().ImageViewer1->Visible();
   }));
   // A block opened: its preview images go to the cache.
   Probe(window).BlockBar().OpenBlock(Probe(window).BlockBar().BlockButtons()[0]);

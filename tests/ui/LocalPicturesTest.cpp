@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "MainFormTestSupport.h"
+#include "ViewerPageTestSupport.h"
 #include "scene/PictureFiles.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TvxAniIndicator.h"
@@ -56,45 +57,54 @@ QString Name(const std::string& path) {
   return QString::fromStdString(path);
 }
 
-// The window with nothing started and its dialogs recorded: the open dialog
-// answers `openAnswer`, the save dialog `saveAnswer`.
+// A picture of one colour in `folder`.
+std::string PictureIn(const testsupport::TempFolder& folder, const std::string& name, QSize size) {
+  scenetest::SavePicture(folder / name, Qt::darkCyan, size);
+  return folder / name;
+}
+
+// The file names in the strip, in its order.
+std::vector<std::string> NamesIn(const TvxHorzImageListBox& strip) {
+  std::vector<std::string> names;
+  for (int i = 0; i < strip.Count(); ++i)
+    names.push_back(QFileInfo(strip.ItemFileName(i)).fileName().toStdString());
+  return names;
+}
+
+// The window with nothing started and its open dialog recorded, answering
+// `openAnswer`.
 class LocalPicturesTest : public uitest::OwnClockWindowTest {
  protected:
   LocalPicturesTest() {
-    MainFormSystem& system = CurrentMainFormSystem();
-    system.ChooseOpenFile = [this](const QString& filter) {
+    CurrentMainFormSystem().ChooseOpenFile = [this](const QString& filter) {
       openFilters.push_back(filter);
       return openAnswer;
-    };
-    system.ChooseSaveFile = [this](const QString& filter, const QString& suffix,
-                                   const QString& suggested) {
-      saveRequests.push_back(filter + " / " + suffix);
-      saveSuggestions.push_back(suggested);
-      return saveAnswer;
     };
   }
 
   // A picture of one colour in the pictures folder.
   std::string Picture(const std::string& name, QSize size = {64, 48}) const {
-    scenetest::SavePicture(pictures / name, Qt::darkCyan, size);
-    return pictures / name;
+    return PictureIn(pictures, name, size);
   }
 
-  TvxHorzImageListBox& Strip() const { return *Probe(*window).HorzImageListBox1(); }
-
-  // The file names in the strip, in its order.
-  std::vector<std::string> StripNames() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < Strip().Count(); ++i)
-      names.push_back(QFileInfo(Strip().ItemFileName(i)).fileName().toStdString());
-    return names;
+  TvxHorzImageListBox& Strip() const {
+    return *Probe(*window).Viewer().Controls().HorzImageListBox1;
   }
+  std::vector<std::string> StripNames() const { return NamesIn(Strip()); }
 
   QString openAnswer;
-  QString saveAnswer;
   std::vector<QString> openFilters;
-  std::vector<QString> saveRequests;
-  std::vector<QString> saveSuggestions;
+  testsupport::TempFolder pictures;
+};
+
+// The viewer page alone, with a folder of pictures to browse.
+class LocalFolderPageTest : public uitest::ViewerPageTest {
+ protected:
+  std::string Picture(const std::string& name, QSize size = {64, 48}) const {
+    return PictureIn(pictures, name, size);
+  }
+  std::vector<std::string> StripNames() const { return NamesIn(Strip()); }
+
   testsupport::TempFolder pictures;
 };
 
@@ -104,11 +114,13 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   testsupport::WriteFileBytes(pictures / "notes.txt", "not a picture");
   std::filesystem::create_directory(pictures / "sub");
   Picture("sub/c.png");
-  // A category was open and still loading, with its guide text and way back.
+  // A category was open with a picture in and more loading, with its guide
+  // text and way back.
   window->ShowPreviewGrid();
   Probe(*window).SetSelectedBlock("Scenery");
   Probe(*window).SetSelectedCategory("Lakes");
-  Probe(*window).SetFirstCaption("Lakes");
+  scenetest::SavePicture(folder / "lakes.png", Qt::blue, {64, 48});
+  window->AddStripPicture("Lakes", folder / "lakes.png", 0);
   window->SetGuideText("Scenery >> Lakes");
   Probe(*window).BtnReturn()->SetVisible(true);
   window->ShowLoading();
@@ -120,20 +132,20 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.tif", "*.tiff", "*.webp"})
     EXPECT_TRUE(openFilters.front().contains(pattern)) << pattern;
   EXPECT_FALSE(openFilters.front().contains("*.jpegf"));
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png"}));
   EXPECT_EQ(Strip().ItemFileName(0), Name(pictures / "a.jpg"));
   EXPECT_EQ(Strip().ItemIndex(), 0);
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(640, 480));
   // Local pictures have no caption and nothing is loading for them.
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
   EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
   // The guide names the folder shown; the way back stays.
   EXPECT_EQ(Probe(*window).TextGuid()->Text(), QFileInfo(Name(pictures.Path())).fileName());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
-  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "1 / 2  a.jpg");
+  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "1 / 2  a.jpg");
 
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
@@ -143,9 +155,9 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   EXPECT_EQ(Strip().Count(), 2);
 }
 
-TEST_F(LocalPicturesTest, TheFolderIsListedInNaturalOrder) {
+TEST_F(LocalFolderPageTest, TheFolderIsListedInNaturalOrder) {
   for (const char* name : {"img10.png", "img2.png", "Img3.png"}) Picture(name);
-  window->BrowseLocalFolder(Name(pictures / "img10.png"));
+  page.BrowseLocalFolder(Name(pictures / "img10.png"));
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"img2.png", "Img3.png", "img10.png"}));
   EXPECT_EQ(Strip().ItemIndex(), 0);
 }
@@ -153,9 +165,9 @@ TEST_F(LocalPicturesTest, TheFolderIsListedInNaturalOrder) {
 TEST_F(LocalPicturesTest, CancellingTheOpenDialogChangesNothing) {
   window->ShowPreviewGrid();
   Probe(*window).SetSelectedBlock("Scenery");
-  window->BtnAddLocalPicClick();
+  Probe(*window).Viewer().BtnAddLocalPicClick();
   EXPECT_EQ(openFilters.size(), 1u);
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
 }
@@ -166,13 +178,13 @@ TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePict
   testsupport::TempFolder empty;
   testsupport::WriteFileBytes(empty / "notes.txt", "not a picture");
 
-  window->BrowseLocalFolder(Name(empty / "notes.txt"));
+  Probe(*window).Viewer().BrowseLocalFolder(Name(empty / "notes.txt"));
 
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).GUIObjectThumbnail()->Visible());
   EXPECT_EQ(Strip().Count(), 0);
   EXPECT_EQ(Strip().ItemIndex(), -1);
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(320, 200));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(320, 200));
 }
 
 TEST(NaturalNameOrderTest, CountsDigitRunsIgnoresCaseAndIsTotal) {
@@ -233,18 +245,22 @@ TEST(PictureSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
   }
 }
 
-// The viewer holds a picture larger than it shows, from a file.
-class SaveAsTest : public LocalPicturesTest {
+// The viewer holds a picture larger than it shows, from a file; the save
+// dialog is recorded and answers `saveAnswer`.
+class SaveAsTest : public LocalFolderPageTest {
  protected:
   SaveAsTest() {
-    window->ShowViewer();
-    EXPECT_TRUE(
-        Probe(*window).ImageViewer1()->LoadFromFile(Name(Picture("shown.png", {1600, 1200}))));
+    CurrentMainFormSystem().ChooseSaveFile = [this](const QString& filter, const QString& suffix,
+                                                    const QString&) {
+      saveRequests.push_back(filter + " / " + suffix);
+      return saveAnswer;
+    };
+    EXPECT_TRUE(Viewer().LoadFromFile(Name(Picture("shown.png", {1600, 1200}))));
   }
 
-  void OpenPopup() const {
-    window->ImageViewer1MouseDown(Qt::RightButton, {300, 200});
-    ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
+  void OpenPopup() {
+    page.ImageViewer1MouseDown(Qt::RightButton, {300, 200});
+    ASSERT_TRUE(design.PopMsgMenu->IsOpen());
   }
 
   // The shown picture as the writer encodes it into a file of `format`.
@@ -252,23 +268,25 @@ class SaveAsTest : public LocalPicturesTest {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, format).write(Probe(*window).ImageViewer1()->Bitmap()));
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(Viewer().Bitmap()));
     return bytes;
   }
 
+  QString saveAnswer;
+  std::vector<QString> saveRequests;
   testsupport::TempFolder target;
 };
 
 TEST_F(SaveAsTest, WithAnEmptyViewerItOnlyClosesThePopup) {
-  Probe(*window).ImageViewer1()->SetBitmap(QImage());
+  Viewer().SetBitmap(QImage());
   OpenPopup();
-  window->BtnSaveAsClick();
-  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+  page.BtnSaveAsClick();
+  EXPECT_FALSE(design.PopMsgMenu->IsOpen());
   EXPECT_TRUE(saveRequests.empty());
 }
 
 TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
-  window->BtnSaveAsClick();
+  page.BtnSaveAsClick();
   // A picture that is no file's is offered as JPEG first, other types after it.
   ASSERT_EQ(saveRequests.size(), 1u);
   EXPECT_TRUE(saveRequests[0].startsWith("jpg (*.jpg);;png (*.png);;"))
@@ -281,8 +299,8 @@ TEST_F(SaveAsTest, CancellingTheDialogWritesNothing) {
 TEST_F(SaveAsTest, ANameWithoutExtensionIsSavedAsJpegAtThePicturesOwnSize) {
   OpenPopup();
   saveAnswer = Name(target / "x");
-  Probe(*window).ClickCentre(*Probe(*window).BtnSaveAs());
-  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+  ClickCentre(*design.BtnSaveAs);
+  EXPECT_FALSE(design.PopMsgMenu->IsOpen());
   EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.jpg"});
   EXPECT_EQ(QImage(Name(target / "x.jpg")).size(), QSize(1600, 1200));
   EXPECT_TRUE(shownMessages.empty());
@@ -292,7 +310,7 @@ TEST_F(SaveAsTest, SavingOverAFileReplacesItWhole) {
   // Longer than the picture: nothing of it may be left at the end.
   testsupport::WriteFileBytes(target / "x.png", std::string(4 << 20, 'o'));
   saveAnswer = Name(target / "x.png");
-  window->BtnSaveAsClick();
+  page.BtnSaveAsClick();
   EXPECT_EQ(QByteArray::fromStdString(testsupport::ReadFileBytes(target / "x.png")),
             Encoded("png"));
   EXPECT_EQ(testsupport::FolderEntries(target.Path()), std::set<std::string>{"x.png"});
@@ -306,7 +324,7 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhyAndLeavesEveryFileAsItWas) {
     SCOPED_TRACE(name);
     shownMessages.clear();
     saveAnswer = Name(target / name);
-    window->BtnSaveAsClick();
+    page.BtnSaveAsClick();
     ASSERT_EQ(shownMessages.size(), 1u);
     EXPECT_TRUE(shownMessages[0].startsWith(kSaveFailed)) << shownMessages[0].toStdString();
     EXPECT_GT(shownMessages[0].size(), kSaveFailed.size());
@@ -322,12 +340,11 @@ TEST_F(SaveAsTest, AFailedSaveSaysWhyAndLeavesEveryFileAsItWas) {
 TEST_F(SaveAsTest, OnlyThePicturesOwnPixelsAreSavedNeverTheScreenSizedDecode) {
   const std::string shown = Picture("fitted.png", {1600, 1200});
   const auto showFitted = [&] {
-    Probe(*window).ImageViewer1()->ShowDecoded(Name(shown),
-                                               DecodeViewerPicture(Name(shown), QSize(400, 300)));
+    Viewer().ShowDecoded(Name(shown), DecodeViewerPicture(Name(shown), QSize(400, 300)));
   };
   showFitted();
   saveAnswer = Name(target / "whole.png");
-  window->BtnSaveAsClick();
+  page.BtnSaveAsClick();
   EXPECT_EQ(QImage(Name(target / "whole.png")).size(), QSize(1600, 1200));
   EXPECT_TRUE(shownMessages.empty());
 
@@ -350,7 +367,7 @@ TEST_F(SaveAsTest, OnlyThePicturesOwnPixelsAreSavedNeverTheScreenSizedDecode) {
     shownMessages.clear();
     saveRequests.clear();
     saveAnswer = Name(target / "changed.png");
-    window->BtnSaveAsClick();
+    page.BtnSaveAsClick();
     ASSERT_EQ(shownMessages.size(), 1u);
     EXPECT_TRUE(shownMessages[0].startsWith(kSaveFailed)) << shownMessages[0].toStdString();
     EXPECT_TRUE(saveRequests.empty());
@@ -414,12 +431,12 @@ TEST_F(DropTest, ADroppedFileOrFolderIsBrowsed) {
        }) {
     SCOPED_TRACE(c.what);
     window->ShowPreviewGrid();
-    Probe(*window).HorzImageListBox1()->Clear();
+    Probe(*window).Viewer().Controls().HorzImageListBox1->Clear();
     EXPECT_TRUE(DragAndDrop(c.urls));
-    EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+    EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
     EXPECT_EQ(StripNames(), c.strip);
     EXPECT_EQ(Strip().ItemIndex(), 0);
-    EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), c.shown);
+    EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), c.shown);
   }
 }
 
@@ -430,7 +447,7 @@ TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
                                   QList<QUrl>{Local(pictures / "gone.png")}}) {
     EXPECT_FALSE(DragAndDrop(urls));
   }
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_EQ(Strip().Count(), 0);
 }
 

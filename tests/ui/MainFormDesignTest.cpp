@@ -72,9 +72,9 @@ TEST_F(MainFormDesignTest, LayersTakeTheirBands) {
   }
   for (const TvxControl* hidden : std::initializer_list<const TvxControl*>{
            designed.GUILayoutRight(), designed.GUIObjectThumbnail(), designed.PreviewScrollBox(),
-           designed.ImageViewer1(), designed.PanelText(), designed.AniIndicator1(),
-           designed.LoaddingText(), designed.BtnReturn(), designed.MessagePopup1(),
-           designed.PopMsgMenu()}) {
+           designed.Viewer().Controls().ImageViewer1, designed.Viewer().Controls().PanelText,
+           designed.AniIndicator1(), designed.LoaddingText(), designed.BtnReturn(),
+           designed.MessagePopup1(), designed.Viewer().Controls().PopMsgMenu}) {
     EXPECT_FALSE(hidden->Visible());
   }
   EXPECT_EQ(designed.GUILayoutRight()->Width(), 268);
@@ -104,15 +104,15 @@ TEST_F(MainFormDesignTest, TextsHintsAndColoursAreAsDesigned) {
   EXPECT_EQ(designed.Button1()->Text(), "新建收藏");
   EXPECT_EQ(designed.Button2()->Text(), "删除收藏");
   EXPECT_EQ(designed.Button3()->Text(), "关闭收藏夹");
-  EXPECT_EQ(designed.BtnSaveAs()->Text(), "另存为...");
-  EXPECT_EQ(designed.BtnSetDesktop()->Text(), "设为桌面");
+  EXPECT_EQ(designed.Viewer().Controls().BtnSaveAs->Text(), "另存为...");
+  EXPECT_EQ(designed.Viewer().Controls().BtnSetDesktop->Text(), "设为桌面");
   EXPECT_EQ(designed.TextGuid()->Text(), "");
   EXPECT_EQ(Probe(*window).StatusBar().Text(), "");
-  EXPECT_EQ(designed.ScrollArrowLeft1()->Opacity(), 0);
-  EXPECT_EQ(designed.ScrollArrowRight1()->Opacity(), 0);
-  EXPECT_EQ(designed.HorzImageListBox1()->ItemWidth(), 110);
-  EXPECT_EQ(designed.ImageText()->Font().pixelSize(), 12);
-  EXPECT_DOUBLE_EQ(designed.PanelText()->Opacity(), 0.5);
+  EXPECT_EQ(designed.Viewer().Controls().ScrollArrowLeft1->Opacity(), 0);
+  EXPECT_EQ(designed.Viewer().Controls().ScrollArrowRight1->Opacity(), 0);
+  EXPECT_EQ(designed.Viewer().Controls().HorzImageListBox1->ItemWidth(), 110);
+  EXPECT_EQ(designed.Viewer().Controls().ImageText->Font().pixelSize(), 12);
+  EXPECT_DOUBLE_EQ(designed.Viewer().Controls().PanelText->Opacity(), 0.5);
 }
 
 // The guide text docks left at its padding and the return button follows
@@ -182,10 +182,11 @@ TEST_F(MainFormDesignTest, TheGripStopsAtTheSmallestSizeTheLayoutHolds) {
   const auto inScene = [](const TvxControl* control) {
     return control->mapRectToScene(control->boundingRect());
   };
-  EXPECT_LE(inScene(designed.GUIObjectGuide()).bottom(), inScene(designed.ImageViewer1()).top());
-  EXPECT_LE(inScene(designed.ImageViewer1()).bottom(),
+  EXPECT_LE(inScene(designed.GUIObjectGuide()).bottom(),
+            inScene(designed.Viewer().Controls().ImageViewer1).top());
+  EXPECT_LE(inScene(designed.Viewer().Controls().ImageViewer1).bottom(),
             inScene(designed.GUIObjectThumbnail()).top());
-  EXPECT_GE(designed.ImageViewer1()->Height(), kCaptionPanelHeight);
+  EXPECT_GE(designed.Viewer().Controls().ImageViewer1->Height(), kCaptionPanelHeight);
   // The title buttons stay clear of the logo's "..." button.
   EXPECT_GT(inScene(designed.BtnAddLocalPic()).left(), inScene(designed.Button4()).right());
 }

@@ -201,7 +201,7 @@ class ViewerWindowTest : public OwnClockWindowTest {
  protected:
   ViewerWindowTest() {
     window->ShowViewer();
-    window->ArrangeViewer();
+    Probe(*window).Viewer().ArrangeViewer();
   }
 
   // Adds `count` pictures of `size` to the strip, as the scheduler does.
@@ -213,7 +213,9 @@ class ViewerWindowTest : public OwnClockWindowTest {
     }
   }
 
-  TvxHorzImageListBox& Strip() const { return *Probe(*window).HorzImageListBox1(); }
+  TvxHorzImageListBox& Strip() const {
+    return *Probe(*window).Viewer().Controls().HorzImageListBox1;
+  }
 
   int added = 0;
 };

@@ -115,7 +115,7 @@ TEST_P(NginxBrowseTest, TheWindowBrowsesTheBarACategoryGridAndACategorysPictures
 
   // A category's pictures in the strip, as the site has them.
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
-  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  const TvxHorzImageListBox& strip = *Probe(window).Viewer().Controls().HorzImageListBox1;
   std::vector<std::string> names = StripFileNames(strip);
   for (const char* picture : {"carp.png", "pike.png", "tench.png"}) {
     SCOPED_TRACE(picture);

@@ -48,7 +48,7 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   TFormMain* started = StartWithFishInTheStrip();
   ASSERT_NE(started, nullptr);
   TFormMain& window = *started;
-  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  const TvxHorzImageListBox& strip = *Probe(window).Viewer().Controls().HorzImageListBox1;
 
   // Named after catalogue, table, ID and the picture's own name; recorded in
   // the catalogue; each fetched once.
@@ -80,8 +80,9 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   const auto pike = std::find_if(inStrip.begin(), inStrip.end(), [](const std::string& name) {
     return name.ends_with("pike.png");
   });
-  Probe(window).HorzImageListBox1()->SetItemIndex(static_cast<int>(pike - inStrip.begin()));
-  const QImage shown = Probe(window).ImageViewer1()->Bitmap();
+  Probe(window).Viewer().Controls().HorzImageListBox1->SetItemIndex(
+      static_cast<int>(pike - inStrip.begin()));
+  const QImage shown = Probe(window).Viewer().Controls().ImageViewer1->Bitmap();
   EXPECT_EQ(shown.size(), QSize(9, 5));
   EXPECT_TRUE(LooksLike(shown.pixelColor(4, 2), Qt::cyan));
 
@@ -100,7 +101,7 @@ TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAg
   TFormMain* started = StartWithFishInTheStrip();
   ASSERT_NE(started, nullptr);
   TFormMain& window = *started;
-  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  const TvxHorzImageListBox& strip = *Probe(window).Viewer().Controls().HorzImageListBox1;
   const std::vector<std::string> fish = StripFileNames(strip);
   const auto fishCached = [&] {
     return std::ranges::count_if(fish,
@@ -169,7 +170,7 @@ TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
     EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
     EXPECT_FALSE(Probe(window).AniIndicator1()->Enabled());
     EXPECT_EQ(Probe(window).StatusBar().Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
-    EXPECT_EQ(Probe(window).HorzImageListBox1()->Count(), 0);
+    EXPECT_EQ(Probe(window).Viewer().Controls().HorzImageListBox1->Count(), 0);
     // Another text in between: the next choice must show the message anew.
     window.ShowNews("between the choices");
     window.BtnReturnClick();

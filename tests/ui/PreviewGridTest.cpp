@@ -584,8 +584,8 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
   };
   OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
   Probe(*window).SetSelectedCategory("before");
-  Probe(*window).PanelText()->SetVisible(true);
-  Probe(*window).ScrollArrowLeft1()->SetOpacity(1);
+  Probe(*window).Viewer().Controls().PanelText->SetVisible(true);
+  Probe(*window).Viewer().Controls().ScrollArrowLeft1->SetOpacity(1);
 
   // A real click on the cell.
   const TvxBitmapButton* cell = Grid().Cells().at(0).Button;
@@ -594,14 +594,14 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
   EXPECT_EQ(tasks,
             (std::vector<ScheduleTask>{{folder / "cat.db", "pic_new", "Scenery", "Lakes", ""}}));
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Lakes");
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
-  EXPECT_FALSE(Probe(*window).PanelText()->Visible());
-  EXPECT_FALSE(Probe(*window).ImageText()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().PanelText->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageText->Visible());
   EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
   EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery >> Lakes");
   EXPECT_EQ(Probe(*window).TextGuid()->Width(), Probe(*window).TextGuid()->TextWidth() + 10);
-  EXPECT_EQ(Probe(*window).ScrollArrowLeft1()->Opacity(), 0);
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ScrollArrowLeft1->Opacity(), 0);
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 }
 
@@ -624,7 +624,7 @@ TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
   OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
   Grid().CellClick(Grid().Cells().at(0).Button);
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
 }
 
@@ -652,7 +652,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
     EXPECT_EQ(player->Movie(), QUrl(movie));
     EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
     EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
-    EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+    EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
     window->ShowPreviewGrid();
   }
 }

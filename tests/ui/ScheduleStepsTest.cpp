@@ -72,7 +72,7 @@ TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
 
   EXPECT_TRUE(SpinnerStopped());
   EXPECT_EQ(Probe(*window).StatusBar().Text(), "");
-  EXPECT_EQ(Probe(*window).HorzImageListBox1()->Count(), 1);
+  EXPECT_EQ(Probe(*window).Viewer().Controls().HorzImageListBox1->Count(), 1);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ inline bool ChooseCategoryAndWait(TFormMain& window, const QString& category, in
   TvxBitmapButton* cell = Cell(window, category);
   if (cell == nullptr) return false;
   Probe(window).Grid()->CellClick(cell);
-  const TvxHorzImageListBox& strip = *Probe(window).HorzImageListBox1();
+  const TvxHorzImageListBox& strip = *Probe(window).Viewer().Controls().HorzImageListBox1;
   return RunLoopUntil(
       [&] { return strip.Count() == pictures && Probe(window).Scheduler()->Idle(); });
 }

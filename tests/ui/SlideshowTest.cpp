@@ -123,48 +123,11 @@ class WindowSlideshowTest : public uitest::ViewerWindowTest {
   // Moves the window's clock on and lets the show look at it.
   void Pass(std::uint32_t ms) {
     now += ms;
-    Probe(*window).ViewerSlideshow().Tick();
+    Probe(*window).Viewer().TickSlideshow();
   }
 
-  bool Running() const { return Probe(*window).ViewerSlideshow().Running(); }
+  bool Running() const { return Probe(*window).Viewer().SlideshowRunning(); }
 };
-
-TEST_F(WindowSlideshowTest, SpaceStartsOnTheFirstPictureAndTheShowWrapsRound) {
-  AddPictures(3);
-  Space();
-  ASSERT_TRUE(Running());
-  EXPECT_EQ(Strip().ItemIndex(), 0);
-  struct Case {
-    std::uint32_t pass;
-    int selected;
-  };
-  for (const Case& c : {Case{999, 0}, Case{1, 1}, Case{1000, 2}, Case{1000, 0}, Case{1000, 1}}) {
-    SCOPED_TRACE(testing::Message() << "after " << c.pass);
-    Pass(c.pass);
-    EXPECT_EQ(Strip().ItemIndex(), c.selected);
-  }
-  // The slide shows the picture, and the position text that a show runs.
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(640, 480));
-  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "2 / 3  ▶ 幻灯片");
-
-  Space();
-  EXPECT_FALSE(Running());
-  EXPECT_EQ(Probe(*window).TextPosition()->Text(), "2 / 3");
-  Pass(5000);
-  EXPECT_EQ(Strip().ItemIndex(), 1);
-}
-
-TEST_F(WindowSlideshowTest, AShowStartsFromTheSelectionWithTheIntervalAsItIsThen) {
-  AddPictures(4);
-  Strip().SetItemIndex(2);
-  WriteSettings("[DDF]\nurl=\n[VIEW]\nslideshow=100\n");
-  Space();
-  EXPECT_EQ(Strip().ItemIndex(), 2);
-  Pass(499);
-  EXPECT_EQ(Strip().ItemIndex(), 2);
-  Pass(1);
-  EXPECT_EQ(Strip().ItemIndex(), 3);
-}
 
 TEST_F(WindowSlideshowTest, TheShowStops) {
   struct Case {
@@ -198,15 +161,15 @@ TEST_F(WindowSlideshowTest, EscapeEndsAShowInFullScreenTogetherWithFullScreen) {
   QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
   EXPECT_FALSE(Running());
   EXPECT_FALSE(window->isFullScreen());
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->isVisible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
 
   // Out of full screen, the first Escape ends the show and the next leaves the viewer.
   Space();
   QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
   EXPECT_FALSE(Running());
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->isVisible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
   QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->isVisible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(StartupTest, CreatesTheWindowAtItsDesignedSizeWithItsFieldsSet) {
   EXPECT_FALSE(Probe(*window).LayoutDirty());
   EXPECT_EQ(window->MessageClient(), nullptr);
   EXPECT_EQ(Probe(*window).Scheduler(), nullptr);
-  EXPECT_EQ(Probe(*window).CaptionHideTick(), 0u);
+  EXPECT_EQ(Probe(*window).Viewer().CaptionHideTick(), 0u);
   EXPECT_TRUE(Probe(*window).SelectedBlock().empty());
   EXPECT_TRUE(Probe(*window).StatusBar().StatusTexts().empty());
   EXPECT_FALSE(Probe(*window).StartMaximised());

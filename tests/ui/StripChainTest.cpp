@@ -62,7 +62,9 @@ std::vector<std::string> StripPictureNames(const TvxHorzImageListBox& strip) {
 
 class StripChainTest : public uitest::SiteChainTest {
  protected:
-  TvxHorzImageListBox& Strip(TFormMain& window) const { return *Probe(window).HorzImageListBox1(); }
+  TvxHorzImageListBox& Strip(TFormMain& window) const {
+    return *Probe(window).Viewer().Controls().HorzImageListBox1;
+  }
 
   // The window on a site drawn from `pictures`; nullptr when its start did
   // not end in time.
@@ -108,16 +110,19 @@ TEST_F(StripChainTest, OpeningACategoryAgainShowsEachOfItsPicturesOnceAndTheFirs
     // The first picture to arrive is shown with its caption, as if it had
     // been clicked; fetched ones may arrive in any order, cached ones come
     // in the strip's.
-    ASSERT_TRUE(RunLoopUntil([&] { return Probe(window).ImageViewer1()->HasPicture(); }));
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return Probe(window).Viewer().Controls().ImageViewer1->HasPicture(); }));
     const int shown = Strip(window).ItemIndex();
     ASSERT_GE(shown, 0);
     if (opening > 1) {
       EXPECT_EQ(shown, 0);
     }
-    EXPECT_EQ(Probe(window).ImageViewer1()->File(), Strip(window).ItemFileName(shown));
-    EXPECT_EQ(Probe(window).ImageText()->Text(), Strip(window).ItemText(shown));
-    EXPECT_FALSE(Probe(window).ImageText()->Text().isEmpty());
-    EXPECT_EQ(Probe(window).TextPosition()->Text(), QString("%1 / 3").arg(shown + 1));
+    EXPECT_EQ(Probe(window).Viewer().Controls().ImageViewer1->File(),
+              Strip(window).ItemFileName(shown));
+    EXPECT_EQ(Probe(window).Viewer().Controls().ImageText->Text(), Strip(window).ItemText(shown));
+    EXPECT_FALSE(Probe(window).Viewer().Controls().ImageText->Text().isEmpty());
+    EXPECT_EQ(Probe(window).Viewer().Controls().TextPosition->Text(),
+              QString("%1 / 3").arg(shown + 1));
     window.BtnReturnClick();
   }
   Probe(window).Grid()->CellClick(Cell(window, "Fish"));
@@ -162,7 +167,7 @@ TEST_F(StripChainTest, PicturesTakeTheirCatalogueRowsPlaceWhateverOrderTheyArriv
   server->ClearFault("pictures/Animals/Fish/" + fish[2]);
   ASSERT_TRUE(RunLoopUntil([&] { return Strip(window).ItemIndex() == 0; }));
   EXPECT_EQ(StripPictureNames(Strip(window)), (std::vector<std::string>{fish[2]}));
-  const QString firstShown = Probe(window).ImageViewer1()->File();
+  const QString firstShown = Probe(window).Viewer().Controls().ImageViewer1->File();
   EXPECT_EQ(firstShown, Strip(window).ItemFileName(0));
 
   server->ClearFault("pictures/Animals/Fish/" + fish[0]);
@@ -172,8 +177,8 @@ TEST_F(StripChainTest, PicturesTakeTheirCatalogueRowsPlaceWhateverOrderTheyArriv
   EXPECT_EQ(SettledStrip(window), fish);
   EXPECT_EQ(Strip(window).Count(), 3);
   EXPECT_EQ(Strip(window).ItemIndex(), 2);
-  EXPECT_EQ(Probe(window).ImageViewer1()->File(), firstShown);
-  EXPECT_EQ(Probe(window).TextPosition()->Text(), "3 / 3");
+  EXPECT_EQ(Probe(window).Viewer().Controls().ImageViewer1->File(), firstShown);
+  EXPECT_EQ(Probe(window).Viewer().Controls().TextPosition->Text(), "3 / 3");
 }
 
 // A local folder clears the selection; a cell of the grid still shown then
@@ -186,10 +191,10 @@ TEST_F(StripChainTest, ACellChosenAfterALocalFolderHasItsBlocksCaption) {
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
   TempFolder local;
   scenetest::SavePicture(local / "mine.png", Qt::white, {20, 20});
-  window.BrowseLocalFolder(QString::fromStdString(local / "mine.png"));
+  Probe(window).Viewer().BrowseLocalFolder(QString::fromStdString(local / "mine.png"));
   EXPECT_EQ(Probe(window).TextGuid()->Text(),
             QFileInfo(QString::fromStdString(local.Path())).fileName());
-  EXPECT_EQ(Probe(window).TextPosition()->Text(), "1 / 1  mine.png");
+  EXPECT_EQ(Probe(window).Viewer().Controls().TextPosition->Text(), "1 / 1  mine.png");
 
   // Back to the grid of the block still shown, and one of its cells.
   window.BtnReturnClick();
@@ -226,12 +231,14 @@ TEST_F(StripChainTest, SavingInThePicturesOwnTypeKeepsItsBytes) {
   TFormMain& window = *started;
   ClickBlock(window, 0);
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
-  ASSERT_TRUE(RunLoopUntil([&] { return Probe(window).ImageViewer1()->HasPicture(); }));
-  const std::string shownFile = Probe(window).ImageViewer1()->File().toStdString();
-  const QString caption = Probe(window).ImageText()->Text();
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return Probe(window).Viewer().Controls().ImageViewer1->HasPicture(); }));
+  const std::string shownFile =
+      Probe(window).Viewer().Controls().ImageViewer1->File().toStdString();
+  const QString caption = Probe(window).Viewer().Controls().ImageText->Text();
 
-  window.BtnSaveAsClick();
-  window.BtnSaveAsClick();
+  Probe(window).Viewer().BtnSaveAsClick();
+  Probe(window).Viewer().BtnSaveAsClick();
 
   ASSERT_EQ(suggested.size(), 2u);
   EXPECT_EQ(suggested[0], QString::fromStdString(pictures.string()) + "/" + caption + ".png");

@@ -74,13 +74,13 @@ TEST_F(TransitionsTest, SecondShowViewerInARowFlipsAgain) {
 
 TEST_F(TransitionsTest, ViewerAndGridSwitchTheirParts) {
   window->ShowViewer();
-  EXPECT_TRUE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).GUIObjectThumbnail()->Visible());
   EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Align(), TvxAlign::Client);
+  EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Align(), TvxAlign::Client);
 
   window->ShowPreviewGrid();
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->Visible());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_FALSE(Probe(*window).GUIObjectThumbnail()->Visible());
   EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
   EXPECT_EQ(Probe(*window).PreviewScrollBox()->Align(), TvxAlign::Client);

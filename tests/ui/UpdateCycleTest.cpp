@@ -155,11 +155,12 @@ TEST_F(UpdateCycleTest, PublishedStatusTextsAndFirstPictureShowNowAndAtTheNextSt
   PointSettingsAt(server->Url("ddf.txt"));
 
   TFormMain& window = StartWithUpdateWorker();
-  ASSERT_TRUE(
-      RunLoopUntil([&] { return runningUpdates == 0 && Probe(window).ImageViewer1()->Visible(); }));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return runningUpdates == 0 && Probe(window).Viewer().Controls().ImageViewer1->Visible();
+  }));
   EXPECT_EQ(Probe(window).StatusBar().StatusTexts(), (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(Probe(window).ImageViewer1()->Bitmap().size(), QSize(64, 48));
-  EXPECT_EQ(Probe(window).ImageText()->Text(), "Welcome");
+  EXPECT_EQ(Probe(window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(64, 48));
+  EXPECT_EQ(Probe(window).Viewer().Controls().ImageText->Text(), "Welcome");
   CloseWindows();
 
   // The next start shows the picture before anything is fetched.
@@ -167,9 +168,9 @@ TEST_F(UpdateCycleTest, PublishedStatusTextsAndFirstPictureShowNowAndAtTheNextSt
   const auto next = MakeWindow();
   next->show();
   ASSERT_TRUE(uitest::RunIdles());
-  EXPECT_TRUE(Probe(*next).ImageViewer1()->Visible());
-  EXPECT_EQ(Probe(*next).ImageViewer1()->Bitmap().size(), QSize(64, 48));
-  EXPECT_EQ(Probe(*next).ImageText()->Text(), "Welcome");
+  EXPECT_TRUE(Probe(*next).Viewer().Controls().ImageViewer1->Visible());
+  EXPECT_EQ(Probe(*next).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(64, 48));
+  EXPECT_EQ(Probe(*next).Viewer().Controls().ImageText->Text(), "Welcome");
 }
 
 TEST_F(UpdateCycleTest, FailedReplaceLeavesTheRunningVersionInPlace) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MainFormTestSupport.h"
+#include "ViewerPageTestSupport.h"
 #include "scene/PictureFiles.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/TvxAniIndicator.h"
@@ -28,11 +28,11 @@ bool NearColour(const QColor& seen, const QColor& wanted) {
          std::abs(seen.blue() - wanted.blue()) < 40;
 }
 
-class ViewerDecodingTest : public uitest::ViewerWindowTest {
+class ViewerDecodingTest : public uitest::ViewerPageTest {
  protected:
   ViewerDecodingTest() {
-    QObject::connect(Probe(*window).AniIndicator1(), &QGraphicsObject::visibleChanged, [this] {
-      if (Probe(*window).AniIndicator1()->Visible()) ++spinnerShown;
+    QObject::connect(design.AniIndicator1, &QGraphicsObject::visibleChanged, [this] {
+      if (design.AniIndicator1->Visible()) ++spinnerShown;
     });
   }
 
@@ -40,7 +40,7 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
   void AddColours(const std::vector<QColor>& colours) {
     for (const QColor& colour : colours) {
       const int place = Strip().Count();
-      window->AddStripPicture(std::to_string(place), Jpeg(place, colour), place);
+      page.AddStripPicture(std::to_string(place), Jpeg(place, colour), place);
     }
   }
 
@@ -48,7 +48,7 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
   // and lets its thumbnail read the pipe first: the viewer's decode of it
   // then waits until the test feeds the pipe again.
   void AddSlowPicture(scenetest::PicturePipe& pipe) {
-    window->AddStripPicture("slow", pipe.Path().toStdString(), Strip().Count());
+    page.AddStripPicture("slow", pipe.Path().toStdString(), Strip().Count());
     ASSERT_TRUE(pipe.WaitForReader());
     pipe.Feed(Qt::black);
     const int item = Strip().Count() - 1;
@@ -61,14 +61,14 @@ class ViewerDecodingTest : public uitest::ViewerWindowTest {
     return path;
   }
 
-  ViewerPictureLoader& Pictures() const { return window->ViewerPictures(); }
+  ViewerPictureLoader& Pictures() { return page.ViewerPictures(); }
   QString File(int index) const { return Strip().ItemFileName(index); }
-  QSize Box() const { return Probe(*window).ImageViewer1()->DecodeBox(); }
-  bool Held(int index) const { return Pictures().Fitted(File(index), Box()).has_value(); }
-  bool Kept(int index) const { return Held(index) || Pictures().Decoding(File(index)); }
+  QSize Box() const { return design.ImageViewer1->DecodeBox(); }
+  bool Held(int index) { return Pictures().Fitted(File(index), Box()).has_value(); }
+  bool Kept(int index) { return Held(index) || Pictures().Decoding(File(index)); }
 
   bool Shows(const QColor& colour) const {
-    const QImage shown = Probe(*window).ImageViewer1()->Bitmap();
+    const QImage shown = design.ImageViewer1->Bitmap();
     return !shown.isNull() && NearColour(shown.pixelColor(shown.rect().center()), colour);
   }
 
@@ -88,7 +88,7 @@ TEST_F(ViewerDecodingTest, TheNeighboursAreDecodedAheadWithinTheBudgetAndRelease
   spinnerShown = 0;
   Strip().SetItemIndex(3);
   EXPECT_TRUE(Shows(Qt::yellow));
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "3");
+  EXPECT_EQ(design.ImageText->Text(), "3");
   EXPECT_EQ(spinnerShown, 0);
   EXPECT_FALSE(Kept(1));
   ASSERT_TRUE(RunLoopUntil([&] { return Held(2) && Held(4); }));
@@ -102,7 +102,7 @@ TEST_F(ViewerDecodingTest, APictureReplacedOnDiskIsDecodedAfresh) {
   Jpeg(2, Qt::magenta, {1600, 1500});
   Strip().SetItemIndex(2);
   EXPECT_TRUE(Shows(Qt::magenta));
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Bitmap().size(), QSize(1600, 1500));
+  EXPECT_EQ(design.ImageViewer1->Bitmap().size(), QSize(1600, 1500));
 }
 
 TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwhile) {
@@ -114,8 +114,8 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
   bool checkedDuringWait = false;
   QTimer::singleShot(0, [&] {
     // The old picture is out of sight and kept; the window goes on.
-    EXPECT_TRUE(Probe(*window).SpinnerRuns());
-    EXPECT_EQ(Probe(*window).ImageViewer1()->X(), window->width());
+    EXPECT_TRUE(SpinnerRuns());
+    EXPECT_EQ(design.ImageViewer1->X(), form.width());
     EXPECT_TRUE(Shows(Qt::red));
     ASSERT_TRUE(pipe.WaitForReader());
     pipe.Feed(Qt::blue, {320, 240});
@@ -124,9 +124,9 @@ TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwh
   Strip().SetItemIndex(2);
   EXPECT_TRUE(checkedDuringWait);
   EXPECT_TRUE(Shows(Qt::blue));
-  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "slow");
-  EXPECT_FALSE(Probe(*window).SpinnerRuns());
+  EXPECT_EQ(design.ImageViewer1->X(), 0);
+  EXPECT_EQ(design.ImageText->Text(), "slow");
+  EXPECT_FALSE(SpinnerRuns());
 }
 
 TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
@@ -140,28 +140,28 @@ TEST_F(ViewerDecodingTest, ANewerSelectionBeatsAnOlderSlowOne) {
   Strip().SetItemIndex(2);
   EXPECT_EQ(Strip().ItemIndex(), 1);
   EXPECT_TRUE(Shows(Qt::green));
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
-  EXPECT_FALSE(Probe(*window).SpinnerRuns());
+  EXPECT_EQ(design.ImageText->Text(), "1");
+  EXPECT_FALSE(SpinnerRuns());
 
   // The slow picture, still a neighbour, arrives later and changes nothing.
   ASSERT_TRUE(pipe.WaitForReader());
   pipe.Feed(Qt::blue, {320, 240});
   ASSERT_TRUE(RunLoopUntil([&] { return Held(2); }));
   EXPECT_TRUE(Shows(Qt::green));
-  EXPECT_EQ(Probe(*window).ImageViewer1()->X(), 0);
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "1");
+  EXPECT_EQ(design.ImageViewer1->X(), 0);
+  EXPECT_EQ(design.ImageText->Text(), "1");
 }
 
 TEST_F(ViewerDecodingTest, AnUndecodableFileShowsThatItCannotBeRead) {
   AddColours({Qt::red});
   testsupport::WriteFileBytes(folder / "broken.jpg", "not a picture");
-  window->AddStripPicture("broken", folder / "broken.jpg", Strip().Count());
+  page.AddStripPicture("broken", folder / "broken.jpg", Strip().Count());
   Strip().SetItemIndex(0);
   Strip().SetItemIndex(1);
-  EXPECT_FALSE(Probe(*window).ImageViewer1()->HasPicture());
-  EXPECT_EQ(Probe(*window).ImageViewer1()->Notice(), "无法读取图片");
-  EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
-  EXPECT_FALSE(Probe(*window).SpinnerRuns());
+  EXPECT_FALSE(design.ImageViewer1->HasPicture());
+  EXPECT_EQ(design.ImageViewer1->Notice(), "无法读取图片");
+  EXPECT_EQ(design.ImageText->Text(), "");
+  EXPECT_FALSE(SpinnerRuns());
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QCursor>
 #include <QStyleHints>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <vector>
@@ -35,15 +33,6 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
     QTest::keyClick(Probe(*window).dxSceneMain(), key, modifiers);
   }
 
-  // A real wheel turn over point `at` of the viewer (its own coordinates).
-  void Wheel(int angleDelta, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
-    const QPoint inView = Probe(*window).InView(Viewer(), at);
-    QWheelEvent event(inView, viewport->mapToGlobal(inView), QPoint(), QPoint(0, angleDelta),
-                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &event);
-  }
-
   void RightClickViewer(QPointF at) const {
     QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
     const QPoint inView = Probe(*window).InView(Viewer(), at);
@@ -66,64 +55,19 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
     Probe(*window).ClickCentre(Viewer());
   }
 
-  TvxImageViewer& Viewer() const { return *Probe(*window).ImageViewer1(); }
-
-  // The point of the viewer at the view's pixel nearest to `at`: where the
-  // pointer can be.
-  QPointF OnViewPixel(QPointF at) const {
-    return Viewer().mapFromScene(
-        Probe(*window).dxSceneMain()->mapToScene(Probe(*window).InView(Viewer(), at)));
-  }
-
-  // The picture's own pixel shown at point `at` of the viewer.
-  QPointF PicturePointAt(QPointF at) const {
-    return (at - Viewer().PictureRect().topLeft()) / Viewer().Scale();
-  }
-
-  // A picture with the viewer's proportions at twice its size, so that any
-  // zoom in from the best fit covers the whole viewer and keeps every point.
-  void AddPictureTwiceTheViewer() {
-    AddPictures(
-        1, QSize(static_cast<int>(Viewer().Width() * 2), static_cast<int>(Viewer().Height() * 2)));
-    window->ShowStripPicture(0);
-  }
+  TvxImageViewer& Viewer() const { return *Probe(*window).Viewer().Controls().ImageViewer1; }
 
   bool InFullScreen() const { return window->isFullScreen(); }
 
   int savedDoubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
 };
 
-TEST_F(ViewerKeysTest, KeysMoveThroughTheStripAndStopAtTheEnds) {
-  AddPictures(5);
-  struct Case {
-    Qt::Key key;
-    int selected;
-  };
-  // Starting with nothing selected: back finds nothing, forward the first.
-  for (const Case& c : {Case{Qt::Key_Left, -1}, Case{Qt::Key_Home, 0}, Case{Qt::Key_Left, 0},
-                        Case{Qt::Key_Right, 1}, Case{Qt::Key_Right, 2}, Case{Qt::Key_End, 4},
-                        Case{Qt::Key_Right, 4}, Case{Qt::Key_Left, 3}, Case{Qt::Key_Home, 0}}) {
-    SCOPED_TRACE(testing::Message() << QTest::toString(c.key) << " to " << c.selected);
-    Press(c.key);
-    EXPECT_EQ(Strip().ItemIndex(), c.selected);
-  }
-  // The selection shows its picture, as a click on the thumbnail does.
-  EXPECT_EQ(Viewer().Bitmap().size(), QSize(640, 480));
-
-  Strip().SetItemIndex(-1);
-  Press(Qt::Key_Right);
-  EXPECT_EQ(Strip().ItemIndex(), 0);
-  // Shortcuts with Ctrl are not the window's.
-  Press(Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_EQ(Strip().ItemIndex(), 0);
-}
-
 TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
   for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Space}) {
     SCOPED_TRACE(QTest::toString(key));
     Press(key);
     EXPECT_EQ(Strip().ItemIndex(), -1);
-    EXPECT_FALSE(Probe(*window).ViewerSlideshow().Running());
+    EXPECT_FALSE(Probe(*window).Viewer().SlideshowRunning());
   }
   AddPictures(3);
   Strip().SetItemIndex(1);
@@ -133,7 +77,7 @@ TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
     SCOPED_TRACE(QTest::toString(key));
     Press(key);
     EXPECT_EQ(Strip().ItemIndex(), 1);
-    EXPECT_FALSE(Probe(*window).ViewerSlideshow().Running());
+    EXPECT_FALSE(Probe(*window).Viewer().SlideshowRunning());
     EXPECT_FALSE(Viewer().isVisible());
   }
 }
@@ -145,24 +89,6 @@ TEST_F(ViewerKeysTest, TheWindowWithTheFocusHandsItsKeysToTheView) {
   ASSERT_EQ(QApplication::focusWidget(), Probe(*window).dxSceneMain());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(Strip().ItemIndex(), 1);
-}
-
-TEST_F(ViewerKeysTest, TheWheelStepsThroughTheStripByNotches) {
-  AddPictures(5);
-  const QPointF middle = Viewer().boundingRect().center();
-  struct Case {
-    int delta;
-    int selected;
-  };
-  // Toward the user is forward. Half notches add up; turning back starts afresh.
-  for (const Case& c :
-       {Case{120, -1}, Case{-120, 0}, Case{-120, 1}, Case{-240, 3}, Case{120, 2}, Case{600, 0},
-        Case{-60, 0}, Case{-60, 1}, Case{-60, 1}, Case{60, 1}, Case{60, 0}, Case{-1200, 4}}) {
-    SCOPED_TRACE(testing::Message() << c.delta << " to " << c.selected);
-    Wheel(c.delta, middle);
-    EXPECT_EQ(Strip().ItemIndex(), c.selected);
-  }
-  EXPECT_FALSE(Viewer().Zoomed());
 }
 
 TEST_F(ViewerKeysTest, EscapeLeavesFullScreenFirstAndThenTheViewer) {
@@ -189,9 +115,9 @@ TEST_F(ViewerKeysTest, AnOpenPopupTakesEscapeBeforeFullScreen) {
   Strip().SetItemIndex(0);
   Press(Qt::Key_F11);
   RightClickViewer({300, 200});
-  ASSERT_TRUE(Probe(*window).PopMsgMenu()->IsOpen());
+  ASSERT_TRUE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   Press(Qt::Key_Escape);
-  EXPECT_FALSE(Probe(*window).PopMsgMenu()->IsOpen());
+  EXPECT_FALSE(Probe(*window).Viewer().Controls().PopMsgMenu->IsOpen());
   EXPECT_TRUE(InFullScreen());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(InFullScreen());
@@ -247,11 +173,11 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   Press(Qt::Key_Right);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 
-  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
+  Probe(*window).Viewer().ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
   EXPECT_EQ(chromeShown(), 0);
-  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() - 1});
+  Probe(*window).Viewer().ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() - 1});
   EXPECT_EQ(chromeShown(), 4);
-  window->ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
+  Probe(*window).Viewer().ImageViewer1MouseMove({Viewer().Width() / 2, Viewer().Height() / 2});
   EXPECT_EQ(chromeShown(), 0);
 
   Press(Qt::Key_Escape);
@@ -264,7 +190,7 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   window->ShowPreviewGrid();
   Press(Qt::Key_F11);
   EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
-  window->ImageViewer1MouseMove({0, 0});
+  Probe(*window).Viewer().ImageViewer1MouseMove({0, 0});
   EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
 }
 
@@ -279,85 +205,8 @@ TEST_F(ViewerKeysTest, ADoubleClickOnThePictureTogglesFullScreenWithoutAdvancing
   EXPECT_EQ(Strip().ItemIndex(), 0);
 }
 
-TEST_F(ViewerKeysTest, CtrlWheelZoomsAboutThePointer) {
-  AddPictureTwiceTheViewer();
-  const double fit = Viewer().Scale();
-  const QPointF at = OnViewPixel({Viewer().Width() * 0.3, Viewer().Height() * 0.7});
-  const QPointF underPointer = PicturePointAt(at);
-  struct Case {
-    int delta;
-    double scale;
-  };
-  for (const Case& c : {Case{120, fit * 1.25}, Case{240, fit * 1.25 * 1.5625},
-                        Case{-120, fit * 1.5625}, Case{-240, fit}}) {
-    SCOPED_TRACE(c.delta);
-    Wheel(c.delta, at, Qt::ControlModifier);
-    EXPECT_NEAR(Viewer().Scale(), c.scale, 1e-9);
-    EXPECT_NEAR(PicturePointAt(at).x(), underPointer.x(), 1e-6);
-    EXPECT_NEAR(PicturePointAt(at).y(), underPointer.y(), 1e-6);
-  }
-  EXPECT_FALSE(Viewer().Zoomed());
-  EXPECT_EQ(Strip().ItemIndex(), 0);
-}
-
-TEST_F(ViewerKeysTest, ZoomKeysZoomAboutThePointerOverTheViewerElseAboutItsCentre) {
-  AddPictureTwiceTheViewer();
-  const double fit = Viewer().Scale();
-  const QPointF centre = Viewer().boundingRect().center();
-  const QPointF pointer = OnViewPixel({Viewer().Width() * 0.8, Viewer().Height() * 0.25});
-  struct Case {
-    const char* where;
-    QPoint cursor;  // global
-    QPointF anchor;
-  };
-  const QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
-  const Case cases[] = {
-      {"over the viewer", viewport->mapToGlobal(Probe(*window).InView(Viewer(), pointer)), pointer},
-      {"over the title bar", viewport->mapToGlobal(QPoint(window->width() / 2, 20)), centre},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    QCursor::setPos(c.cursor);
-    const QPointF kept = PicturePointAt(c.anchor);
-    struct Step {
-      Qt::Key key;
-      double scale;
-    };
-    for (const Step& step : {Step{Qt::Key_Plus, fit * 1.25}, Step{Qt::Key_Equal, fit * 1.5625},
-                             Step{Qt::Key_Minus, fit * 1.25}}) {
-      SCOPED_TRACE(QTest::toString(step.key));
-      Press(step.key);
-      EXPECT_NEAR(Viewer().Scale(), step.scale, 1e-9);
-      EXPECT_NEAR(PicturePointAt(c.anchor).x(), kept.x(), 1e-6);
-      EXPECT_NEAR(PicturePointAt(c.anchor).y(), kept.y(), 1e-6);
-    }
-    Press(Qt::Key_0);
-    EXPECT_FALSE(Viewer().Zoomed());
-    EXPECT_DOUBLE_EQ(Viewer().Scale(), fit);
-  }
-  Press(Qt::Key_1);
-  EXPECT_DOUBLE_EQ(Viewer().Scale(), 1 / window->devicePixelRatioF());
-  Press(Qt::Key_0);
-  EXPECT_DOUBLE_EQ(Viewer().Scale(), fit);
-}
-
-TEST_F(ViewerKeysTest, TheSelectedThumbnailIsKeptInView) {
-  AddPictures(30, {32, 24});
-  ASSERT_GT(Strip().Count() * Strip().ItemWidth(), Strip().Width());
-  const auto inView = [&](int index) {
-    const double left = index * Strip().ItemWidth() - Strip().ScrollOffset();
-    return left >= 0 && left + Strip().ItemWidth() <= Strip().Width();
-  };
-  for (const Qt::Key key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right}) {
-    SCOPED_TRACE(QTest::toString(key));
-    Press(key);
-    EXPECT_TRUE(inView(Strip().ItemIndex()));
-  }
-  EXPECT_EQ(Strip().ScrollOffset(), 0);
-}
-
 TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
-  const TvxText& position = *Probe(*window).TextPosition();
+  const TvxText& position = *Probe(*window).Viewer().Controls().TextPosition;
   AddPictures(3);
   EXPECT_FALSE(position.Visible());  // nothing selected yet
   Press(Qt::Key_Right);

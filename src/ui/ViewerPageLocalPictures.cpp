@@ -1,18 +1,12 @@
 // Pictures outside the catalogue: a local folder in the strip, and saving.
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QList>
-#include <QMimeData>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
-#include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
@@ -23,7 +17,8 @@
 #include "ui/LocalFolderPictures.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PictureSaving.h"
-#include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
+#include "ui/ViewerPageHost.h"
 
 namespace tessivar {
 
@@ -50,53 +45,19 @@ QString PicturesFolder() {
   return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
-// The first dropped URL that names an existing local file or folder.
-std::optional<QString> FirstLocalPath(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls()) return std::nullopt;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    if (!path.isEmpty() && QFileInfo::exists(path)) return path;
-  }
-  return std::nullopt;
-}
-
-// Takes a drop of local files as a copy: the window only reads them, and a
-// source told they were moved could remove them. A drag that cannot be a
-// copy is refused.
-bool AcceptAsCopy(QDropEvent& event) {
-  if (!FirstLocalPath(event.mimeData()) || !(event.possibleActions() & Qt::CopyAction)) {
-    return false;
-  }
-  event.setDropAction(Qt::CopyAction);
-  event.accept();
-  return true;
-}
-
 }  // namespace
 
-// The window's content is a graphics view, which takes every drag for its
-// scene; no control of the scene takes drops, so the view lets them pass and
-// the window itself takes them.
-void TFormMain::AcceptDroppedFiles() {
-  dxSceneMain->setAcceptDrops(false);
-  dxSceneMain->viewport()->setAcceptDrops(false);
-  setAcceptDrops(true);
-}
-
-void TFormMain::BtnAddLocalPicClick() {
+void ViewerPage::BtnAddLocalPicClick() {
   const QString chosen = CurrentMainFormSystem().ChooseOpenFile(ToolkitFileFilter(OpenFilter()));
   if (chosen.isEmpty()) return;
   BrowseLocalFolder(chosen);
 }
 
-void TFormMain::BrowseLocalFolder(const QString& file) {
-  ShowViewer();
+void ViewerPage::BrowseLocalFolder(const QString& file) {
+  FHost.ShowViewer();
   // No category is selected any more: pictures still on their way for one
   // stay out of the strip, and nothing is loading for the folder.
-  FSelectedT1.clear();
-  FSelectedT2.clear();
-  FSelectedT3.clear();
+  FHost.ClearSelection();
   AniIndicator1->SetEnabled(false);
   AniIndicator1->SetVisible(false);
   // Local pictures have no captions.
@@ -106,13 +67,13 @@ void TFormMain::BrowseLocalFolder(const QString& file) {
   FShowingLocalFolder = true;
   const QFileInfo chosen(file);
   const QString folder = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
-  SetGuideText(QDir(folder).dirName());
+  FHost.SetGuideText(QDir(folder).dirName());
   for (const QString& path : FilesInFolderByName(folder)) HorzImageListBox1->AddFile(path);
   if (HorzImageListBox1->Count() == 0) return;
   HorzImageListBox1->SetItemIndex(0);
 }
 
-void TFormMain::BtnSaveAsClick() {
+void ViewerPage::BtnSaveAsClick() {
   PopMsgMenu->ClosePopup();
   if (!ImageViewer1->HasPicture()) return;
   MainFormSystem& system = CurrentMainFormSystem();
@@ -146,14 +107,6 @@ void TFormMain::BtnSaveAsClick() {
     return;
   }
   FSaveFolder = QFileInfo(target).absolutePath();
-}
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
-  AcceptAsCopy(*event);
-}
-
-void TFormMain::dropEvent(QDropEvent* event) {
-  if (AcceptAsCopy(*event)) BrowseLocalFolder(*FirstLocalPath(event->mimeData()));
 }
 
 }  // namespace tessivar

@@ -1,8 +1,13 @@
-// The picture viewer and its thumbnail strip: pictures offered to the strip,
+// The viewer page: its controls' handlers, the pictures offered to the strip,
 // the picture shown for the selected thumbnail, and the caption panel.
+#include "ui/ViewerPage.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -12,16 +17,20 @@
 
 #include "app/Environment.h"
 #include "scene/TdxGUIObjectLayer.h"
+#include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
+#include "scene/TvxButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "scene/ViewerPictureLoader.h"
 #include "sync/CacheUse.h"
+#include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
 #include "ui/NarrowText.h"
-#include "ui/UnitMain.h"
+#include "ui/ViewerPageHost.h"
 
 namespace tessivar {
 
@@ -42,11 +51,102 @@ QString FileName(const std::string& path) {
 
 }  // namespace
 
-void TFormMain::AddStripPicture(const std::string& caption, const std::string& path,
-                                std::int32_t rowId) {
+ViewerPageControls ViewerControlsOf(const MainFormDesign& design) {
+  return {.dxSceneMain = design.dxSceneMain,
+          .GUIObjectLayerImage = design.GUIObjectLayerImage,
+          .GUIObjectThumbnail = design.GUIObjectThumbnail,
+          .ImageViewer1 = design.ImageViewer1,
+          .HorzImageListBox1 = design.HorzImageListBox1,
+          .ScrollArrowLeft1 = design.ScrollArrowLeft1,
+          .ScrollArrowRight1 = design.ScrollArrowRight1,
+          .PanelText = design.PanelText,
+          .ImageText = design.ImageText,
+          .AniIndicator1 = design.AniIndicator1,
+          .TextPosition = design.TextPosition,
+          .PopMsgMenu = design.PopMsgMenu,
+          .BtnSaveAs = design.BtnSaveAs,
+          .BtnSetDesktop = design.BtnSetDesktop,
+          .BtnAddLocalPic = design.BtnAddLocalPic};
+}
+
+ViewerPage::ViewerPage(const ViewerPageControls& controls, ViewerPageHost& host)
+    : ViewerPageControls(controls),
+      FHost(host),
+      FSlideshow([] { return Now(); }, [this] { SlideshowStep(); },
+                 [this] { ViewerOrStripChanged(); }) {
+  ConnectHandlers();
+}
+
+ViewerPage::~ViewerPage() = default;
+
+void ViewerPage::ConnectHandlers() {
+  connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this,
+          &ViewerPage::HorzImageListBox1Change);
+  connect(ImageViewer1, &TvxControl::Clicked, this, &ViewerPage::ImageViewer1Click);
+  connect(ImageViewer1, &TvxControl::MouseDown, this, &ViewerPage::ImageViewer1MouseDown);
+  connect(ImageViewer1, &TvxControl::MouseMoved, this, &ViewerPage::ImageViewer1MouseMove);
+  connect(ScrollArrowLeft1, &TvxControl::Clicked, this, &ViewerPage::ScrollArrowLeft1Click);
+  connect(ScrollArrowRight1, &TvxControl::Clicked, this, &ViewerPage::ScrollArrowRight1Click);
+  connect(ScrollArrowLeft1, &TvxControl::MouseEntered, this,
+          &ViewerPage::ScrollArrowLeft1MouseEnter);
+  connect(ScrollArrowLeft1, &TvxControl::MouseLeft, this, &ViewerPage::ScrollArrowLeft1MouseLeave);
+  connect(ScrollArrowRight1, &TvxControl::MouseEntered, this,
+          &ViewerPage::ScrollArrowRight1MouseEnter);
+  connect(ScrollArrowRight1, &TvxControl::MouseLeft, this,
+          &ViewerPage::ScrollArrowRight1MouseLeave);
+  connect(ImageViewer1, &TvxControl::DoubleClicked, this, &ViewerPage::ToggleFullScreen);
+  connect(ImageViewer1, &TvxImageViewer::WheelTurned, this, &ViewerPage::ImageViewer1WheelTurned);
+  connect(ImageViewer1, &QGraphicsObject::visibleChanged, this, &ViewerPage::ViewerOrStripChanged);
+  connect(HorzImageListBox1, &TvxHorzImageListBox::Changed, this,
+          &ViewerPage::ViewerOrStripChanged);
+  connect(HorzImageListBox1, &TvxHorzImageListBox::CountChanged, this,
+          &ViewerPage::ViewerOrStripChanged);
+  // The window's keys: see eventFilter.
+  dxSceneMain->scene()->installEventFilter(this);
+  connect(BtnAddLocalPic, &TvxControl::Clicked, this, &ViewerPage::BtnAddLocalPicClick);
+  connect(BtnSaveAs, &TvxControl::Clicked, this, &ViewerPage::BtnSaveAsClick);
+  connect(BtnSetDesktop, &TvxControl::Clicked, this, &ViewerPage::BtnSetDesktopClick);
+}
+
+void ViewerPage::ClearPictures() {
+  HorzImageListBox1->Clear();
+  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
+  ImageViewer1->SetBitmap(QImage());
+}
+
+void ViewerPage::ShowLoading() {
+  if (!AniIndicator1->Enabled()) AniIndicator1->SetEnabled(true);
+  if (!AniIndicator1->Visible()) AniIndicator1->SetVisible(true);
+}
+
+void ViewerPage::ShowDownloadsFailed() {
+  AniIndicator1->SetEnabled(false);
+  AniIndicator1->SetVisible(false);
+  // Pictures left from a category of the same name in another block are
+  // still there to look at.
+  if (HorzImageListBox1->Count() != 0) return;
+  FHost.ReportDownloadsFailed();
+}
+
+void ViewerPage::ShowCategoryStrip() {
+  FShowingLocalFolder = false;
+  // Every opening starts afresh: no picture of another category, of the same
+  // name elsewhere or of this one's last opening stays in the strip.
+  ClearPictures();
+  FHost.ShowViewer();
+  AniIndicator1->SetEnabled(false);
+  AniIndicator1->SetVisible(false);
+  PanelText->SetVisible(false);
+  ImageText->SetVisible(false);
+  ImageText->SetText(QString());
+  ScrollArrowLeft1->SetOpacity(0);
+}
+
+void ViewerPage::AddStripPicture(const std::string& caption, const std::string& path,
+                                 std::int32_t rowId) {
   if (AniIndicator1->Enabled()) AniIndicator1->SetEnabled(false);
   if (AniIndicator1->Visible()) AniIndicator1->SetVisible(false);
-  EndPassingStatus();
+  FHost.EndPassingStatus();
   const QString file = FileName(path);
   // Offered again (a category opened anew while its last opening was still
   // offering, or fetched twice): the strip shows each file once.
@@ -68,13 +168,13 @@ void TFormMain::AddStripPicture(const std::string& caption, const std::string& p
   if (!PanelText->Visible()) ShowCaptionPanel();
 }
 
-void TFormMain::ShowFirstArrivedPicture() {
+void ViewerPage::ShowFirstArrivedPicture() {
   // A picture the user chose already stays; so does the grid or a movie.
   if (HorzImageListBox1->ItemIndex() >= 0 || !ImageViewer1->isVisible()) return;
   HorzImageListBox1->SetItemIndex(0);
 }
 
-void TFormMain::HorzImageListBox1Change() {
+void ViewerPage::HorzImageListBox1Change() {
   const int selected = HorzImageListBox1->ItemIndex();
   const QString file = HorzImageListBox1->ItemFileName(selected);
   if (file.isEmpty()) return;
@@ -102,7 +202,7 @@ void TFormMain::HorzImageListBox1Change() {
   ShowCaptionPanel();
 }
 
-void TFormMain::SlideInUnreadable() {
+void ViewerPage::SlideInUnreadable() {
   // No caption of an earlier picture stays over it.
   PanelText->SetVisible(false);
   ImageText->SetVisible(false);
@@ -111,7 +211,7 @@ void TFormMain::SlideInUnreadable() {
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
 }
 
-void TFormMain::ViewerOrStripChanged() {
+void ViewerPage::ViewerOrStripChanged() {
   const int selected = HorzImageListBox1->ItemIndex();
   const bool showing = ImageViewer1->isVisible() && selected >= 0;
   if (!showing) FSlideshow.Stop();
@@ -129,17 +229,17 @@ void TFormMain::ViewerOrStripChanged() {
   TextPosition->SetWidth(TextPosition->TextWidth() + 10);
 }
 
-void TFormMain::ShowPicture(const std::string& path, const std::string& caption) {
+void ViewerPage::ShowPicture(const std::string& path, const std::string& caption) {
   // Once a block has been opened its pictures have the viewer.
-  if (!FSelectedT1.empty()) return;
+  if (FHost.BlockSelected()) return;
   FFirstCaption = caption;
   const QString file = FileName(path);
   // A folder (the name the server left empty) is no picture either.
   if (!QFileInfo(file).isFile()) return;
-  ShowViewer();
+  FHost.ShowViewer();
   GUIObjectThumbnail->SetVisible(false);
   // Laid out for the viewer without its strip before the picture is fitted to it.
-  FormResize();
+  FHost.FormResize();
   if (SlideInPicture(file) == PictureSlide::Shown && !FFirstCaption.empty()) {
     PanelText->SetVisible(true);
     ImageText->SetText(Wide(FFirstCaption));
@@ -148,7 +248,7 @@ void TFormMain::ShowPicture(const std::string& path, const std::string& caption)
   }
 }
 
-ViewerPictureLoader& TFormMain::ViewerPictures() {
+ViewerPictureLoader& ViewerPage::ViewerPictures() {
   if (FViewerPictures == nullptr) {
     FViewerPictures = new ViewerPictureLoader(this);
     ImageViewer1->SetPictureSource(FViewerPictures);
@@ -156,7 +256,7 @@ ViewerPictureLoader& TFormMain::ViewerPictures() {
   return *FViewerPictures;
 }
 
-void TFormMain::DecodeAroundSelection(int selected) {
+void ViewerPage::DecodeAroundSelection(int selected) {
   QStringList around;
   // The selected picture first, so it is the first to be decoded.
   for (const int index : {selected, selected + 1, selected - 1}) {
@@ -169,14 +269,15 @@ void TFormMain::DecodeAroundSelection(int selected) {
   for (const QString& file : around) ViewerPictures().Want(file, box);
 }
 
-TFormMain::PictureSlide TFormMain::SlideInPicture(const QString& path) {
+ViewerPage::PictureSlide ViewerPage::SlideInPicture(const QString& path) {
   const quint64 asked = ++FPicturesAsked;
   // An older picture still being waited for gives way.
   if (FPictureWait != nullptr) FPictureWait->quit();
   const QSize box = ImageViewer1->DecodeBox();
-  // Decoding while the old picture slides out.
+  // Decoding while the old picture slides out, past the window's right edge
+  // (the scene fills the window).
   ViewerPictures().Want(path, box);
-  ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), width(), SpeedFactor);
+  ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), dxSceneMain->width(), SpeedFactor);
   if (asked != FPicturesAsked) return PictureSlide::GaveWay;
   // Nothing: a newer picture came, the wait ran out, or the window went.
   const std::optional<ViewerDecode> decoded = AwaitPicture(path, box, asked);
@@ -187,7 +288,8 @@ TFormMain::PictureSlide TFormMain::SlideInPicture(const QString& path) {
   return asked == FPicturesAsked ? PictureSlide::Shown : PictureSlide::GaveWay;
 }
 
-std::optional<ViewerDecode> TFormMain::AwaitPicture(const QString& path, QSize box, quint64 asked) {
+std::optional<ViewerDecode> ViewerPage::AwaitPicture(const QString& path, QSize box,
+                                                     quint64 asked) {
   ViewerPictureLoader& pictures = ViewerPictures();
   // Asked again: the slide-out may have let other wants push it out.
   pictures.Want(path, box);
@@ -207,7 +309,7 @@ std::optional<ViewerDecode> TFormMain::AwaitPicture(const QString& path, QSize b
   });
   connect(&pictures, &QObject::destroyed, &wait, &QEventLoop::quit);
   QTimer::singleShot(kLongestPictureWait, &wait, &QEventLoop::quit);
-  const QPointer<TFormMain> alive(this);
+  const QPointer<ViewerPage> alive(this);
   wait.exec();
   if (alive.isNull()) return std::nullopt;
   FPictureWait = outer;
@@ -216,7 +318,7 @@ std::optional<ViewerDecode> TFormMain::AwaitPicture(const QString& path, QSize b
   return decoded;
 }
 
-void TFormMain::TurnPictureSpinner(bool on) {
+void ViewerPage::TurnPictureSpinner(bool on) {
   // Showing or hiding it lays the viewer out again, which would undo its slide.
   const QPointF slid = ImageViewer1->pos();
   AniIndicator1->SetVisible(on);
@@ -224,10 +326,28 @@ void TFormMain::TurnPictureSpinner(bool on) {
   ImageViewer1->SetPosition(slid.x(), slid.y());
 }
 
-void TFormMain::ShowCaptionPanel() {
+void ViewerPage::ShowCaptionPanel() {
   PanelText->SetVisible(true);
   ImageText->SetVisible(true);
   PanelText->AnimateFloatWait(QStringLiteral("Height"), kCaptionPanelHeight, SpeedFactor);
+}
+
+void ViewerPage::HideCaptionWhenDue() {
+  // Ticks compared as plain unsigned numbers; a panel without text stays.
+  if (PanelText->Visible() && !ImageText->Text().isEmpty() && Now() > FCaptionHideTick) {
+    PanelText->AnimateFloatWait(QStringLiteral("Height"), 0, SpeedFactor);
+    PanelText->SetVisible(false);
+    ImageText->SetVisible(false);
+    ImageViewer1->update();
+  }
+}
+
+void ViewerPage::ArrangeViewer() {
+  PanelText->SetBounds(2, GUIObjectLayerImage->Height() - kCaptionPanelHeight,
+                       GUIObjectLayerImage->Width() - 10, kCaptionPanelHeight);
+  ScrollArrowRight1->SetBounds(ImageViewer1->Width() - ScrollArrowRight1->Width(), 0,
+                               ScrollArrowRight1->Width(), ImageViewer1->Height());
+  ScrollArrowLeft1->SetBounds(0, 0, ScrollArrowLeft1->Width(), ImageViewer1->Height());
 }
 
 }  // namespace tessivar

@@ -14,8 +14,9 @@
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxText.h"
 #include "ui/DoubleClickWait.h"
+#include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
-#include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
 
 namespace tessivar {
 
@@ -32,7 +33,7 @@ constexpr int kDoubleClickMarginMs = 300;
 
 // An open pop-up menu takes the click that closes it, so a click that gets
 // here never has one to close.
-void TFormMain::ImageViewer1Click() {
+void ViewerPage::ImageViewer1Click() {
   const std::chrono::milliseconds wait(QApplication::doubleClickInterval() - kDoubleClickMarginMs);
   if (WaitForDoubleClick(*ImageViewer1, wait)) return;
   // The strip may have changed during the wait.
@@ -42,13 +43,13 @@ void TFormMain::ImageViewer1Click() {
   HorzImageListBox1->SetItemIndex(selected + 1 < HorzImageListBox1->Count() ? selected + 1 : 0);
 }
 
-void TFormMain::ShowStripPicture(int index) {
+void ViewerPage::ShowStripPicture(int index) {
   const int count = HorzImageListBox1->Count();
   if (count == 0) return;
   HorzImageListBox1->SetItemIndex(std::clamp(index, 0, count - 1));
 }
 
-void TFormMain::StepStripPicture(int steps) {
+void ViewerPage::StepStripPicture(int steps) {
   const int selected = HorzImageListBox1->ItemIndex();
   if (selected >= 0) {
     ShowStripPicture(selected + steps);
@@ -57,7 +58,7 @@ void TFormMain::StepStripPicture(int steps) {
   }
 }
 
-void TFormMain::ToggleSlideshow() {
+void ViewerPage::ToggleSlideshow() {
   if (FSlideshow.Running()) {
     FSlideshow.Stop();
     return;
@@ -68,8 +69,12 @@ void TFormMain::ToggleSlideshow() {
   FSlideshow.Start(std::chrono::milliseconds(ReadSlideshowInterval()));
 }
 
+void ViewerPage::TickSlideshow() {
+  FSlideshow.Tick();
+}
+
 // Wraps round like the click on the viewer.
-void TFormMain::SlideshowStep() {
+void ViewerPage::SlideshowStep() {
   const int count = HorzImageListBox1->Count();
   const int selected = HorzImageListBox1->ItemIndex();
   if (!ImageViewer1->isVisible() || selected < 0 || count == 0) {
@@ -79,11 +84,11 @@ void TFormMain::SlideshowStep() {
   HorzImageListBox1->SetItemIndex(selected + 1 < count ? selected + 1 : 0);
 }
 
-void TFormMain::ImageViewer1MouseDown(Qt::MouseButton button, QPointF position) {
+void ViewerPage::ImageViewer1MouseDown(Qt::MouseButton button, QPointF position) {
   if (button == Qt::RightButton) PopMsgMenu->Popup(position);
 }
 
-void TFormMain::ImageViewer1MouseMove(QPointF position) {
+void ViewerPage::ImageViewer1MouseMove(QPointF position) {
   FullScreenPointerMoved(position);
   const bool inCaptionBand = position.y() > ImageViewer1->Height() - kCaptionPanelHeight;
   const bool clearOfArrows =
@@ -96,14 +101,14 @@ void TFormMain::ImageViewer1MouseMove(QPointF position) {
   ShowCaptionPanel();
 }
 
-void TFormMain::ScrollArrowLeft1Click() {
+void ViewerPage::ScrollArrowLeft1Click() {
   const int selected = HorzImageListBox1->ItemIndex();
   if (selected <= 0) return;
   HorzImageListBox1->SetItemIndex(selected - 1);
   ScrollArrowRight1->SetOpacity(kArrowResting);
 }
 
-void TFormMain::ScrollArrowRight1Click() {
+void ViewerPage::ScrollArrowRight1Click() {
   const int selected = HorzImageListBox1->ItemIndex();
   if (selected < 0 || selected + 1 >= HorzImageListBox1->Count()) return;
   HorzImageListBox1->SetItemIndex(selected + 1);
@@ -111,19 +116,19 @@ void TFormMain::ScrollArrowRight1Click() {
 }
 
 // While the strip is empty the arrows keep whatever opacity they have.
-void TFormMain::ScrollArrowLeft1MouseEnter() {
+void ViewerPage::ScrollArrowLeft1MouseEnter() {
   if (HorzImageListBox1->Count() > 0) ScrollArrowLeft1->SetOpacity(kArrowHovered);
 }
 
-void TFormMain::ScrollArrowLeft1MouseLeave() {
+void ViewerPage::ScrollArrowLeft1MouseLeave() {
   if (HorzImageListBox1->Count() > 0) ScrollArrowLeft1->SetOpacity(kArrowResting);
 }
 
-void TFormMain::ScrollArrowRight1MouseEnter() {
+void ViewerPage::ScrollArrowRight1MouseEnter() {
   if (HorzImageListBox1->Count() > 0) ScrollArrowRight1->SetOpacity(kArrowHovered);
 }
 
-void TFormMain::ScrollArrowRight1MouseLeave() {
+void ViewerPage::ScrollArrowRight1MouseLeave() {
   if (HorzImageListBox1->Count() > 0) ScrollArrowRight1->SetOpacity(kArrowResting);
 }
 

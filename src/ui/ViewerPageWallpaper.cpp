@@ -11,7 +11,7 @@
 #include "scene/TvxMessagePopup.h"
 #include "ui/DesktopWallpaper.h"
 #include "ui/MainFormSystem.h"
-#include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
 
 namespace tessivar {
 
@@ -24,7 +24,7 @@ QString ByHandNote(const QString& copy) {
 
 }  // namespace
 
-void TFormMain::BtnSetDesktopClick() {
+void ViewerPage::BtnSetDesktopClick() {
   PopMsgMenu->ClosePopup();
   const QImage shown = ImageViewer1->Bitmap();
   if (shown.isNull()) return;

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "scene/TdxScene.h"
-#include "scene/TvxButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
-#include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
+#include "ui/ViewerPageHost.h"
 
 namespace tessivar {
 
@@ -24,7 +24,7 @@ constexpr double kZoomStep = 1.25;
 
 }  // namespace
 
-bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+bool ViewerPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dxSceneMain->scene() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (WindowKeyPressed(key->key(), key->modifiers(), key->isAutoRepeat())) {
@@ -32,10 +32,10 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QWidget::eventFilter(watched, event);
+  return QObject::eventFilter(watched, event);
 }
 
-bool TFormMain::WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+bool ViewerPage::WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
   // Combinations with these are shortcuts of someone else.
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   // Keys that switch something are taken once however long they are held.
@@ -83,8 +83,8 @@ bool TFormMain::WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool 
   }
 }
 
-bool TFormMain::EscapePressed() {
-  if (isFullScreen()) {
+bool ViewerPage::EscapePressed() {
+  if (FHost.Shape() == WindowShape::FullScreen) {
     FSlideshow.Stop();
     ToggleFullScreen();
     return true;
@@ -93,21 +93,20 @@ bool TFormMain::EscapePressed() {
     FSlideshow.Stop();
     return true;
   }
+  if (!ImageViewer1->isVisible()) return false;
   // The way back exists only once a block's grid was built.
-  if (!ImageViewer1->isVisible() || !BtnReturn->Visible()) return false;
-  BtnReturnClick();
-  return true;
+  return FHost.ReturnToGrid();
 }
 
-QPointF TFormMain::ZoomAnchor() const {
+QPointF ViewerPage::ZoomAnchor() const {
   const QPoint inView = dxSceneMain->viewport()->mapFromGlobal(QCursor::pos());
   const QPointF inViewer = ImageViewer1->mapFromScene(dxSceneMain->mapToScene(inView));
   const QRectF area = ImageViewer1->boundingRect();
   return area.contains(inViewer) ? inViewer : area.center();
 }
 
-void TFormMain::ImageViewer1WheelTurned(int angleDelta, QPointF position,
-                                        Qt::KeyboardModifiers modifiers) {
+void ViewerPage::ImageViewer1WheelTurned(int angleDelta, QPointF position,
+                                         Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ControlModifier) {
     ImageViewer1->ZoomAbout(std::pow(kZoomStep, static_cast<double>(angleDelta) / kWheelStep),
                             position);

@@ -5,7 +5,8 @@
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxImageViewer.h"
-#include "ui/UnitMain.h"
+#include "ui/ViewerPage.h"
+#include "ui/ViewerPageHost.h"
 
 namespace tessivar {
 
@@ -16,47 +17,42 @@ constexpr double kRevealEdge = 2;
 
 }  // namespace
 
-void TFormMain::ToggleFullScreen() {
-  if (isFullScreen()) {
+void ViewerPage::ToggleFullScreen() {
+  const WindowShape shape = FHost.Shape();
+  if (shape == WindowShape::FullScreen) {
     ShowChrome();
-    if (FMaximisedBeforeFullScreen) {
-      showMaximized();
-    } else {
-      showNormal();
-    }
+    FHost.ShowAs(FMaximisedBeforeFullScreen ? WindowShape::Maximised : WindowShape::Normal);
   } else {
-    FMaximisedBeforeFullScreen = isMaximized();
-    showFullScreen();
+    FMaximisedBeforeFullScreen = shape == WindowShape::Maximised;
+    FHost.ShowAs(WindowShape::FullScreen);
     if (ImageViewer1->isVisible()) HideChrome();
   }
   // As after maximising: the viewer's parts follow its new size once it is laid out.
-  FLayoutDirty = true;
+  FHost.ArrangeViewerWhenIdle();
 }
 
-void TFormMain::HideChrome() {
+void ViewerPage::HideChrome() {
   if (FChromeHidden) return;
   FChromeHidden = true;
   FStripShownBeforeHiding = GUIObjectThumbnail->Visible();
   FFillBeforeHiding = dxSceneMain->FillColor();
-  for (TdxGUIObjectLayer* layer :
-       {GUIObjectLayerTop, GUIObjectLayerBottom, GUIObjectGuide, GUIObjectThumbnail})
-    layer->SetVisible(false);
+  FHost.ShowBars(false);
+  GUIObjectThumbnail->SetVisible(false);
   dxSceneMain->SetFillColor(Qt::black);
-  FLayoutDirty = true;
+  FHost.ArrangeViewerWhenIdle();
 }
 
-void TFormMain::ShowChrome() {
+void ViewerPage::ShowChrome() {
   if (!FChromeHidden) return;
   FChromeHidden = false;
-  for (TdxGUIObjectLayer* layer : {GUIObjectLayerTop, GUIObjectLayerBottom, GUIObjectGuide})
-    layer->SetVisible(true);
+  FHost.ShowBars(true);
   GUIObjectThumbnail->SetVisible(FStripShownBeforeHiding);
   dxSceneMain->SetFillColor(FFillBeforeHiding);
-  FLayoutDirty = true;
+  FHost.ArrangeViewerWhenIdle();
 }
 
-void TFormMain::FullScreenPointerMoved(QPointF position) {
-  if (!isFullScreen()) return;
+void ViewerPage::FullScreenPointerMoved(QPointF position) {
+  if (FHost.Shape() != WindowShape::FullScreen) return;
   if (FChromeHidden) {
     if (position.y() >= ImageViewer1->Height() - kRevealEdge) ShowChrome();
   } else if (ImageViewer1->isVisible()) {
