@@ -142,8 +142,8 @@ inline std::unique_ptr<TFormMain> WindowWithOneBlock(const std::filesystem::path
                                   "\nsize=" + std::to_string(bitmapSize) + "\n");
   auto window = std::make_unique<TFormMain>();
   window->show();
-  window->BuildBlockBar((app / "df.rar").string());
-  window->CatalogueArrived(0, (app / catalogue).string());
+  window->ContentPort().BuildBlockBar((app / "df.rar").string());
+  window->ContentPort().CatalogueArrived(0, (app / catalogue).string());
   return window;
 }
 

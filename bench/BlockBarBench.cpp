@@ -98,7 +98,7 @@ Millis CurlTransfers(const std::vector<std::string>& urls, const fs::path& confi
 class BarPaintWatch : public QObject {
  public:
   explicit BarPaintWatch(TFormMain& window) : window_(window) {
-    window_.dxSceneMain()->viewport()->installEventFilter(this);
+    window_.Design().dxSceneMain->viewport()->installEventFilter(this);
   }
   std::optional<Clock::time_point> painted;
 

@@ -163,7 +163,7 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   const Clock::time_point opened = Clock::now();
   const TImageDBPreview& grid = *Probe(*window).Grid();
-  TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
+  TvxFramedScrollBox& box = *Probe(*window).Design().PreviewScrollBox;
   if (grid.Cells().size() < kCells) throw std::runtime_error("the grid has too few cells");
 
   LoopWatch watch;

@@ -149,10 +149,10 @@ int main(int argc, char** argv) {
   if (!bench::RunLoopUntil([&] { return idles >= 2; }, kBound))
     throw std::runtime_error("the window did not start in time");
   QObject::disconnect(idle);
-  window->ShowViewer();
+  Probe(*window).ShowViewer();
   Probe(*window).Viewer().ArrangeViewer();
   for (std::size_t row = 0; row < pictures.size(); ++row)
-    window->AddStripPicture("", pictures[row], static_cast<std::int32_t>(row));
+    window->ContentPort().AddStripPicture("", pictures[row], static_cast<std::int32_t>(row));
   const TvxHorzImageListBox& strip = *Probe(*window).Viewer().Controls().HorzImageListBox1;
   // The strip's own decodes are over before anything is measured.
   if (!bench::RunLoopUntil(

@@ -66,7 +66,7 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
   testsupport::WriteFileBytes(
       app / "df2.rar",
       "[BLOCK]\nnum=1\n[bk1]\ntxt=Held\ndb=held.db\ndurl=" + Stalled(server, "db/held.pak") + "\n");
-  window->BuildBlockBar(app / "df2.rar");
+  window->ContentPort().BuildBlockBar(app / "df2.rar");
   Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
   if (!bench::RunLoopUntil([&] { return server.Running() == kPictures + 2; },

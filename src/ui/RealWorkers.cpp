@@ -19,30 +19,31 @@ namespace {
 
 // The window as the update worker reaches it: through the link of the
 // window's self-freeing workers, so a step that comes after the window has
-// gone does nothing. The link's window is this program's main window.
+// gone does nothing. The link's window is `window`'s.
 class LinkedUpdateWindow final : public UpdateWindowPort {
  public:
-  explicit LinkedUpdateWindow(std::shared_ptr<WindowLink> link) : link_(std::move(link)) {}
+  LinkedUpdateWindow(std::shared_ptr<WindowLink> link, UpdateWindowPort& window)
+      : link_(std::move(link)), window_(window) {}
 
   void AppendStatusTexts(const std::vector<std::string>& texts) override {
-    link_->Synchronize(
-        [&](MainWindowPort& window) { static_cast<TFormMain&>(window).AppendStatusTexts(texts); });
+    link_->Synchronize([&](MainWindowPort&) { window_.AppendStatusTexts(texts); });
   }
   void ShowPicture(const std::string& path, const std::string& caption) override {
-    link_->Synchronize([&](MainWindowPort& window) {
-      static_cast<TFormMain&>(window).ShowPicture(path, caption);
-    });
+    link_->Synchronize([&](MainWindowPort&) { window_.ShowPicture(path, caption); });
   }
 
  private:
   const std::shared_ptr<WindowLink> link_;
+  // Reached only through the link, so only while the window lives.
+  UpdateWindowPort& window_;
 };
 
 // The update worker keeps its view of the window until its very end.
-void LaunchUpdate(const std::shared_ptr<WindowLink>& link, const std::string& directoryFile) {
+void LaunchUpdate(const std::shared_ptr<WindowLink>& link, UpdateWindowPort& port,
+                  const std::string& directoryFile) {
   UpdateOptions options;
   options.publicKey = UpdatePublicKey;
-  auto window = std::make_shared<LinkedUpdateWindow>(link);
+  auto window = std::make_shared<LinkedUpdateWindow>(link, port);
   UpdateAppThread::Launch(*window, directoryFile, std::move(options), [window] {});
 }
 
@@ -51,16 +52,16 @@ void LaunchUpdate(const std::shared_ptr<WindowLink>& link, const std::string& di
 void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
   MainFormWorkers& workers = window.Workers;
   workers.StartDirectoryDownload = [&window](const std::string& file, const std::string& url) {
-    GetBlocksThread::Launch(window.WorkerLink(), file, url,
-                            [link = window.WorkerLink()](const std::string& directoryFile) {
-                              LaunchUpdate(link, directoryFile);
-                            });
+    GetBlocksThread::Launch(
+        window.WorkerLink(), file, url,
+        [link = window.WorkerLink(), &port = window.UpdatePort()](
+            const std::string& directoryFile) { LaunchUpdate(link, port, directoryFile); });
   };
-  workers.StartScheduler = [&window] { return new ScheduleThread(window); };
+  workers.StartScheduler = [&window] { return new ScheduleThread(window.ContentPort()); };
   workers.StartCacheTrim = [] { return new CacheTrimThread(CacheFolder, ReadCacheLimit()); };
   workers.StartMessageClient =
       [&window, stateFile = UdpClientThread::StateFileFor(ConfigFolder(), executablePath)] {
-        return new UdpClientThread(window, ServerHost, ServerPort, stateFile);
+        return new UdpClientThread(window.MessagePort(), ServerHost, ServerPort, stateFile);
       };
   workers.SendHeartbeat = [&window](const std::string& text) {
     if (UdpClientThread* client = window.MessageClient()) client->SendHeartbeat(text);

@@ -36,9 +36,9 @@ TFormMain* FormMain = nullptr;
 TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
   static_cast<MainFormDesign&>(*this) = BuildMainFormDesign(*this);
-  FBlockBarPage =
-      std::make_unique<BlockBarPage>(BlockBarPageControls{TopToolPanel, Button4, BtnAddLocalPic},
-                                     static_cast<BlockBarPageHost&>(*this), *this, FWorkerLink);
+  FBlockBarPage = std::make_unique<BlockBarPage>(
+      BlockBarPageControls{TopToolPanel, Button4, BtnAddLocalPic},
+      static_cast<BlockBarPageHost&>(*this), ContentPort(), FWorkerLink);
   FStatusBar = std::make_unique<StatusBarPage>(*StatusText,
                                                [] { return CurrentMainFormSystem().TickCount(); });
   FViewerPage =
@@ -96,7 +96,8 @@ void TFormMain::InitView() {
   setWindowTitle(QStringLiteral("Tessivar"));
   TextGuid->SetText(QString());
   StatusText->SetText(QString());
-  FPreview = std::make_unique<TImageDBPreview>(*this, GUIObjectLayerImage);
+  FPreview =
+      std::make_unique<TImageDBPreview>(static_cast<PreviewGridHost&>(*this), GUIObjectLayerImage);
   ScrollArrowLeft1->SetOpacity(0);
   ScrollArrowRight1->SetOpacity(0);
 }

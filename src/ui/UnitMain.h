@@ -80,12 +80,15 @@ struct MainFormWorkers {
       AssignScheduleTask;
 };
 
-// The program's one main window: borderless, drawn entirely by its scene.
+// The program's one main window: borderless, drawn entirely by its scene. It
+// builds the designed controls, hands them to its pages (the block bar, the
+// viewer, the status bar; the category grid) and stands between the pages
+// and the workers, whose ports it implements and forwards.
 class TFormMain : public QWidget,
-                  public MainWindowPort,
-                  public MessageWindowPort,
-                  public UpdateWindowPort,
-                  public PreviewGridHost,
+                  private MainWindowPort,
+                  private MessageWindowPort,
+                  private UpdateWindowPort,
+                  private PreviewGridHost,
                   private MainFormDesign,
                   private BlockBarPageHost,
                   private ViewerPageHost {
@@ -101,6 +104,18 @@ class TFormMain : public QWidget,
   std::function<void()> ShowAbout;
   MainFormWorkers Workers;
 
+  // The window as the workers reach it: the content workers, the message
+  // client and the update thread.
+  MainWindowPort& ContentPort() { return *this; }
+  MessageWindowPort& MessagePort() { return *this; }
+  UpdateWindowPort& UpdatePort() { return *this; }
+  // The message client started by the start-up; nullptr before it (or when
+  // none was started).
+  UdpClientThread* MessageClient() const { return FUdpClient.get(); }
+  // What the self-freeing workers reach the window through; cut as it goes.
+  const std::shared_ptr<WindowLink>& WorkerLink() const { return FWorkerLink; }
+
+ private:
   // Frame and idle handlers.
   void ApplicationEvents1Idle();
   // A left press on the top panel moves the window; a second one soon after
@@ -119,11 +134,6 @@ class TFormMain : public QWidget,
   void BuildBlockBar(const std::string& directoryFile) override;
   void LoadBlockImage(int blockIndex, const std::string& imagePath) override;
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override;
-  // The message client started by the start-up; nullptr before it (or when
-  // none was started).
-  UdpClientThread* MessageClient() const { return FUdpClient.get(); }
-  // What the self-freeing workers reach the window through; cut as it goes.
-  const std::shared_ptr<WindowLink>& WorkerLink() const { return FWorkerLink; }
 
   // Puts a preview image into the open grid; an image of another block is
   // dropped. Always true: the button-image worker goes on with its pass.
@@ -246,7 +256,7 @@ class TFormMain : public QWidget,
   std::unique_ptr<StatusBarPage> FStatusBar;
   IdleHook* FIdle;  // owned by this window (Qt child)
   // Shared with the self-freeing workers, which may end after the window is gone.
-  std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(*this);
+  std::shared_ptr<WindowLink> FWorkerLink = std::make_shared<WindowLink>(ContentPort());
 
   // ---- The block bar (BlockBarPage); its host's requests (BlockBarSteps.cpp).
   // Made with the design; gone, with its workers joined, before the window's
@@ -261,13 +271,10 @@ class TFormMain : public QWidget,
 
   // ---- The directory file while the content server cannot be reached
   // ---- (DirectorySteps.cpp).
- public:
   // Without any directory file the bar says that the window keeps trying,
   // and the download starts again after a growing pause until a file
   // arrives; with an earlier copy the bar says once that it is offline.
   void DirectoryFileFetched(DirectoryFileSource source) override;
-
- private:
   // Starts the directory-file download from `url`, kept for the tries after it.
   void StartDirectoryDownload(const std::string& url);
   void ScheduleDirectoryRetry();
@@ -279,7 +286,6 @@ class TFormMain : public QWidget,
 
   // ---- The viewer page and what it asks of the window (ViewerPageHost; its
   // ---- FormResize, SetGuideText, ShowViewer and EndPassingStatus are above).
- private:
   bool BlockSelected() const override;
   void ClearSelection() override;
   void ArrangeViewerWhenIdle() override;

@@ -24,39 +24,21 @@ class TFormMainProbe {
  public:
   explicit TFormMainProbe(TFormMain& window) : window_(window) {}
 
-  // ---- The designed controls.
-  TdxScene* dxSceneMain() const { return window_.dxSceneMain; }
-  TvxLayout* Root1() const { return window_.Root1; }
-  TdxGUIObjectLayer* GUIObjectLayerTop() const { return window_.GUIObjectLayerTop; }
-  TvxHudPanel* TopToolPanel() const { return window_.TopToolPanel; }
-  TvxButton* BtnMaxMin() const { return window_.BtnMaxMin; }
-  TvxPath* Path1() const { return window_.Path1; }
-  TvxButton* BtnExit() const { return window_.BtnExit; }
-  TvxButton* BtnMin() const { return window_.BtnMin; }
-  TvxPath* Path3() const { return window_.Path3; }
-  TvxButton* BtnAddLocalPic() const { return window_.BtnAddLocalPic; }
-  TvxPath* Path4() const { return window_.Path4; }
-  TvxText* TextLogo() const { return window_.TextLogo; }
-  TvxButton* Button4() const { return window_.Button4; }
-  TvxMessagePopup* MessagePopup1() const { return window_.MessagePopup1; }
-  TdxGUIObjectLayer* GUIObjectLayerBottom() const { return window_.GUIObjectLayerBottom; }
-  TvxSizeGrip* SizeGrip1() const { return window_.SizeGrip1; }
-  TdxGUILayout* GUILayoutMain() const { return window_.GUILayoutMain; }
-  TdxGUILayout* GUILayoutRight() const { return window_.GUILayoutRight; }
-  TvxButton* Button1() const { return window_.Button1; }
-  TvxButton* Button2() const { return window_.Button2; }
-  TvxButton* Button3() const { return window_.Button3; }
-  TdxGUIObjectLayer* GUIObjectLayerImage() const { return window_.GUIObjectLayerImage; }
-  TvxLayout* PreviewRoot() const { return window_.PreviewRoot; }
-  TvxFramedScrollBox* PreviewScrollBox() const { return window_.PreviewScrollBox; }
-  TvxLayout* LayoutPreview() const { return window_.LayoutPreview; }
-  TvxAniIndicator* AniIndicator1() const { return window_.AniIndicator1; }
-  TvxText* LoaddingText() const { return window_.LoaddingText; }
-  TdxGUIObjectLayer* GUIObjectGuide() const { return window_.GUIObjectGuide; }
-  TvxSpeedButton* BtnReturn() const { return window_.BtnReturn; }
-  TvxText* TextGuid() const { return window_.TextGuid; }
-  TdxGUIObjectLayer* GUIObjectThumbnail() const { return window_.GUIObjectThumbnail; }
-  QTimer* tmr1() const { return window_.tmr1; }
+  // ---- What a user's action or the window's own timer reaches: the
+  // ---- designed handlers and the changes of view.
+  void BtnMaxMinClick() const { window_.BtnMaxMinClick(); }
+  void BtnMinClick() const { window_.BtnMinClick(); }
+  void BtnExitClick() const { window_.BtnExitClick(); }
+  void BtnReturnClick() const { window_.BtnReturnClick(); }
+  void tmr1Timer() const { window_.tmr1Timer(); }
+  void ShowViewer() const { window_.ShowViewer(); }
+  void ShowPreviewGrid() const { window_.ShowPreviewGrid(); }
+  void SetGuideText(const QString& text) const { window_.SetGuideText(text); }
+  // The window as the category grid reaches it.
+  PreviewGridHost& GridHost() const { return window_; }
+
+  // ---- The designed controls, by their designed names.
+  const MainFormDesign& Design() const { return window_; }
 
   // ---- The block bar and the open block.
   BlockBarPage& BlockBar() const { return *window_.FBlockBarPage; }

@@ -238,14 +238,16 @@ TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
   window->show();
   ASSERT_TRUE(uitest::RunIdles());
 
-  const std::pair<const char*, TvxControl*> openers[] = {{"TextLogo", Probe(*window).TextLogo()},
-                                                         {"Button4", Probe(*window).Button4()}};
+  const std::pair<const char*, TvxControl*> openers[] = {
+      {"TextLogo", Probe(*window).Design().TextLogo}, {"Button4", Probe(*window).Design().Button4}};
   for (const auto& [name, opener] : openers) {
     bool modal = false;
     TvxControl* const clicked = opener;
     const int result = OpenAndRun(
         about,
-        [&] { scenetest::Click(Probe(*window).dxSceneMain()->viewport(), CentreOf(clicked)); },
+        [&] {
+          scenetest::Click(Probe(*window).Design().dxSceneMain->viewport(), CentreOf(clicked));
+        },
         [&] {
           modal = QApplication::activeModalWidget() == &about;
           about.FormKeyDown(Qt::Key_Escape);

@@ -45,12 +45,12 @@ TEST_F(BlockBarChainTest, APublishedSiteBuildsTheBarAndALateCatalogueOpensItsBlo
   ASSERT_TRUE(RunLoopUntil([&] {
     return Probe(window).BlockBar().LastOpenedBlock() == Probe(window).BlockBar().BlockButtons()[1];
   }));
-  EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
+  EXPECT_FALSE(Probe(window).Design().AniIndicator1->Visible());
   EXPECT_EQ(Probe(window).BlockBar().PendingBlock(), nullptr);
   EXPECT_EQ(Probe(window).CatalogueFile(), folder / "b2.db");
   EXPECT_EQ(Probe(window).SelectedBlock(), "Scenery");
-  EXPECT_EQ(Probe(window).TextGuid()->Text(), "Scenery");
-  EXPECT_TRUE(Probe(window).PreviewScrollBox()->Visible());
+  EXPECT_EQ(Probe(window).Design().TextGuid->Text(), "Scenery");
+  EXPECT_TRUE(Probe(window).Design().PreviewScrollBox->Visible());
   EXPECT_EQ(ReadFileBytes(folder / "b2.db"), UnpackedFromSite("blocks/b2.db"));
 }
 
@@ -68,7 +68,7 @@ TEST_F(BlockBarChainTest, AFirstStartWithTheServerDownHasNoBarAndTheWindowStillW
   // The exit path closes the window and keeps its size for the next start.
   const QSize size = window.size();
   uitest::CloseCounter closes(&window);
-  window.BtnExitClick();
+  Probe(window).BtnExitClick();
   EXPECT_FALSE(window.isVisible());
   ASSERT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
   EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)});

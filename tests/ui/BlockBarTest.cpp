@@ -67,7 +67,7 @@ class BlockBarTest : public uitest::MainFormTest, protected uitest::ServedCatalo
   }
 
   void BuildBar(const std::string& directoryText) {
-    window->BuildBlockBar(WriteDirectoryFile(directoryText));
+    window->ContentPort().BuildBlockBar(WriteDirectoryFile(directoryText));
   }
 
   TvxBitmapButton* Block(std::size_t index) const {
@@ -83,7 +83,8 @@ class BlockBarTest : public uitest::MainFormTest, protected uitest::ServedCatalo
 
   bool SpinnerRuns() const { return Probe(*window).SpinnerRuns(); }
   bool SpinnerStopped() const {
-    return !Probe(*window).AniIndicator1()->Visible() && !Probe(*window).AniIndicator1()->Enabled();
+    return !Probe(*window).Design().AniIndicator1->Visible() &&
+           !Probe(*window).Design().AniIndicator1->Enabled();
   }
 
   // The whole start-up chain: the directory download is the real worker.
@@ -91,7 +92,7 @@ class BlockBarTest : public uitest::MainFormTest, protected uitest::ServedCatalo
     window->Workers.StartDirectoryDownload = [this](const std::string& file,
                                                     const std::string& url) {
       ++*runningDirectoryDownloads;
-      GetBlocksThread::Launch(*window, file, url, {}, {},
+      GetBlocksThread::Launch(window->ContentPort(), file, url, {}, {},
                               [running = runningDirectoryDownloads] { --*running; });
     };
   }
@@ -127,10 +128,11 @@ TEST_F(BlockBarTest, ClickOnABlockWhoseCatalogueIsLateSpinsAndOpensItWhenItArriv
   EXPECT_EQ(Probe(*window).CatalogueFile(), folder / "a.db");
   EXPECT_EQ(Probe(*window).CatalogueTable(), "pic_new");
   EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
-  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery");
-  EXPECT_DOUBLE_EQ(Probe(*window).TextGuid()->Width(), Probe(*window).TextGuid()->TextWidth() + 10);
-  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
-  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_EQ(Probe(*window).Design().TextGuid->Text(), "Scenery");
+  EXPECT_DOUBLE_EQ(Probe(*window).Design().TextGuid->Width(),
+                   Probe(*window).Design().TextGuid->TextWidth() + 10);
+  EXPECT_FALSE(Probe(*window).Design().BtnReturn->Visible());
+  EXPECT_TRUE(Probe(*window).Design().PreviewScrollBox->Visible());
   EXPECT_TRUE(RunLoopUntil([&] { return window->height() == height; }));
 }
 
@@ -171,7 +173,7 @@ TEST_F(BlockBarTest, OpeningAReadyBlockForgetsTheWaitingOne) {
   ClickBlock(0);
   EXPECT_EQ(Opened(), Block(0));
   EXPECT_EQ(Probe(*window).BlockBar().PendingBlock(), nullptr);
-  EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
+  EXPECT_FALSE(Probe(*window).Design().AniIndicator1->Visible());
 
   server->ClearFault("db/b.pak");
   ASSERT_TRUE(RunLoopUntil([&] { return Record(1).ready; }));
@@ -189,27 +191,27 @@ TEST_F(BlockBarTest, SecondClickOnTheOpenBlockLeavesTheViewerForTheGridAsItWas) 
   ClickBlock(0);
   ASSERT_EQ(Opened(), Block(0));
 
-  window->ShowViewer();
+  Probe(*window).ShowViewer();
   Probe(*window).SetSelectedCategory("Lakes");
-  Probe(*window).BtnReturn()->SetVisible(true);
+  Probe(*window).Design().BtnReturn->SetVisible(true);
   // Opening the block anew would set the table again.
   Probe(*window).SetCatalogueTable("untouched");
   ClickBlock(0);
 
-  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().PreviewScrollBox->Visible());
   EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_EQ(Probe(*window).SelectedCategory(), "");
-  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery");
-  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_EQ(Probe(*window).Design().TextGuid->Text(), "Scenery");
+  EXPECT_FALSE(Probe(*window).Design().BtnReturn->Visible());
   EXPECT_EQ(Probe(*window).CatalogueTable(), "untouched");
   EXPECT_TRUE(RunLoopUntil([&] { return window->height() == height; }));
 
   // With the image layer hidden the click does nothing at all.
-  Probe(*window).GUIObjectLayerImage()->SetVisible(false);
+  Probe(*window).Design().GUIObjectLayerImage->SetVisible(false);
   Probe(*window).SetSelectedCategory("Lakes");
   ClickBlock(0);
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Lakes");
-  EXPECT_FALSE(Probe(*window).GUIObjectLayerImage()->Visible());
+  EXPECT_FALSE(Probe(*window).Design().GUIObjectLayerImage->Visible());
 }
 
 // The open block's button is marked, and only it: the mark moves with the
@@ -241,9 +243,9 @@ TEST_F(BlockBarTest, TheOpenBlocksButtonIsMarkedAndTheWindowKeepsItsSize) {
   EXPECT_EQ(drawn.pixelColor(1, drawn.height() / 2).rgb() & 0xFFFFFF,
             TvxBitmapButton::AccentColor().rgb() & 0xFFFFFF);
 
-  window->ShowViewer();
+  Probe(*window).ShowViewer();
   ClickBlock(1);
-  ASSERT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  ASSERT_TRUE(Probe(*window).Design().PreviewScrollBox->Visible());
   EXPECT_TRUE(Block(1)->Marked());
   ASSERT_TRUE(RunIdles());
   EXPECT_EQ(window->size(), size);

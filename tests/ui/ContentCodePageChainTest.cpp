@@ -63,7 +63,7 @@ TEST_F(ContentCodePageChainTest, TheDemoSitesChineseNamesReadRightInTheBarAndThe
   // catalogue through the code page and back.
   ClickBlock(window, 1);
   ASSERT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[1]);
-  EXPECT_EQ(Probe(window).TextGuid()->Text(), "2暮");
+  EXPECT_EQ(Probe(window).Design().TextGuid->Text(), "2暮");
   EXPECT_EQ(ShownCellCaptions(*Probe(window).Grid()), (std::set<QString>{"山", "海", "沙"}));
 }
 

@@ -41,7 +41,7 @@ class FrameTest : public MainFormTest {
     ASSERT_TRUE(RunIdles());
   }
 
-  QWidget* Viewport() const { return Probe(*window).dxSceneMain()->viewport(); }
+  QWidget* Viewport() const { return Probe(*window).Design().dxSceneMain->viewport(); }
 
   void DoubleClickTopPanelWhereNoControlIs() {
     const QPoint at(window->width() / 2, 60);
@@ -60,17 +60,17 @@ class FrameTest : public MainFormTest {
 // The maximise button wears the restore face while the window is
 // maximised, and the size grip is away while the window fills the screen.
 void ExpectFrameFor(TFormMain& window, bool maximised, bool filling) {
-  const QPainterPath face = Probe(window).Path1()->Path();
+  const QPainterPath face = Probe(window).Design().Path1->Path();
   EXPECT_EQ(face, maximised ? RestoreIcon() : MaximiseIcon());
   EXPECT_NE(face, maximised ? MaximiseIcon() : RestoreIcon());
-  EXPECT_EQ(Probe(window).SizeGrip1()->isVisible(), !filling);
+  EXPECT_EQ(Probe(window).Design().SizeGrip1->isVisible(), !filling);
 }
 
 TEST_F(FrameTest, MaximiseButtonTogglesTheStateItsHintAndItsFace) {
   ExpectFrameFor(*window, false, false);
-  Probe(*window).ClickCentre(*Probe(*window).BtnMaxMin());
+  Probe(*window).ClickCentre(*Probe(*window).Design().BtnMaxMin);
   EXPECT_TRUE(window->isMaximized());
-  EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "还原");
+  EXPECT_EQ(Probe(*window).Design().BtnMaxMin->Hint(), "还原");
   EXPECT_TRUE(Probe(*window).LayoutDirty());
   ExpectFrameFor(*window, true, true);
   // The next idle lays the viewer out again.
@@ -78,18 +78,18 @@ TEST_F(FrameTest, MaximiseButtonTogglesTheStateItsHintAndItsFace) {
 
   ASSERT_TRUE(
       RunLoopUntil([&] { return window->size() == window->screen()->availableGeometry().size(); }));
-  Probe(*window).ClickCentre(*Probe(*window).BtnMaxMin());
+  Probe(*window).ClickCentre(*Probe(*window).Design().BtnMaxMin);
   EXPECT_FALSE(window->isMaximized());
-  EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "最大化");
+  EXPECT_EQ(Probe(*window).Design().BtnMaxMin->Hint(), "最大化");
   EXPECT_FALSE(Probe(*window).LayoutDirty());
   ExpectFrameFor(*window, false, false);
 }
 
 TEST_F(FrameTest, FullScreenAndAMaximisedStartHideTheSizeGripToo) {
-  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
+  QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_F11);
   ASSERT_TRUE(window->isFullScreen());
   ExpectFrameFor(*window, false, true);
-  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
+  QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_F11);
   ExpectFrameFor(*window, false, false);
 
   WriteSettings("[WIN]\nstate=1\n");
@@ -141,7 +141,7 @@ TEST_F(FrameTest, APressOnTheTopPanelMovesTheWindowTwoInQuickSuccessionMaximise)
     SendMouse(Viewport(), QEvent::MouseButtonRelease, at + c.offset, c.button);
     EXPECT_EQ(window->isMaximized(), c.maximises);
     EXPECT_EQ(moves, c.moves);
-    if (window->isMaximized()) window->BtnMaxMinClick();
+    if (window->isMaximized()) Probe(*window).BtnMaxMinClick();
   }
   CurrentMainFormSystem().TickCount = savedSystem.TickCount;
 }
@@ -170,9 +170,9 @@ TEST_F(FrameTest, AStartWithASavedSizeAndAFirstPictureTakesExactlyThatSize) {
 }
 
 TEST_F(FrameTest, MinimisedWindowIgnoresTheMaximiseButton) {
-  window->BtnMinClick();
+  Probe(*window).BtnMinClick();
   ASSERT_TRUE(window->isMinimized());
-  window->BtnMaxMinClick();
+  Probe(*window).BtnMaxMinClick();
   EXPECT_TRUE(window->isMinimized());
   EXPECT_FALSE(window->isMaximized());
 }
@@ -186,16 +186,16 @@ TEST_F(FrameTest, ExitWritesTheGeometryAndClosesTheWindow) {
     SCOPED_TRACE(c.state);
     SetUp();
     if (c.maximise) {
-      window->BtnMaxMinClick();
+      Probe(*window).BtnMaxMinClick();
       ASSERT_TRUE(RunLoopUntil(
           [&] { return window->size() == window->screen()->availableGeometry().size(); }));
     }
     const QSize size = window->size();
     uitest::CloseCounter closes(window.get());
-    Probe(*window).AniIndicator1()->SetEnabled(true);
-    window->BtnExitClick();
+    Probe(*window).Design().AniIndicator1->SetEnabled(true);
+    Probe(*window).BtnExitClick();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(Probe(*window).AniIndicator1()->Enabled());
+    EXPECT_FALSE(Probe(*window).Design().AniIndicator1->Enabled());
     ASSERT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
     platform::IniFile settings(folder / "korrin.xn");
     EXPECT_EQ(settings.ReadInteger("WIN", "width", 0), size.width());
@@ -208,7 +208,7 @@ TEST_F(FrameTest, SettingsThatCannotBeWrittenStillLetTheWindowClose) {
   // A folder where the settings file should be: every write to it fails.
   std::filesystem::create_directory(folder / "korrin.xn");
   uitest::CloseCounter closes(window.get());
-  window->BtnExitClick();
+  Probe(*window).BtnExitClick();
   EXPECT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
   EXPECT_TRUE(std::filesystem::is_directory(folder / "korrin.xn"));
 }
@@ -216,13 +216,13 @@ TEST_F(FrameTest, SettingsThatCannotBeWrittenStillLetTheWindowClose) {
 TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
   int logouts = 0;
   window->Workers.Logout = [&] { ++logouts; };
-  window->BtnExitClick();
+  Probe(*window).BtnExitClick();
   EXPECT_EQ(logouts, 0);
 
   SetUp();
   Probe(*window).SetMessageClient(SilentMessageClient(*window));
   window->Workers.Logout = [&] { ++logouts; };
-  window->BtnExitClick();
+  Probe(*window).BtnExitClick();
   EXPECT_EQ(logouts, 1);
 }
 
@@ -249,7 +249,7 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
     const MainFormSystem unspoiled = CurrentMainFormSystem();
     c.spoil(*window);
     uitest::CloseCounter closes(window.get());
-    EXPECT_NO_THROW(window->BtnExitClick());
+    EXPECT_NO_THROW(Probe(*window).BtnExitClick());
     CurrentMainFormSystem() = unspoiled;
     EXPECT_TRUE(RunLoopUntil([&] { return closes.Count() == 1; }));
   }
@@ -258,9 +258,9 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
 TEST_F(FrameTest, LogoAndDotsButtonShowTheAboutBox) {
   int shown = 0;
   window->ShowAbout = [&] { ++shown; };
-  Probe(*window).ClickCentre(*Probe(*window).TextLogo());
+  Probe(*window).ClickCentre(*Probe(*window).Design().TextLogo);
   EXPECT_EQ(shown, 1);
-  Probe(*window).ClickCentre(*Probe(*window).Button4());
+  Probe(*window).ClickCentre(*Probe(*window).Design().Button4);
   EXPECT_EQ(shown, 2);
 }
 

@@ -92,7 +92,7 @@ TEST_P(InstalledModeTest, EveryUserFileLandsInTheXdgFoldersAndNoProgramFileIsFet
     options.pause = 0ms;
     options.publicKey = UpdatePublicKey;
     ++runningUpdates;
-    UpdateAppThread::Launch(window, directory, options, [this] { --runningUpdates; });
+    UpdateAppThread::Launch(window.UpdatePort(), directory, options, [this] { --runningUpdates; });
   });
   ASSERT_TRUE(RunLoopUntil([&] {
     return StartEnded(window) && runningUpdates == 0 &&

@@ -116,24 +116,24 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   Picture("sub/c.png");
   // A category was open with a picture in and more loading, with its guide
   // text and way back.
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   Probe(*window).SetSelectedBlock("Scenery");
   Probe(*window).SetSelectedCategory("Lakes");
   scenetest::SavePicture(folder / "lakes.png", Qt::blue, {64, 48});
-  window->AddStripPicture("Lakes", folder / "lakes.png", 0);
-  window->SetGuideText("Scenery >> Lakes");
-  Probe(*window).BtnReturn()->SetVisible(true);
-  window->ShowLoading();
-  const Task category = window->CurrentSelection();
+  window->ContentPort().AddStripPicture("Lakes", folder / "lakes.png", 0);
+  Probe(*window).SetGuideText("Scenery >> Lakes");
+  Probe(*window).Design().BtnReturn->SetVisible(true);
+  window->ContentPort().ShowLoading();
+  const Task category = window->ContentPort().CurrentSelection();
 
-  Probe(*window).ClickCentre(*Probe(*window).BtnAddLocalPic());
+  Probe(*window).ClickCentre(*Probe(*window).Design().BtnAddLocalPic);
 
   EXPECT_EQ(openFilters, std::vector<QString>{OpenFilter()});
   for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp", "*.tif", "*.tiff", "*.webp"})
     EXPECT_TRUE(openFilters.front().contains(pattern)) << pattern;
   EXPECT_FALSE(openFilters.front().contains("*.jpegf"));
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-  EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_FALSE(Probe(*window).Design().PreviewScrollBox->Visible());
   EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png"}));
   EXPECT_EQ(Strip().ItemFileName(0), Name(pictures / "a.jpg"));
   EXPECT_EQ(Strip().ItemIndex(), 0);
@@ -141,17 +141,19 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   // Local pictures have no caption and nothing is loading for them.
   EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
-  EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
+  EXPECT_EQ(
+      window->ContentPort().CurrentSelection().T1 + window->ContentPort().CurrentSelection().T2,
+      "");
   // The guide names the folder shown; the way back stays.
-  EXPECT_EQ(Probe(*window).TextGuid()->Text(), QFileInfo(Name(pictures.Path())).fileName());
-  EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_EQ(Probe(*window).Design().TextGuid->Text(), QFileInfo(Name(pictures.Path())).fileName());
+  EXPECT_TRUE(Probe(*window).Design().BtnReturn->Visible());
   EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "1 / 2  a.jpg");
 
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
-  const Task shown = window->CurrentSelection();
+  const Task shown = window->ContentPort().CurrentSelection();
   if (shown.T1 == category.T1 && shown.T2 == category.T2 && shown.T3 == category.T3)
-    window->AddStripPicture("Lakes", Picture("late.png"), 1);
+    window->ContentPort().AddStripPicture("Lakes", Picture("late.png"), 1);
   EXPECT_EQ(Strip().Count(), 2);
 }
 
@@ -163,25 +165,25 @@ TEST_F(LocalFolderPageTest, TheFolderIsListedInNaturalOrder) {
 }
 
 TEST_F(LocalPicturesTest, CancellingTheOpenDialogChangesNothing) {
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   Probe(*window).SetSelectedBlock("Scenery");
   Probe(*window).Viewer().BtnAddLocalPicClick();
   EXPECT_EQ(openFilters.size(), 1u);
   EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().PreviewScrollBox->Visible());
   EXPECT_EQ(Probe(*window).SelectedBlock(), "Scenery");
 }
 
 TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePicture) {
-  window->ShowPicture(Picture("first.png", {320, 200}), "");
-  window->AddStripPicture("", Picture("earlier.png"), 1);
+  window->UpdatePort().ShowPicture(Picture("first.png", {320, 200}), "");
+  window->ContentPort().AddStripPicture("", Picture("earlier.png"), 1);
   testsupport::TempFolder empty;
   testsupport::WriteFileBytes(empty / "notes.txt", "not a picture");
 
   Probe(*window).Viewer().BrowseLocalFolder(Name(empty / "notes.txt"));
 
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-  EXPECT_TRUE(Probe(*window).GUIObjectThumbnail()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().GUIObjectThumbnail->Visible());
   EXPECT_EQ(Strip().Count(), 0);
   EXPECT_EQ(Strip().ItemIndex(), -1);
   EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(320, 200));
@@ -430,7 +432,7 @@ TEST_F(DropTest, ADroppedFileOrFolderIsBrowsed) {
                 {64, 48}},
        }) {
     SCOPED_TRACE(c.what);
-    window->ShowPreviewGrid();
+    Probe(*window).ShowPreviewGrid();
     Probe(*window).Viewer().Controls().HorzImageListBox1->Clear();
     EXPECT_TRUE(DragAndDrop(c.urls));
     EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
@@ -442,7 +444,7 @@ TEST_F(DropTest, ADroppedFileOrFolderIsBrowsed) {
 
 TEST_F(DropTest, ADragWithoutLocalFilesIsRefused) {
   Picture("a.png");
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   for (const QList<QUrl>& urls : {QList<QUrl>{}, QList<QUrl>{QUrl("https://example.com/a.png")},
                                   QList<QUrl>{Local(pictures / "gone.png")}}) {
     EXPECT_FALSE(DragAndDrop(urls));

@@ -160,8 +160,8 @@ class MainFormTest : public ::testing::Test {
   // the window's hooks stand in for its heartbeat and logout. The window that
   // takes it stops and joins it.
   UdpClientThread* SilentMessageClient(TFormMain& window) const {
-    return new UdpClientThread(window, "messages.invalid", 7539, folder / "client.xn", {},
-                               [](const std::string&) { return std::nullopt; });
+    return new UdpClientThread(window.MessagePort(), "messages.invalid", 7539, folder / "client.xn",
+                               {}, [](const std::string&) { return std::nullopt; });
   }
 
   void WriteSettings(const std::string& text) {
@@ -200,7 +200,7 @@ class OwnClockWindowTest : public MainFormTest {
 class ViewerWindowTest : public OwnClockWindowTest {
  protected:
   ViewerWindowTest() {
-    window->ShowViewer();
+    Probe(*window).ShowViewer();
     Probe(*window).Viewer().ArrangeViewer();
   }
 
@@ -209,7 +209,7 @@ class ViewerWindowTest : public OwnClockWindowTest {
     for (int n = 0; n < count; ++n) {
       const std::string path = folder / ("p" + std::to_string(added++) + ".png");
       scenetest::SavePicture(path, Qt::darkCyan, size);
-      window->AddStripPicture("", path, added);
+      window->ContentPort().AddStripPicture("", path, added);
     }
   }
 

@@ -64,7 +64,7 @@ TEST_F(MessageChainTest, LoginNewsHeartbeatAndLogoutAsTheServerSeesThem) {
 
   // Leaving waits 100 ms by the clock: a real one again.
   CurrentMainFormSystem().TickCount = MainFormSystem::Real().TickCount;
-  window->BtnExitClick();
+  Probe(*window).BtnExitClick();
   EXPECT_EQ(NextDatagram(), "$logout$");
 }
 

@@ -54,16 +54,16 @@ TEST_F(MovieSchemeTest, OnlyHttpAndHttpsMoviesReachThePlayer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    window->PlayMovie(c.url);
+    Probe(*window).GridHost().PlayMovie(c.url);
     const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
     ASSERT_FALSE(player.isNull());
     EXPECT_EQ(player->Movie(), c.played ? QUrl(QString::fromLatin1(c.url)) : QUrl());
     EXPECT_TRUE(player->Visible());
-    EXPECT_TRUE(Probe(*window).LoaddingText()->Visible());
+    EXPECT_TRUE(Probe(*window).Design().LoaddingText->Visible());
     // A refused URL is in the log; no URL is none to refuse.
     const std::string shown = QUrl(QString::fromLatin1(c.url)).toDisplayString().toStdString();
     EXPECT_EQ(log.Find("movie " + shown + " refused").has_value(), !c.played && !shown.empty());
-    window->ShowPreviewGrid();
+    Probe(*window).ShowPreviewGrid();
   }
 }
 

@@ -87,10 +87,10 @@ TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContent
 
   // Said out of turn: the rotating texts take the bar after one period, and
   // the word does not come round with them.
-  window.AppendStatusTexts({"news"});
+  window.UpdatePort().AppendStatusTexts({"news"});
   for (int period = 0; period < 3; ++period) {
     now += StatusRotation::kPeriodMs + 1;
-    window.tmr1Timer();
+    Probe(window).tmr1Timer();
     EXPECT_EQ(status.Text(), "news") << period;
   }
 }

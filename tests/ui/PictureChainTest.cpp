@@ -87,7 +87,7 @@ TEST_F(PictureChainTest, ACategoryFillsTheStripFromTheServerAndTheViewerShowsThe
   EXPECT_TRUE(LooksLike(shown.pixelColor(4, 2), Qt::cyan));
 
   // Another category empties the strip first; its pictures come in the same way.
-  window.BtnReturnClick();
+  Probe(window).BtnReturnClick();
   Probe(window).Grid()->CellClick(Cell(window, "Birds"));
   ASSERT_TRUE(
       RunLoopUntil([&] { return strip.Count() == 2 && Probe(window).Scheduler()->Idle(); }));
@@ -129,14 +129,14 @@ TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAg
   EXPECT_EQ(fishCached(), 3);
   EXPECT_GT(previewsKept(), 0);
 
-  window.BtnReturnClick();
+  Probe(window).BtnReturnClick();
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Birds", 2));
   TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
   EXPECT_EQ(fishCached(), 0);
   EXPECT_GT(previewsKept(), 0);
   for (const std::string& bird : StripFileNames(strip)) EXPECT_TRUE(fs::exists(cache / bird));
 
-  window.BtnReturnClick();
+  Probe(window).BtnReturnClick();
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Fish", 3));
   EXPECT_EQ(fishRequests(), 6);
   EXPECT_EQ(fishCached(), 3);
@@ -167,13 +167,13 @@ TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
     Probe(window).Grid()->CellClick(Cell(window, "Fish"));
     ASSERT_TRUE(RunLoopUntil(
         [&] { return fishRequests() == 3 * choice && Probe(window).Scheduler()->Idle(); }));
-    EXPECT_FALSE(Probe(window).AniIndicator1()->Visible());
-    EXPECT_FALSE(Probe(window).AniIndicator1()->Enabled());
+    EXPECT_FALSE(Probe(window).Design().AniIndicator1->Visible());
+    EXPECT_FALSE(Probe(window).Design().AniIndicator1->Enabled());
     EXPECT_EQ(Probe(window).StatusBar().Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
     EXPECT_EQ(Probe(window).Viewer().Controls().HorzImageListBox1->Count(), 0);
     // Another text in between: the next choice must show the message anew.
-    window.ShowNews("between the choices");
-    window.BtnReturnClick();
+    window.MessagePort().ShowNews("between the choices");
+    Probe(window).BtnReturnClick();
   }
 }
 

@@ -21,7 +21,7 @@ using uitest::MainFormTest;
 class PictureViewerTest : public uitest::OwnClockWindowTest {
  protected:
   PictureViewerTest() : OwnClockWindowTest(100000) {
-    window->ShowViewer();
+    Probe(*window).ShowViewer();
     Probe(*window).Viewer().ArrangeViewer();
     // A fresh view shows an empty caption panel: start without it.
     Probe(*window).Viewer().Controls().PanelText->SetVisible(false);
@@ -42,7 +42,7 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
     const std::uint32_t shown = now;
     while (CaptionShown() && now - shown < 300000) {
       now += 500;
-      window->tmr1Timer();
+      Probe(*window).tmr1Timer();
     }
     return now - shown;
   }
@@ -50,9 +50,9 @@ class PictureViewerTest : public uitest::OwnClockWindowTest {
 
 TEST_F(PictureViewerTest, ShowPictureShowsOnePictureWithoutStripAndKeepsItsCaptionLong) {
   const int height = window->height();
-  window->ShowPicture(Picture("first.png"), "Welcome");
+  window->UpdatePort().ShowPicture(Picture("first.png"), "Welcome");
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-  EXPECT_FALSE(Probe(*window).GUIObjectThumbnail()->Visible());
+  EXPECT_FALSE(Probe(*window).Design().GUIObjectThumbnail->Visible());
   EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(640, 480));
   EXPECT_EQ(Caption(), "Welcome");
   EXPECT_EQ(Probe(*window).Viewer().FirstCaption(), "");

@@ -97,7 +97,7 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
   ClickBlock(window, 0);
 
   EXPECT_EQ(Probe(window).BlockBar().LastOpenedBlock(), Probe(window).BlockBar().BlockButtons()[0]);
-  EXPECT_TRUE(Probe(window).PreviewScrollBox()->Visible());
+  EXPECT_TRUE(Probe(window).Design().PreviewScrollBox->Visible());
   EXPECT_EQ(Probe(window).CatalogueFile(), folder / "a.db");
   for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
     EXPECT_FALSE(cell.Button->Visible());

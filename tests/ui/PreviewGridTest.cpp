@@ -126,8 +126,9 @@ class PreviewGridTest : public uitest::MainFormTest {
   // Built on screen, as opening a block builds it: the cells in view decode
   // their pictures.
   void BuildGrid(const std::string& catalogue) const {
-    window->ShowPreviewGrid();
-    Grid().Build(catalogue, Probe(*window).LayoutPreview(), Probe(*window).PreviewScrollBox());
+    Probe(*window).ShowPreviewGrid();
+    Grid().Build(catalogue, Probe(*window).Design().LayoutPreview,
+                 Probe(*window).Design().PreviewScrollBox);
   }
 
   // A bar of `blocks` blocks reading one catalogue, the last of them with
@@ -139,11 +140,11 @@ class PreviewGridTest : public uitest::MainFormTest {
     for (int n = 1; n <= blocks; ++n)
       directory += "[bk" + std::to_string(n) + "]\ntxt=Scenery\ndb=cat.db\n";
     WriteFileBytes(folder / "df.rar", directory + blockKeys);
-    window->BuildBlockBar(folder / "df.rar");
+    window->ContentPort().BuildBlockBar(folder / "df.rar");
     BlockBarPage& bar = Probe(*window).BlockBar();
     ASSERT_EQ(bar.BlockButtons().size(), static_cast<std::size_t>(blocks));
     // The catalogue download's step once the file is in place.
-    window->CatalogueArrived(blocks - 1, folder / "cat.db");
+    window->ContentPort().CatalogueArrived(blocks - 1, folder / "cat.db");
     bar.OpenBlock(bar.BlockButtons().back());
   }
 
@@ -166,7 +167,7 @@ class PreviewGridTest : public uitest::MainFormTest {
   bool EveryCellInViewShown(std::size_t cells) const {
     for (std::size_t i = 0; i < cells; ++i) {
       const TPreviewCell& cell = Grid().Cells()[i];
-      if (InView(cell, *Probe(*window).PreviewScrollBox()) && cell.Button->Bitmap().isNull())
+      if (InView(cell, *Probe(*window).Design().PreviewScrollBox) && cell.Button->Bitmap().isNull())
         return false;
     }
     return true;
@@ -187,7 +188,7 @@ TEST_F(PreviewGridTest, StartsWithTheConstructionGeometryAndNoCells) {
   const TImageDBPreview& grid = Grid();
   EXPECT_EQ(HeightFirst(grid.CellGeometry()), std::make_tuple(100, 100, 30, 30, 15, 80, 0));
   EXPECT_TRUE(grid.Cells().empty());
-  EXPECT_EQ(grid.Layer(), Probe(*window).GUIObjectLayerImage());
+  EXPECT_EQ(grid.Layer(), Probe(*window).Design().GUIObjectLayerImage);
   // 860 / 130 = 6.6 in a box 920 wide.
   const PreviewGridGeometry geometry = grid.Geometry(920, 13);
   EXPECT_EQ(geometry.stepWidth, 130);
@@ -234,7 +235,7 @@ TEST_F(PreviewGridTest, PlacesCellsRowByRowForTheBoxWidth) {
     TvxFramedScrollBox box;
     box.SetSize(c.boxWidth, 400);
     auto* layout = new TvxLayout(box.Content());  // owned by the box
-    TImageDBPreview grid(*window, Probe(*window).GUIObjectLayerImage());
+    TImageDBPreview grid(Probe(*window).GridHost(), Probe(*window).Design().GUIObjectLayerImage);
     grid.SetCellGeometry({.cellWidth = c.cellWidth,
                           .cellHeight = c.cellHeight,
                           .marginLeft = c.margin,
@@ -273,7 +274,7 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
     const TPreviewCell& cell = grid.Cells()[i];
     EXPECT_EQ(std::make_tuple(cell.Tag, cell.Button->Text()), expected[i]);
     EXPECT_TRUE(cell.Button->Visible());
-    EXPECT_EQ(cell.Button->parentItem(), Probe(*window).LayoutPreview());
+    EXPECT_EQ(cell.Button->parentItem(), Probe(*window).Design().LayoutPreview);
     EXPECT_EQ(cell.Button->Width(), 100);
     EXPECT_EQ(cell.Button->Height(), 100);
     EXPECT_EQ(cell.Button->BitmapSize(), 80);
@@ -306,14 +307,14 @@ TEST_F(PreviewGridTest, ASmallerBlockReusesCellsAndHiddenOnesStillCountInArrange
   EXPECT_EQ(grid.Cells()[0].Button->Width(), 100);
   EXPECT_TRUE(grid.Cells()[0].Button->Bitmap().isNull());
 
-  const double boxWidth = Probe(*window).PreviewScrollBox()->Width();
+  const double boxWidth = Probe(*window).Design().PreviewScrollBox->Width();
   const PreviewGridGeometry forFive = grid.Geometry(boxWidth, 5);
   const PreviewGridGeometry forTwenty = grid.Geometry(boxWidth, 20);
   ASSERT_LT(forFive.rows, forTwenty.rows) << "the box is too wide for this check";
-  EXPECT_EQ(Probe(*window).LayoutPreview()->Height(), forFive.layoutHeight);
+  EXPECT_EQ(Probe(*window).Design().LayoutPreview->Height(), forFive.layoutHeight);
   // Resizing arranges all twenty: the layout keeps the rows of the hidden cells.
   window->resize(window->width() + 1, window->height());
-  EXPECT_EQ(Probe(*window).LayoutPreview()->Height(), forTwenty.layoutHeight);
+  EXPECT_EQ(Probe(*window).Design().LayoutPreview->Height(), forTwenty.layoutHeight);
 }
 
 TEST_F(PreviewGridTest, ACatalogueThatCannotBeReadLeavesEveryCellHidden) {
@@ -342,9 +343,9 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
   for (const int windowWidth : {1200, 700, 1000}) {
     SCOPED_TRACE(windowWidth);
     window->resize(windowWidth, window->height());
-    const double boxWidth = Probe(*window).PreviewScrollBox()->Width();
+    const double boxWidth = Probe(*window).Design().PreviewScrollBox->Width();
     const int columns = std::max(1, static_cast<int>((boxWidth - 60) / 140));
-    const TvxLayout* layout = Probe(*window).LayoutPreview();
+    const TvxLayout* layout = Probe(*window).Design().LayoutPreview;
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()),
               QRectF(30, 30, 140 * columns, 160 * ((13 + columns - 1) / columns)));
     EXPECT_EQ(PositionOf(grid.Cells()[12]),
@@ -421,10 +422,10 @@ TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoe
   OpenBlock("", Cells(2), 2);
   const std::string picture = Picture("p.png", {40, 40});
 
-  EXPECT_TRUE(window->SetPreviewImage(0, 2, picture));
+  EXPECT_TRUE(window->ContentPort().SetPreviewImage(0, 2, picture));
   EXPECT_TRUE(Grid().Cells()[0].File.empty());
 
-  EXPECT_TRUE(window->SetPreviewImage(1, 2, picture));
+  EXPECT_TRUE(window->ContentPort().SetPreviewImage(1, 2, picture));
   ASSERT_TRUE(Shown(0));
   EXPECT_FALSE(Grid().Cells()[0].Button->Bitmap().isNull());
   EXPECT_TRUE(Grid().Cells()[1].Button->Bitmap().isNull());
@@ -437,7 +438,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   constexpr int kCells = 200;
   BuildGridWithPictures(kCells);
 
-  const TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
+  const TvxFramedScrollBox& box = *Probe(*window).Design().PreviewScrollBox;
   const double screen = box.ViewSize().height();
   ASSERT_GT(screen, 0);
   // A cell whose row reaches into the margin may keep its picture.
@@ -449,7 +450,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   std::vector<bool> seen(kCells, false);
   for (double top = 0;; top += screen) {
     SCOPED_TRACE(top);
-    Probe(*window).PreviewScrollBox()->ScrollTo({0, top});
+    Probe(*window).Design().PreviewScrollBox->ScrollTo({0, top});
     ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
     for (std::size_t i = 0; i < kCells; ++i) {
       const TPreviewCell& cell = Grid().Cells()[i];
@@ -465,7 +466,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   EXPECT_EQ(seen, std::vector<bool>(kCells, true));
 
   // The first cells, released on the way down, are decoded again.
-  Probe(*window).PreviewScrollBox()->ScrollTo({0, 0});
+  Probe(*window).Design().PreviewScrollBox->ScrollTo({0, 0});
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
   EXPECT_TRUE(Grid().Cells().back().Button->Bitmap().isNull());
 }
@@ -476,7 +477,7 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
   BuildGridWithPictures(kCells);
   const auto everyCellInViewShown = [&] { return EveryCellInViewShown(kCells); };
   ASSERT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
-  const TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
+  const TvxFramedScrollBox& box = *Probe(*window).Design().PreviewScrollBox;
   const double screen = box.ViewSize().height();
   // The first cell below the view and the kept margin under it.
   const double kept = (1 + TImageDBPreview::kScreensKeptAroundView) * screen +
@@ -498,7 +499,7 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
 TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
   constexpr int kCells = 200;
   BuildGrid(Catalogue("cat.db", Cells(kCells)));
-  TvxFramedScrollBox& box = *Probe(*window).PreviewScrollBox();
+  TvxFramedScrollBox& box = *Probe(*window).Design().PreviewScrollBox;
   box.ScrollTo({0, 3 * box.ViewSize().height()});
   std::vector<std::unique_ptr<PicturePipe>> pipes;
   for (int i = 0; i < kCells; ++i) {
@@ -595,14 +596,15 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
             (std::vector<ScheduleTask>{{folder / "cat.db", "pic_new", "Scenery", "Lakes", ""}}));
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Lakes");
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-  EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
+  EXPECT_FALSE(Probe(*window).Design().PreviewScrollBox->Visible());
   EXPECT_FALSE(Probe(*window).Viewer().Controls().PanelText->Visible());
   EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageText->Visible());
-  EXPECT_FALSE(Probe(*window).AniIndicator1()->Visible());
-  EXPECT_EQ(Probe(*window).TextGuid()->Text(), "Scenery >> Lakes");
-  EXPECT_EQ(Probe(*window).TextGuid()->Width(), Probe(*window).TextGuid()->TextWidth() + 10);
+  EXPECT_FALSE(Probe(*window).Design().AniIndicator1->Visible());
+  EXPECT_EQ(Probe(*window).Design().TextGuid->Text(), "Scenery >> Lakes");
+  EXPECT_EQ(Probe(*window).Design().TextGuid->Width(),
+            Probe(*window).Design().TextGuid->TextWidth() + 10);
   EXPECT_EQ(Probe(*window).Viewer().Controls().ScrollArrowLeft1->Opacity(), 0);
-  EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().BtnReturn->Visible());
 }
 
 // A name wider than its cell ends in an ellipsis inside it instead of being
@@ -625,7 +627,7 @@ TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
   OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
   Grid().CellClick(Grid().Cells().at(0).Button);
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-  EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().BtnReturn->Visible());
 }
 
 TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueNamesOne) {
@@ -640,8 +642,8 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   Grid().CellClick(Grid().Cells()[0].Button);
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Hills");
   EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
-  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->Visible());
-  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().PreviewScrollBox->Visible());
+  EXPECT_FALSE(Probe(*window).Design().BtnReturn->Visible());
 
   for (const auto& [cell, movie] : {std::make_tuple(1, "http://127.0.0.1:1/movies/bob.swf"),
                                     std::make_tuple(2, "http://127.0.0.1:1/movies/lakes.swf")}) {
@@ -650,10 +652,10 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
     const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
     ASSERT_FALSE(player.isNull());
     EXPECT_EQ(player->Movie(), QUrl(movie));
-    EXPECT_FALSE(Probe(*window).PreviewScrollBox()->Visible());
-    EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
+    EXPECT_FALSE(Probe(*window).Design().PreviewScrollBox->Visible());
+    EXPECT_TRUE(Probe(*window).Design().BtnReturn->Visible());
     EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
-    window->ShowPreviewGrid();
+    Probe(*window).ShowPreviewGrid();
   }
 }
 

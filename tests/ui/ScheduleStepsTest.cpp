@@ -18,7 +18,8 @@ const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查�
 class DownloadsFailedTest : public uitest::OwnClockWindowTest {
  protected:
   bool SpinnerStopped() const {
-    return !Probe(*window).AniIndicator1()->Visible() && !Probe(*window).AniIndicator1()->Enabled();
+    return !Probe(*window).Design().AniIndicator1->Visible() &&
+           !Probe(*window).Design().AniIndicator1->Enabled();
   }
 };
 
@@ -32,28 +33,29 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
     const char* name;
     std::function<void()> event;
   } cases[] = {
-      {"a picture arrives", [&] { window->AddStripPicture("p", folder / "p.png", 1); }},
+      {"a picture arrives",
+       [&] { window->ContentPort().AddStripPicture("p", folder / "p.png", 1); }},
       {"another category",
        [&] {
-         window->CategoryChosen("Other");
-         window->ShowCategoryPictures();
+         Probe(*window).GridHost().CategoryChosen("Other");
+         Probe(*window).GridHost().ShowCategoryPictures();
        }},
       {"a whole period",
        [&] {
          now += 9000;
-         window->tmr1Timer();
+         Probe(*window).tmr1Timer();
          EXPECT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
          now += 500;
-         window->tmr1Timer();
+         Probe(*window).tmr1Timer();
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    window->ClearPictures();
-    window->tmr1Timer();
-    window->ShowNews("news");
-    window->ShowLoading();
-    window->ShowDownloadsFailed();
+    window->ContentPort().ClearPictures();
+    Probe(*window).tmr1Timer();
+    window->MessagePort().ShowNews("news");
+    window->ContentPort().ShowLoading();
+    window->ContentPort().ShowDownloadsFailed();
     EXPECT_TRUE(SpinnerStopped());
     ASSERT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
     c.event();
@@ -65,10 +67,10 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
 // block) only loses the spinner.
 TEST_F(DownloadsFailedTest, PicturesInTheStripStayWithoutAMessage) {
   scenetest::SavePicture(folder / "p.png", Qt::red, {64, 48});
-  window->AddStripPicture("p", folder / "p.png", 1);
-  window->ShowLoading();
+  window->ContentPort().AddStripPicture("p", folder / "p.png", 1);
+  window->ContentPort().ShowLoading();
 
-  window->ShowDownloadsFailed();
+  window->ContentPort().ShowDownloadsFailed();
 
   EXPECT_TRUE(SpinnerStopped());
   EXPECT_EQ(Probe(*window).StatusBar().Text(), "");

@@ -261,13 +261,13 @@ class SiteChainTest : public MainFormTest {
       ++directoryDownloadStarts;
       ++*runningDirectoryDownloads;
       GetBlocksThread::Launch(
-          window, file, url,
+          window.ContentPort(), file, url,
           [&window, startUpdate](const std::string& directoryFile) {
             startUpdate(window, directoryFile);
           },
           {}, [running = runningDirectoryDownloads] { --*running; });
     };
-    window.Workers.StartScheduler = [&window] { return new ScheduleThread(window); };
+    window.Workers.StartScheduler = [&window] { return new ScheduleThread(window.ContentPort()); };
     if (beforeStartup) beforeStartup(window);
     window.show();
     EXPECT_TRUE(RunIdles());

@@ -118,7 +118,7 @@ class WindowSlideshowTest : public uitest::ViewerWindowTest {
  protected:
   WindowSlideshowTest() { WriteSettings("[DDF]\nurl=\n[VIEW]\nslideshow=1000\n"); }
 
-  void Space() const { QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Space); }
+  void Space() const { QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_Space); }
 
   // Moves the window's clock on and lets the show look at it.
   void Pass(std::uint32_t ms) {
@@ -135,13 +135,13 @@ TEST_F(WindowSlideshowTest, TheShowStops) {
     std::function<void()> act;
   };
   const Case cases[] = {
-      {"on Escape", [&] { QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape); }},
-      {"when the grid shows", [&] { window->ShowPreviewGrid(); }},
-      {"when the strip is emptied", [&] { window->ClearPictures(); }},
+      {"on Escape", [&] { QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_Escape); }},
+      {"when the grid shows", [&] { Probe(*window).ShowPreviewGrid(); }},
+      {"when the strip is emptied", [&] { window->ContentPort().ClearPictures(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
-    window->ShowViewer();
+    Probe(*window).ShowViewer();
     AddPictures(2);
     Space();
     ASSERT_TRUE(Running());
@@ -149,26 +149,26 @@ TEST_F(WindowSlideshowTest, TheShowStops) {
     Pass(1000);
     EXPECT_FALSE(Running());
     EXPECT_NE(Strip().ItemIndex(), 1);
-    window->ClearPictures();
+    window->ContentPort().ClearPictures();
   }
 }
 
 TEST_F(WindowSlideshowTest, EscapeEndsAShowInFullScreenTogetherWithFullScreen) {
   AddPictures(2);
-  Probe(*window).BtnReturn()->SetVisible(true);
-  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_F11);
+  Probe(*window).Design().BtnReturn->SetVisible(true);
+  QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_F11);
   Space();
-  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
+  QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_Escape);
   EXPECT_FALSE(Running());
   EXPECT_FALSE(window->isFullScreen());
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
 
   // Out of full screen, the first Escape ends the show and the next leaves the viewer.
   Space();
-  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
+  QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_Escape);
   EXPECT_FALSE(Running());
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
-  QTest::keyClick(Probe(*window).dxSceneMain(), Qt::Key_Escape);
+  QTest::keyClick(Probe(*window).Design().dxSceneMain, Qt::Key_Escape);
   EXPECT_FALSE(Probe(*window).Viewer().Controls().ImageViewer1->isVisible());
 }
 

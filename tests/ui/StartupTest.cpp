@@ -36,7 +36,7 @@ TEST_F(StartupTest, CreatesTheWindowAtItsDesignedSizeWithItsFieldsSet) {
   EXPECT_FALSE(Probe(*window).StartMaximised());
   EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
   ASSERT_NE(Probe(*window).Grid(), nullptr);  // the grid is made with the view
-  EXPECT_FALSE(Probe(*window).tmr1()->isActive());
+  EXPECT_FALSE(Probe(*window).Design().tmr1->isActive());
   EXPECT_EQ(notices, 0);
   EXPECT_TRUE(launches.empty());
 }
@@ -55,8 +55,8 @@ TEST_F(StartupTest, FirstIdleWithoutSettingsStartsTheWorkersAndSizesTheWindowToT
   EXPECT_TRUE(RunLoopUntil([&] { return window->size() == expected; }));
   EXPECT_EQ(window->pos(), topLeft);
   EXPECT_FALSE(window->isMaximized());
-  EXPECT_TRUE(Probe(*window).tmr1()->isActive());
-  EXPECT_EQ(Probe(*window).tmr1()->interval(), 500);
+  EXPECT_TRUE(Probe(*window).Design().tmr1->isActive());
+  EXPECT_EQ(Probe(*window).Design().tmr1->interval(), 500);
 }
 
 TEST_F(StartupTest, StoredSizeIsUsedAsItStands) {
@@ -75,7 +75,7 @@ TEST_F(StartupTest, StoredMaximisedStateMaximisesAndKeepsTheMaximiseHint) {
   ASSERT_TRUE(RunIdles());
   EXPECT_TRUE(Probe(*window).StartMaximised());
   EXPECT_TRUE(RunLoopUntil([&] { return window->isMaximized(); }));
-  EXPECT_EQ(Probe(*window).BtnMaxMin()->Hint(), "最大化");
+  EXPECT_EQ(Probe(*window).Design().BtnMaxMin->Hint(), "最大化");
 }
 
 TEST_F(StartupTest, EmptyDirectoryUrlStartsNothing) {
@@ -84,7 +84,7 @@ TEST_F(StartupTest, EmptyDirectoryUrlStartsNothing) {
   window->show();
   ASSERT_TRUE(RunIdles(4));
   EXPECT_TRUE(started.empty());
-  EXPECT_FALSE(Probe(*window).tmr1()->isActive());
+  EXPECT_FALSE(Probe(*window).Design().tmr1->isActive());
   EXPECT_EQ(window->size(), QSize(1188, 658));
   EXPECT_TRUE(window->isVisible());
 }

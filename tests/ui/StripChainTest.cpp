@@ -123,10 +123,10 @@ TEST_F(StripChainTest, OpeningACategoryAgainShowsEachOfItsPicturesOnceAndTheFirs
     EXPECT_FALSE(Probe(window).Viewer().Controls().ImageText->Text().isEmpty());
     EXPECT_EQ(Probe(window).Viewer().Controls().TextPosition->Text(),
               QString("%1 / 3").arg(shown + 1));
-    window.BtnReturnClick();
+    Probe(window).BtnReturnClick();
   }
   Probe(window).Grid()->CellClick(Cell(window, "Fish"));
-  window.BtnReturnClick();
+  Probe(window).BtnReturnClick();
   Probe(window).Grid()->CellClick(Cell(window, "Fish"));
   EXPECT_EQ(SettledStrip(window), fish);
 }
@@ -138,7 +138,7 @@ TEST_F(StripChainTest, ACategoryOfTheSameNameInAnotherBlockShowsOnlyItsOwnPictur
   ASSERT_NE(started, nullptr);
   ShowHillsOfBothBlocks(*started);
   EXPECT_EQ(SettledStrip(*started), (std::vector<std::string>{"down.png"}));
-  EXPECT_EQ(Probe(*started).TextGuid()->Text(), "South >> Hills");
+  EXPECT_EQ(Probe(*started).Design().TextGuid->Text(), "South >> Hills");
 }
 
 TEST_F(StripChainTest, ACategoryOfTheSameNameWhosePicturesFailShowsNone) {
@@ -147,7 +147,7 @@ TEST_F(StripChainTest, ACategoryOfTheSameNameWhosePicturesFailShowsNone) {
   fs::remove_all(server->Root() / "pictures/South");
   ShowHillsOfBothBlocks(*started);
   EXPECT_EQ(SettledStrip(*started), std::vector<std::string>{});
-  EXPECT_EQ(Probe(*started).TextGuid()->Text(), "South >> Hills");
+  EXPECT_EQ(Probe(*started).Design().TextGuid->Text(), "South >> Hills");
 }
 
 // The three downloads are held and let go last to first: each picture takes
@@ -192,16 +192,16 @@ TEST_F(StripChainTest, ACellChosenAfterALocalFolderHasItsBlocksCaption) {
   TempFolder local;
   scenetest::SavePicture(local / "mine.png", Qt::white, {20, 20});
   Probe(window).Viewer().BrowseLocalFolder(QString::fromStdString(local / "mine.png"));
-  EXPECT_EQ(Probe(window).TextGuid()->Text(),
+  EXPECT_EQ(Probe(window).Design().TextGuid->Text(),
             QFileInfo(QString::fromStdString(local.Path())).fileName());
   EXPECT_EQ(Probe(window).Viewer().Controls().TextPosition->Text(), "1 / 1  mine.png");
 
   // Back to the grid of the block still shown, and one of its cells.
-  window.BtnReturnClick();
-  EXPECT_EQ(Probe(window).TextGuid()->Text(), "Animals");
+  Probe(window).BtnReturnClick();
+  EXPECT_EQ(Probe(window).Design().TextGuid->Text(), "Animals");
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Birds", 2));
-  EXPECT_EQ(Probe(window).TextGuid()->Text(), "Animals >> Birds");
-  EXPECT_EQ(window.CurrentSelection().T1, "Animals");
+  EXPECT_EQ(Probe(window).Design().TextGuid->Text(), "Animals >> Birds");
+  EXPECT_EQ(window.ContentPort().CurrentSelection().T1, "Animals");
   EXPECT_EQ(SettledStrip(window), CataloguePictureNames(folder / "b1.db", "Birds"));
 }
 

@@ -104,7 +104,8 @@ class UpdateCycleTest : public uitest::SiteChainTest {
       options.pause = 0ms;
       options.publicKey = UpdatePublicKey;
       ++runningUpdates;
-      UpdateAppThread::Launch(window, directory, options, [this] { --runningUpdates; });
+      UpdateAppThread::Launch(window.UpdatePort(), directory, options,
+                              [this] { --runningUpdates; });
     });
   }
 

@@ -30,11 +30,11 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
 
   // Keys go to the view, which has the focus in the window.
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-    QTest::keyClick(Probe(*window).dxSceneMain(), key, modifiers);
+    QTest::keyClick(Probe(*window).Design().dxSceneMain, key, modifiers);
   }
 
   void RightClickViewer(QPointF at) const {
-    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    QWidget* viewport = Probe(*window).Design().dxSceneMain->viewport();
     const QPoint inView = Probe(*window).InView(Viewer(), at);
     scenetest::SendMouse(viewport, QEvent::MouseButtonPress, inView, Qt::RightButton,
                          Qt::RightButton);
@@ -45,7 +45,7 @@ class ViewerKeysTest : public uitest::ViewerWindowTest {
   // waits far longer than the test, so only the double-click can end it.
   void DoubleClickViewer() const {
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(60300);
-    QWidget* viewport = Probe(*window).dxSceneMain()->viewport();
+    QWidget* viewport = Probe(*window).Design().dxSceneMain->viewport();
     const QPoint at = Probe(*window).CentreInView(Viewer());
     QTimer::singleShot(0, [=] {
       scenetest::SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton,
@@ -71,7 +71,7 @@ TEST_F(ViewerKeysTest, AnEmptyStripOrTheGridLeavesTheSelectionAlone) {
   }
   AddPictures(3);
   Strip().SetItemIndex(1);
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   for (const Qt::Key key :
        {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_Escape}) {
     SCOPED_TRACE(QTest::toString(key));
@@ -86,7 +86,7 @@ TEST_F(ViewerKeysTest, TheWindowWithTheFocusHandsItsKeysToTheView) {
   AddPictures(2);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  ASSERT_EQ(QApplication::focusWidget(), Probe(*window).dxSceneMain());
+  ASSERT_EQ(QApplication::focusWidget(), Probe(*window).Design().dxSceneMain);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 }
@@ -98,7 +98,7 @@ TEST_F(ViewerKeysTest, EscapeLeavesFullScreenFirstAndThenTheViewer) {
   Press(Qt::Key_Escape);
   EXPECT_TRUE(Viewer().isVisible());
 
-  Probe(*window).BtnReturn()->SetVisible(true);
+  Probe(*window).Design().BtnReturn->SetVisible(true);
   Press(Qt::Key_F11);
   ASSERT_TRUE(InFullScreen());
   Press(Qt::Key_Escape);
@@ -106,8 +106,8 @@ TEST_F(ViewerKeysTest, EscapeLeavesFullScreenFirstAndThenTheViewer) {
   EXPECT_TRUE(Viewer().isVisible());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(Viewer().isVisible());
-  EXPECT_TRUE(Probe(*window).PreviewScrollBox()->isVisible());
-  EXPECT_FALSE(Probe(*window).BtnReturn()->Visible());
+  EXPECT_TRUE(Probe(*window).Design().PreviewScrollBox->isVisible());
+  EXPECT_FALSE(Probe(*window).Design().BtnReturn->Visible());
 }
 
 TEST_F(ViewerKeysTest, AnOpenPopupTakesEscapeBeforeFullScreen) {
@@ -144,7 +144,7 @@ TEST_F(ViewerKeysTest, FullScreenGoesBackToTheStateBeforeIt) {
     EXPECT_TRUE(c.back());
   }
   // F11 works wherever the window is.
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   Press(Qt::Key_F11);
   EXPECT_TRUE(InFullScreen());
 }
@@ -155,10 +155,10 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   AddPictures(2);
   Strip().SetItemIndex(0);
   const TFormMainProbe probe = Probe(*window);
-  const QColor fill = probe.dxSceneMain()->FillColor();
-  const std::vector<TdxGUIObjectLayer*> chrome{probe.GUIObjectLayerTop(),
-                                               probe.GUIObjectLayerBottom(), probe.GUIObjectGuide(),
-                                               probe.GUIObjectThumbnail()};
+  const QColor fill = probe.Design().dxSceneMain->FillColor();
+  const std::vector<TdxGUIObjectLayer*> chrome{
+      probe.Design().GUIObjectLayerTop, probe.Design().GUIObjectLayerBottom,
+      probe.Design().GUIObjectGuide, probe.Design().GUIObjectThumbnail};
   const auto chromeShown = [&] {
     return std::ranges::count_if(chrome,
                                  [](const TdxGUIObjectLayer* layer) { return layer->Visible(); });
@@ -166,9 +166,10 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   Press(Qt::Key_F11);
   ASSERT_TRUE(InFullScreen());
   EXPECT_EQ(chromeShown(), 0);
-  EXPECT_EQ(probe.dxSceneMain()->FillColor(), QColor(Qt::black));
+  EXPECT_EQ(probe.Design().dxSceneMain->FillColor(), QColor(Qt::black));
   ASSERT_TRUE(uitest::RunLoopUntil([&] {
-    return Viewer().mapRectToScene(Viewer().boundingRect()) == probe.dxSceneMain()->sceneRect();
+    return Viewer().mapRectToScene(Viewer().boundingRect()) ==
+           probe.Design().dxSceneMain->sceneRect();
   }));
   Press(Qt::Key_Right);
   EXPECT_EQ(Strip().ItemIndex(), 1);
@@ -183,15 +184,15 @@ TEST_F(ViewerKeysTest, FullScreenShowsThePictureAloneUntilThePointerReachesTheBo
   Press(Qt::Key_Escape);
   EXPECT_FALSE(InFullScreen());
   EXPECT_EQ(chromeShown(), 4);
-  EXPECT_EQ(probe.dxSceneMain()->FillColor(), fill);
+  EXPECT_EQ(probe.Design().dxSceneMain->FillColor(), fill);
   EXPECT_EQ(Strip().ItemIndex(), 1);
 
   // The grid in full screen keeps its bars.
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   Press(Qt::Key_F11);
-  EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
+  EXPECT_TRUE(probe.Design().GUIObjectLayerTop->Visible());
   Probe(*window).Viewer().ImageViewer1MouseMove({0, 0});
-  EXPECT_TRUE(probe.GUIObjectLayerTop()->Visible());
+  EXPECT_TRUE(probe.Design().GUIObjectLayerTop->Visible());
 }
 
 TEST_F(ViewerKeysTest, ADoubleClickOnThePictureTogglesFullScreenWithoutAdvancing) {
@@ -219,19 +220,19 @@ TEST_F(ViewerKeysTest, ThePositionFollowsTheSelectionAndTheCount) {
   EXPECT_EQ(position.Text(), "40 / 40");
   EXPECT_EQ(position.Width(), position.TextWidth() + 10);
   // Beside the guide text, in its row.
-  const QRectF guide =
-      Probe(*window).TextGuid()->mapRectToScene(Probe(*window).TextGuid()->boundingRect());
+  const QRectF guide = Probe(*window).Design().TextGuid->mapRectToScene(
+      Probe(*window).Design().TextGuid->boundingRect());
   const QRectF shown = position.mapRectToScene(position.boundingRect());
   EXPECT_GT(shown.left(), guide.right());
   EXPECT_EQ(shown.top(), guide.top());
 
-  window->ShowPreviewGrid();
+  Probe(*window).ShowPreviewGrid();
   EXPECT_FALSE(position.Visible());
-  window->ShowViewer();
+  Probe(*window).ShowViewer();
   EXPECT_EQ(position.Text(), "40 / 40");
   EXPECT_TRUE(position.Visible());
   // Emptied for the next category: gone at once.
-  window->ClearPictures();
+  window->ContentPort().ClearPictures();
   EXPECT_FALSE(position.Visible());
 }
 

@@ -129,7 +129,7 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
   WriteFileBytes(folder / "a.db", "earlier catalogue");
   WriteSettings("[DDF]\nurl=" + server.Url("ddf.txt") + "\n");
   std::unique_ptr<TFormMain> window = MakeWindow();
-  ShownCategory shown(*window, {catalogue, "pic_new", "People", "Lakes", ""});
+  ShownCategory shown(window->ContentPort(), {catalogue, "pic_new", "People", "Lakes", ""});
   window->Workers.StartScheduler = [&shown] { return new ScheduleThread(shown); };
   window->Workers.StartMessageClient = [&] { return SilentMessageClient(*window); };
   // A limit of one byte: the trim has work at every download.
@@ -141,7 +141,7 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
   WriteFileBytes(directoryFile,
                  "[BLOCK]\nnum=2\n[bk1]\ntxt=Scenery\ndb=a.db\ndurl=" + server.Url("db/a.pak") +
                      "\n[bk2]\ntxt=People\ndb=b.db\ndurl=" + server.Url("db/b.pak") + "\n");
-  window->BuildBlockBar(directoryFile);
+  window->ContentPort().BuildBlockBar(directoryFile);
   // The catalogue of the second block arrives and its preview worker starts;
   // the first block's catalogue and that worker's image are both held. (Two
   // running answers alone could still be the second catalogue's.)
