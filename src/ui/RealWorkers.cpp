@@ -42,6 +42,8 @@ class LinkedUpdateWindow final : public UpdateWindowPort {
 void LaunchUpdate(const std::shared_ptr<WindowLink>& link, const std::string& directoryFile) {
   UpdateOptions options;
   options.publicKey = UpdatePublicKey;
+  // Like the window's other self-freeing workers, it ends once the link is cut.
+  options.stopped = [link] { return link->IsCut(); };
   auto window = std::make_shared<LinkedUpdateWindow>(link);
   UpdateAppThread::Launch(*window, directoryFile, std::move(options), [window] {});
 }
