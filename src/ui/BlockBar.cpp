@@ -128,11 +128,6 @@ void TFormMain::StartBtnImgThread(int blockIndex, const std::string& catalogFile
   slot->Start();
 }
 
-TFormMain::BtnImgThreadList::~BtnImgThreadList() {
-  for (const auto& worker : *this)
-    if (worker) worker->Stop();
-}
-
 void TFormMain::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
   thread->Stop();
   DeleteWhenEnded(thread);

@@ -47,12 +47,20 @@ TFormMain::TFormMain(QWidget* parent)
   FIdle = new IdleHook([this] { ApplicationEvents1Idle(); }, this);
 }
 
-// Every worker is asked to stop before any is waited for, and all are gone
-// before any member: the scheduler, its fetchers, the button-image workers,
-// the catalogue queue and the message client are joined; the self-freeing
-// downloads find the link cut and end on their own without touching the
-// window. The preview grid goes before the scene that holds its cells.
+// All workers are gone before any member: the scheduler, its fetchers, the
+// button-image workers, the catalogue queue, the message client and the
+// cache trim are joined; the self-freeing downloads find the link cut and end
+// on their own without touching the window. The preview grid goes before the
+// scene that holds its cells.
 TFormMain::~TFormMain() {
+  StopWorkers();
+  JoinWorkers(ShutdownDeadline());
+  // Nothing this window showed is in use any more.
+  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
+  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
+}
+
+void TFormMain::StopWorkers() {
   FWorkerLink->Cut();
   for (const auto& worker : FBtnImgThreads)
     if (worker) worker->Stop();
@@ -60,14 +68,16 @@ TFormMain::~TFormMain() {
   if (FScheduler) FScheduler->Stop();
   if (FUdpClient) FUdpClient->Stop();
   if (FCacheTrim) FCacheTrim->Stop();
-  FBtnImgThreads.clear();
-  FCatalogueQueue.reset();
-  FScheduler.reset();
-  FUdpClient.reset();
-  FCacheTrim.reset();
-  // Nothing this window showed is in use any more.
-  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
-  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
+}
+
+bool TFormMain::JoinWorkers(const ShutdownDeadline& deadline) {
+  bool allEnded = true;
+  for (auto& worker : FBtnImgThreads) allEnded = JoinStopped(worker, deadline) && allEnded;
+  allEnded = JoinStopped(FCatalogueQueue, deadline) && allEnded;
+  allEnded = JoinStopped(FScheduler, deadline) && allEnded;
+  allEnded = JoinStopped(FUdpClient, deadline) && allEnded;
+  allEnded = JoinStopped(FCacheTrim, deadline) && allEnded;
+  return allEnded;
 }
 
 void TFormMain::StopCacheTrim::operator()(CacheTrimThread* trim) const {

@@ -62,6 +62,7 @@ struct ViewerDecode;
 class CacheTrimThread;
 class GetBtnImgThread;
 class ScheduleThread;
+class ShutdownDeadline;
 class TImageDBPreview;
 class UdpClientThread;
 class WorkQueue;
@@ -116,7 +117,17 @@ class TFormMain : public QWidget,
 
  public:
   explicit TFormMain(QWidget* parent = nullptr);
+  // Stops and joins the workers as below, against a deadline of its own
+  // unless they were joined before.
   ~TFormMain() override;
+
+  // The window's shutdown, in two halves. The first tells every worker to
+  // stop and cuts the self-freeing workers' link: from here on no worker
+  // reaches the window. The second waits for them all against the one
+  // deadline and lets go of them; false when one was still running at the
+  // deadline (it is left to end on its own).
+  void StopWorkers();
+  bool JoinWorkers(const ShutdownDeadline& deadline);
 
   // Shows the About box modally; the process entry sets it.
   std::function<void()> ShowAbout;
@@ -329,13 +340,9 @@ class TFormMain : public QWidget,
   struct StopBtnImgThread {
     void operator()(GetBtnImgThread* thread) const;
   };
-  // The workers of all blocks. Going away, it stops them all before waiting
-  // for any, so no worker's step reaches the window while it is destroyed.
-  struct BtnImgThreadList : std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> {
-    ~BtnImgThreadList();
-  };
-  // Position = block index; empty until the block's catalogue has arrived.
-  BtnImgThreadList FBtnImgThreads;
+  // The workers of all blocks. Position = block index; empty until the
+  // block's catalogue has arrived.
+  std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> FBtnImgThreads;
   TvxFlashPlayer* FFlashPlayer = nullptr;
   // Made by InitView; kept until the window goes.
   std::unique_ptr<TImageDBPreview> FPreview;
