@@ -2,9 +2,10 @@
 // browsing a served site for a fixed time under a steady stream of
 // selections, with its resident memory and threads sampled as it goes.
 //
-// Leaves through _Exit like the program. The application, the dispatcher and
-// the window are never destroyed: the window would stop its workers and wait
-// for them, and a worker waiting for a synchronised step needs the rest.
+// Leaves through _Exit, without the program's shutdown. The application, the
+// dispatcher and the window are never destroyed: the window would stop its
+// workers and wait for them, and a worker waiting for a synchronised step
+// needs the rest.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

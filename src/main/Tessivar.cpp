@@ -1,10 +1,12 @@
-// The process entry: one copy per user, the environment, the two forms and
-// the message loop; or, with --help or --version, that text and nothing else.
+// The process entry: one copy per user, the environment, the two forms, the
+// message loop and the shutdown after it; or, with --help or --version, that
+// text and nothing else.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdio>
@@ -14,7 +16,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "CommandLineHelp.h"
 #include "app/Environment.h"
@@ -26,6 +30,7 @@
 #include "ui/RunningCopy.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitMain.h"
+#include "ui/WorkerShutdown.h"
 
 using namespace tessivar;
 
@@ -71,13 +76,16 @@ class GuardedApplication : public QApplication {
   }
 };
 
-// Ends the process without running static destructors or the exit handlers.
-// Worker threads are never told to stop: when the window has closed they may
-// still be downloading or waiting for a synchronised step, and destroying the
-// globals, the catalogue lock or Qt's statics under them would crash or hang
-// the exit. The kernel closes their sockets and files and drops the
-// single-instance lock.
-[[noreturn]] void EndProcess() {
+// Ends the process without running static destructors or the exit handlers:
+// the fallback when a worker is still running at the shutdown's deadline.
+// Destroying the globals, the catalogue lock or Qt's statics under it would
+// crash or hang the exit. The kernel closes its sockets and files and drops
+// the single-instance lock.
+[[noreturn]] void EndProcessUnderRunningWorkers(const std::vector<std::string>& running) {
+  QStringList names;
+  for (const std::string& name : running) names.append(QString::fromStdString(name));
+  qCWarning(lcMain).noquote() << "still running at the shutdown's deadline, ending without cleanup:"
+                              << names.join(QStringLiteral(", "));
   std::fflush(nullptr);
   std::_Exit(0);
 }
@@ -99,10 +107,11 @@ int main(int argc, char** argv) {
   RouteQtLogging();
   qCInfo(lcMain).noquote() << kTitle << QString::fromStdString(VersionText(AppVersionNumber))
                            << "starting";
-  // Held to the end of the process; the kernel releases it.
+  // Held until everything else has gone.
   std::unique_ptr<platform::SingleInstance> instance;
   std::optional<GuardedApplication> application;
-  // Never removed: a worker may still wait for a synchronised step at exit.
+  // Removed only once no worker runs: one may wait for a synchronised step
+  // until it ends.
   std::optional<QtMainThreadDispatcher> dispatcher;
   std::unique_ptr<TFormMain> mainForm;
   std::unique_ptr<TFormAbout> aboutForm;
@@ -140,8 +149,24 @@ int main(int argc, char** argv) {
   } catch (...) {
     ShowException(QString());
   }
-  // The windows are left to the end of the process, not destroyed: the main
-  // window would stop its workers and wait for them, and one in the middle of
-  // a download would hold up the exit.
-  EndProcess();
+  // The shutdown: every worker of the window is told to stop, then all are
+  // waited for against one deadline. The windows go next; the self-freeing
+  // workers find the window's link cut and end on their own, and the process
+  // waits for them too, within the same deadline.
+  const ShutdownDeadline deadline;
+  if (mainForm) {
+    mainForm->StopWorkers();
+    mainForm->JoinWorkers(deadline);
+  }
+  raiseRequests.reset();
+  aboutForm.reset();
+  FormAbout = nullptr;
+  mainForm.reset();
+  FormMain = nullptr;
+  const std::vector<std::string> running = WorkersStillRunning(deadline);
+  if (!running.empty()) EndProcessUnderRunningWorkers(running);
+  dispatcher.reset();
+  application.reset();
+  qCInfo(lcMain) << "windows closed, every worker joined";
+  return 0;
 }

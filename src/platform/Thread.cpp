@@ -4,10 +4,12 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
@@ -27,23 +29,37 @@ std::string WorkerName(const Thread& worker) {
   return qualified == std::string::npos ? name : name.substr(qualified + 2);
 }
 
-// The count of ended threads, and the wait for the next one.
-struct EndingCount {
+// The threads started and not ended yet, and the count of ended ones with
+// the wait for the next one.
+struct ThreadCount {
   std::mutex mutex;
   std::condition_variable changed;
+  std::uint64_t started = 0;
   std::uint64_t endings = 0;
+  // By their number among those started.
+  std::map<std::uint64_t, std::string> running;
 };
 
-EndingCount& EndingCounter() {
+ThreadCount& Threads() {
   // Never destroyed: self-freeing threads may still end during exit.
-  static auto* count = new EndingCount;
+  static auto* count = new ThreadCount;
   return *count;
 }
 
-void CountEnding() {
-  EndingCount& count = EndingCounter();
+// Answers the thread's number.
+std::uint64_t CountStart(std::string name) {
+  ThreadCount& count = Threads();
+  std::lock_guard lock(count.mutex);
+  const std::uint64_t serial = ++count.started;
+  count.running.emplace(serial, std::move(name));
+  return serial;
+}
+
+void CountEnding(std::uint64_t serial) {
+  ThreadCount& count = Threads();
   {
     std::lock_guard lock(count.mutex);
+    count.running.erase(serial);
     ++count.endings;
   }
   count.changed.notify_all();
@@ -65,12 +81,14 @@ Thread::~Thread() {
 }
 
 void Thread::Start() {
+  // Counted before it runs, so nobody sees it neither running nor ended.
+  const std::uint64_t serial = CountStart(WorkerName(*this));
   // A self-freeing thread may be gone before std::thread returns here, so
   // none of its members may be touched once it runs.
   if (freeOnTerminate_)
-    std::thread(&Thread::Run, this).detach();
+    std::thread(&Thread::Run, this, serial).detach();
   else
-    thread_ = std::thread(&Thread::Run, this);
+    thread_ = std::thread(&Thread::Run, this, serial);
 }
 
 void Thread::WaitFor() {
@@ -78,18 +96,26 @@ void Thread::WaitFor() {
 }
 
 std::uint64_t Thread::Endings() {
-  EndingCount& count = EndingCounter();
+  ThreadCount& count = Threads();
   std::lock_guard lock(count.mutex);
   return count.endings;
 }
 
 void Thread::WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout) {
-  EndingCount& count = EndingCounter();
+  ThreadCount& count = Threads();
   std::unique_lock lock(count.mutex);
   count.changed.wait_for(lock, timeout, [&] { return count.endings != seen; });
 }
 
-void Thread::Run() {
+std::vector<std::string> Thread::Running() {
+  ThreadCount& count = Threads();
+  std::lock_guard lock(count.mutex);
+  std::vector<std::string> names;
+  for (const auto& [serial, name] : count.running) names.push_back(name);
+  return names;
+}
+
+void Thread::Run(std::uint64_t serial) {
   const std::string name = WorkerName(*this);
   LogDebug(logCategory_, name + " started");
   try {
@@ -99,8 +125,9 @@ void Thread::Run() {
     LogWarning(logCategory_, name + " failed: " + CurrentExceptionText());
   }
   LogDebug(logCategory_, name + " ended");
-  CountEnding();
   if (freeOnTerminate_) delete this;
+  // Last: its end handlers, run as it is deleted, belong to it too.
+  CountEnding(serial);
 }
 
 }  // namespace platform

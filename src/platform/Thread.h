@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/LogCategories.h"
 
@@ -36,18 +38,22 @@ class Thread {
   // Waits for Execute to return. Only for threads that do not free themselves.
   void WaitFor();
 
-  // How many threads' Execute have returned in this process so far. With
-  // WaitForEnding a thread can sleep until some worker ends without
-  // watching each one: read Endings, look at the workers, then wait.
+  // How many threads have ended in this process so far: their Execute has
+  // returned and a self-freeing one is deleted. With WaitForEnding a thread
+  // can sleep until some worker ends without watching each one: read
+  // Endings, look at the workers, then wait.
   static std::uint64_t Endings();
   // Sleeps until Endings() differs from `seen` or the time-out passes.
   static void WaitForEnding(std::uint64_t seen, std::chrono::milliseconds timeout);
+  // The class names of the threads started and not ended yet, oldest first.
+  static std::vector<std::string> Running();
 
  protected:
   virtual void Execute() = 0;
 
  private:
-  void Run();
+  // `serial` is the thread's number among those started.
+  void Run(std::uint64_t serial);
 
   const bool freeOnTerminate_;
   const std::string_view logCategory_;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
-#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
@@ -24,81 +23,7 @@ namespace tessivar {
 
 namespace {
 
-// Counts one decode from its request to its end, however it ends.
-class PendingDecode;
-
-}  // namespace
-
-// What the loader shares with its decodes, which may outlive it. Everything
-// here is guarded by the mutex.
-struct TvxThumbnailLoader::Shared {
-  struct Request {
-    int index = -1;
-    QString path;
-    QSize box;
-    bool enlarge = false;
-    quint64 serial = 0;
-    std::unique_ptr<PendingDecode> pending;
-  };
-
-  // Whether the result of request number `serial` for `index` is still wanted.
-  bool Wanted(quint64 serial, int index) const {
-    const auto forgotten = firstWantedOf.find(index);
-    return serial >= firstWanted &&
-           (forgotten == firstWantedOf.end() || serial >= forgotten->second);
-  }
-
-  std::mutex mutex;
-  // Cleared before the loader goes, so no decode posts to a dead object.
-  TvxThumbnailLoader* receiver = nullptr;
-  // Requests are numbered as they come; those numbered below firstWanted, or
-  // below their index's entry in firstWantedOf, were cancelled.
-  quint64 nextSerial = 0;
-  quint64 firstWanted = 0;
-  std::unordered_map<int, quint64> firstWantedOf;
-  std::deque<Request> queue;
-  int preferredFirst = 0;
-  int preferredLast = -1;
-
-  bool Preferred(int index) const { return index >= preferredFirst && index <= preferredLast; }
-};
-
-namespace {
-
-// One pool for every strip. At least two threads, so one slow file cannot
-// hold up the rest. They run only on processor time nobody else wants (idle
-// scheduling): the window and the picture downloads come first, and a lower
-// but still normal priority was not enough to keep the decodes from slowing
-// the downloads by a third.
-QThreadPool& DecodePool() {
-  // Kept for the life of the process and never destroyed, like Qt's own
-  // global pool: its idle threads end with the process. Joined when the
-  // application ends, a thread could still be letting go of its thread data
-  // when the sanitizer build's leak check looks.
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-    made->setThreadPriority(QThread::IdlePriority);
-    return made;
-  }();
-  return *pool;
-}
-
-// The decodes of what is in view run here, at normal priority: on a busy
-// machine the idle threads could leave the items in view empty for as long
-// as it stays busy. Only a screenful goes this way at a time.
-QThreadPool& InViewPool() {
-  // Never destroyed, for the same reason as the pool above.
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(2);
-    return made;
-  }();
-  return *pool;
-}
-
-// Decodes queued or running, over every loader. Never destroyed either: a
-// decode may still end while the process exits.
+// Decodes queued or running, over every loader.
 struct PendingDecodes {
   std::mutex mutex;
   std::condition_variable none;
@@ -106,10 +31,11 @@ struct PendingDecodes {
 };
 
 PendingDecodes& Pending() {
-  static PendingDecodes* const pending = new PendingDecodes;
-  return *pending;
+  static PendingDecodes pending;
+  return pending;
 }
 
+// Counts one decode from its request to its end, however it ends.
 class PendingDecode {
  public:
   PendingDecode() {
@@ -123,6 +49,57 @@ class PendingDecode {
   PendingDecode(const PendingDecode&) = delete;
   PendingDecode& operator=(const PendingDecode&) = delete;
 };
+
+}  // namespace
+
+// The loader's requests, shared with its decodes under their lock.
+struct TvxThumbnailLoader::Requests {
+  struct Request {
+    Ticket ticket;
+    QString path;
+    QSize box;
+    bool enlarge = false;
+    std::unique_ptr<PendingDecode> pending;
+  };
+
+  // Whether the result of the request with `ticket` is still wanted.
+  bool Wanted(const Ticket& ticket) const {
+    const auto forgotten = firstWantedOf.find(ticket.index);
+    return ticket.serial >= firstWanted &&
+           (forgotten == firstWantedOf.end() || ticket.serial >= forgotten->second);
+  }
+
+  void ForgetAll() {
+    firstWanted = nextSerial;
+    firstWantedOf.clear();
+    queue.clear();
+  }
+
+  bool Preferred(int index) const { return index >= preferredFirst && index <= preferredLast; }
+
+  // The first request in view, or with `inViewOnly` false the first of all
+  // when none is in view, taken off the queue; nothing when there is none.
+  std::optional<Request> TakeNext(bool inViewOnly) {
+    auto next = std::find_if(queue.begin(), queue.end(),
+                             [&](const Request& queued) { return Preferred(queued.ticket.index); });
+    if (next == queue.end() && !inViewOnly) next = queue.begin();
+    if (next == queue.end()) return std::nullopt;
+    Request taken = std::move(*next);
+    queue.erase(next);
+    return taken;
+  }
+
+  // Requests are numbered as they come; those numbered below firstWanted, or
+  // below their index's entry in firstWantedOf, were cancelled.
+  quint64 nextSerial = 0;
+  quint64 firstWanted = 0;
+  std::unordered_map<int, quint64> firstWantedOf;
+  std::deque<Request> queue;
+  int preferredFirst = 0;
+  int preferredLast = -1;
+};
+
+namespace {
 
 // Room for the start-of-image marker and two segments of the largest size:
 // the Exif one may come after a JFIF one.
@@ -177,92 +154,74 @@ QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
 
 }  // namespace
 
+// The idle pool has at least two threads, so one slow file cannot hold up
+// the rest. They run only on processor time nobody else wants (idle
+// scheduling): the window and the picture downloads come first, and a lower
+// but still normal priority was not enough to keep the decodes from slowing
+// the downloads by a third. The decodes of what is in view run on a pool of
+// their own at the window's priority besides: on a busy machine the idle
+// threads could leave the items in view empty for as long as it stays busy.
+// Only a screenful goes that way at a time.
 TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
-    : QObject(parent), FShared(std::make_shared<Shared>()) {
-  FShared->receiver = this;
-}
+    : QObject(parent),
+      FDecodes(
+          *this,
+          [this](const Ticket& ticket, const QImage& thumbnail) { Deliver(ticket, thumbnail); },
+          {{{std::max(2, QThread::idealThreadCount()), QThread::IdlePriority},
+            {2, QThread::InheritPriority}}}) {}
 
-TvxThumbnailLoader::~TvxThumbnailLoader() {
-  const std::lock_guard lock(FShared->mutex);
-  FShared->queue.clear();
-  FShared->receiver = nullptr;
-}
+TvxThumbnailLoader::~TvxThumbnailLoader() = default;
 
 void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, bool enlarge) {
-  bool inView = false;
-  {
-    const std::lock_guard lock(FShared->mutex);
-    FShared->queue.push_back(
-        {index, path, box, enlarge, FShared->nextSerial++, std::make_unique<PendingDecode>()});
-    inView = FShared->Preferred(index);
-  }
+  const bool inView = FDecodes.WithState([&](Requests& requests) {
+    requests.queue.push_back(
+        {{requests.nextSerial++, index}, path, box, enlarge, std::make_unique<PendingDecode>()});
+    return requests.Preferred(index);
+  });
   // Each run decodes whichever request comes first by then, not this one:
   // there is an idle run for every request, and one more in view for one in
   // view (the idle run it leaves with nothing to do just ends).
-  DecodePool().start([shared = FShared] { DecodeNext(shared, /*inViewOnly=*/false); });
-  if (inView) InViewPool().start([shared = FShared] { DecodeNext(shared, /*inViewOnly=*/true); });
+  StartRun(IdlePool, /*inViewOnly=*/false);
+  if (inView) StartRun(InViewPool, /*inViewOnly=*/true);
 }
 
-void TvxThumbnailLoader::DecodeNext(const std::shared_ptr<Shared>& shared, bool inViewOnly) {
-  Shared::Request request;
-  {
-    const std::lock_guard lock(shared->mutex);
-    auto next = std::find_if(shared->queue.begin(), shared->queue.end(),
-                             [&](const auto& queued) { return shared->Preferred(queued.index); });
-    if (next == shared->queue.end() && !inViewOnly) next = shared->queue.begin();
-    // Emptied by a cancel or taken by another run: nothing left to do here.
-    if (next == shared->queue.end()) return;
-    request = std::move(*next);
-    shared->queue.erase(next);
-  }
-  const QImage thumbnail = DecodeThumbnail(request.path, request.box, request.enlarge);
-  const std::lock_guard lock(shared->mutex);
-  if (shared->receiver == nullptr) return;
-  TvxThumbnailLoader* receiver = shared->receiver;
-  QMetaObject::invokeMethod(
-      receiver,
-      [receiver, serial = request.serial, index = request.index, thumbnail] {
-        receiver->Deliver(serial, index, thumbnail);
-      },
-      Qt::QueuedConnection);
+void TvxThumbnailLoader::StartRun(Pool pool, bool inViewOnly) {
+  FDecodes.Start(
+      pool, [inViewOnly](Requests& requests) { return requests.TakeNext(inViewOnly); },
+      [](const Requests::Request& request) {
+        return DecodeThumbnail(request.path, request.box, request.enlarge);
+      });
 }
 
 void TvxThumbnailLoader::CancelAll() {
-  const std::lock_guard lock(FShared->mutex);
-  FShared->firstWanted = FShared->nextSerial;
-  FShared->firstWantedOf.clear();
-  FShared->queue.clear();
+  FDecodes.WithState([](Requests& requests) { requests.ForgetAll(); });
 }
 
 void TvxThumbnailLoader::Forget(int index) {
-  const std::lock_guard lock(FShared->mutex);
-  FShared->firstWantedOf[index] = FShared->nextSerial;
-  std::erase_if(FShared->queue, [index](const auto& queued) { return queued.index == index; });
+  FDecodes.WithState([index](Requests& requests) {
+    requests.firstWantedOf[index] = requests.nextSerial;
+    std::erase_if(requests.queue, [index](const Requests::Request& queued) {
+      return queued.ticket.index == index;
+    });
+  });
 }
 
 void TvxThumbnailLoader::Prefer(int first, int last) {
-  std::ptrdiff_t nowInView = 0;
-  {
-    const std::lock_guard lock(FShared->mutex);
-    FShared->preferredFirst = first;
-    FShared->preferredLast = last;
-    nowInView = std::count_if(FShared->queue.begin(), FShared->queue.end(),
-                              [&](const auto& queued) { return FShared->Preferred(queued.index); });
-  }
-  for (std::ptrdiff_t n = 0; n < nowInView; ++n)
-    InViewPool().start([shared = FShared] { DecodeNext(shared, /*inViewOnly=*/true); });
+  const std::ptrdiff_t nowInView = FDecodes.WithState([&](Requests& requests) {
+    requests.preferredFirst = first;
+    requests.preferredLast = last;
+    return std::count_if(
+        requests.queue.begin(), requests.queue.end(),
+        [&](const Requests::Request& queued) { return requests.Preferred(queued.ticket.index); });
+  });
+  for (std::ptrdiff_t n = 0; n < nowInView; ++n) StartRun(InViewPool, /*inViewOnly=*/true);
 }
 
-void TvxThumbnailLoader::Deliver(quint64 serial, int index, const QImage& thumbnail) {
-  {
-    const std::lock_guard lock(FShared->mutex);
-    // Decoded for a strip that has been cleared since, or an item forgotten.
-    if (!FShared->Wanted(serial, index)) return;
-  }
-  emit Loaded(index, thumbnail);
+void TvxThumbnailLoader::Deliver(const Ticket& ticket, const QImage& thumbnail) {
+  emit Loaded(ticket.index, thumbnail);
 }
 
-// Not the pool's own wait: that also joins and deletes its threads.
+// Over every loader, so a caller needs none at hand.
 bool TvxThumbnailLoader::WaitForDone(int msecs) {
   std::unique_lock lock(Pending().mutex);
   return Pending().none.wait_for(lock, std::chrono::milliseconds(msecs),

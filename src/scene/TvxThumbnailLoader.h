@@ -5,7 +5,9 @@
 #include <QSize>
 #include <QString>
 
-#include <memory>
+#include <cstddef>
+
+#include "scene/BackgroundDecodes.h"
 
 namespace tessivar {
 
@@ -20,7 +22,8 @@ class TvxThumbnailLoader : public QObject {
 
  public:
   explicit TvxThumbnailLoader(QObject* parent = nullptr);
-  // Requests still queued are skipped and running ones deliver nothing.
+  // Requests still queued are skipped; running ones end first and deliver
+  // nothing.
   ~TvxThumbnailLoader() override;
 
   // Decodes `path` scaled down to fit `box`, and with `enlarge` scaled up to
@@ -44,13 +47,22 @@ class TvxThumbnailLoader : public QObject {
   void Loaded(int index, const QImage& thumbnail);
 
  private:
-  struct Shared;
-  // Decodes the first request in view, or with `inViewOnly` false the first
-  // of all when none is in view.
-  static void DecodeNext(const std::shared_ptr<Shared>& shared, bool inViewOnly);
-  void Deliver(quint64 serial, int index, const QImage& thumbnail);
+  // What a decode's result is for: the request's number and its index.
+  struct Ticket {
+    quint64 serial = 0;
+    int index = -1;
+  };
+  struct Requests;
+  // Every request has a run on the idle pool; one in view has a run on the
+  // pool for the items in view besides.
+  enum Pool : std::size_t { IdlePool, InViewPool, PoolCount };
 
-  std::shared_ptr<Shared> FShared;
+  // A run that decodes the first request in view, or with `inViewOnly`
+  // false the first of all when none is in view.
+  void StartRun(Pool pool, bool inViewOnly);
+  void Deliver(const Ticket& ticket, const QImage& thumbnail);
+
+  BackgroundDecodes<Requests, Ticket, QImage, PoolCount> FDecodes;
 };
 
 }  // namespace tessivar

@@ -1,41 +1,32 @@
 #include "scene/ViewerPictureLoader.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <mutex>
+#include <optional>
 #include <set>
 
 #include "scene/SceneLog.h"
 
 namespace tessivar {
 
-// What the loader shares with its decodes, which may outlive it. Guarded by
-// the mutex.
-struct ViewerPictureLoader::Shared {
-  std::mutex mutex;
-  // Cleared before the loader goes, so no decode posts to a dead object.
-  ViewerPictureLoader* receiver = nullptr;
-  // Requests whose result is still wanted; a released one is skipped or dropped.
+// The requests whose results are still wanted, shared with the decodes under
+// their lock; a released one is skipped or dropped.
+struct ViewerPictureLoader::Requests {
+  // What a run decodes.
+  struct Job {
+    quint64 ticket = 0;
+    QString path;
+    std::optional<QSize> box;
+  };
+
+  bool Wanted(quint64 request) const { return wanted.contains(request); }
+  void ForgetAll() { wanted.clear(); }
+
   std::set<quint64> wanted;
 };
 
 namespace {
-
-// The viewer's own pool at normal priority: the strip's pool runs at idle
-// priority behind up to a whole strip of thumbnails. Two threads: the chosen
-// picture and a neighbour decode side by side. Kept for the life of the
-// process like the strip's pool, so a decode may still end while it exits.
-QThreadPool& ViewerDecodePool() {
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(2);
-    made->setThreadPriority(QThread::NormalPriority);
-    return made;
-  }();
-  return *pool;
-}
 
 // A failed decode or one at the picture's own size does for any box.
 bool DoesForAnyBox(const ViewerDecode& decode) {
@@ -44,16 +35,16 @@ bool DoesForAnyBox(const ViewerDecode& decode) {
 
 }  // namespace
 
+// The viewer's own pool at normal priority: the strip's pool runs at idle
+// priority behind up to a whole strip of thumbnails. Two threads: the chosen
+// picture and a neighbour decode side by side.
 ViewerPictureLoader::ViewerPictureLoader(QObject* parent)
-    : QObject(parent), FShared(std::make_shared<Shared>()) {
-  FShared->receiver = this;
-}
+    : QObject(parent),
+      FDecodes(*this,
+               [this](quint64 request, const ViewerDecode& decode) { Deliver(request, decode); },
+               {{{2, QThread::NormalPriority}}}) {}
 
-ViewerPictureLoader::~ViewerPictureLoader() {
-  const std::lock_guard lock(FShared->mutex);
-  FShared->wanted.clear();
-  FShared->receiver = nullptr;
-}
+ViewerPictureLoader::~ViewerPictureLoader() = default;
 
 bool ViewerPictureLoader::IsCurrent(const Entry& entry) {
   // One on its way is taken as current: its result carries the stamp it read.
@@ -90,37 +81,22 @@ void ViewerPictureLoader::WantFull(const QString& path) {
 
 void ViewerPictureLoader::Start(Entry& entry) {
   entry.request = ++FLastRequest;
-  {
-    const std::lock_guard lock(FShared->mutex);
-    FShared->wanted.insert(entry.request);
-  }
-  ViewerDecodePool().start(
-      [shared = FShared, request = entry.request, path = entry.path, box = entry.box] {
-        {
-          const std::lock_guard lock(shared->mutex);
-          if (!shared->wanted.contains(request)) return;
-        }
-        const ViewerDecode decode = DecodeViewerPicture(path, box);
-        const std::lock_guard lock(shared->mutex);
-        if (shared->receiver == nullptr || !shared->wanted.contains(request)) return;
-        ViewerPictureLoader* receiver = shared->receiver;
-        QMetaObject::invokeMethod(
-            receiver, [receiver, request, decode] { receiver->Deliver(request, decode); },
-            Qt::QueuedConnection);
-      });
+  FDecodes.WithState([&](Requests& requests) { requests.wanted.insert(entry.request); });
+  FDecodes.Start(
+      0,
+      [job = Requests::Job{entry.request, entry.path, entry.box}](
+          const Requests& requests) -> std::optional<Requests::Job> {
+        if (!requests.Wanted(job.ticket)) return std::nullopt;
+        return job;
+      },
+      [](const Requests::Job& job) { return DecodeViewerPicture(job.path, job.box); });
 }
 
 void ViewerPictureLoader::Release(const Entry& entry) {
-  const std::lock_guard lock(FShared->mutex);
-  FShared->wanted.erase(entry.request);
+  FDecodes.WithState([&](Requests& requests) { requests.wanted.erase(entry.request); });
 }
 
 void ViewerPictureLoader::Deliver(quint64 request, const ViewerDecode& decode) {
-  {
-    const std::lock_guard lock(FShared->mutex);
-    // Released after the decode had posted its result.
-    if (FShared->wanted.erase(request) == 0) return;
-  }
   Entry* entry = FFull && FFull->request == request ? &*FFull : nullptr;
   for (Entry& fitted : FFitted) {
     if (fitted.request == request) entry = &fitted;

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "scene/BackgroundDecodes.h"
 #include "scene/ViewerPictureDecode.h"
 
 namespace tessivar {
@@ -28,7 +28,8 @@ class ViewerPictureLoader : public QObject {
   static constexpr int kFittedDecodesHeld = 3;
 
   explicit ViewerPictureLoader(QObject* parent = nullptr);
-  // Decodes still queued are skipped and running ones deliver nothing.
+  // Decodes still queued are skipped; running ones end first and deliver
+  // nothing.
   ~ViewerPictureLoader() override;
 
   // Starts decoding `path` fitted to `box` unless a decode of the file as it
@@ -63,7 +64,7 @@ class ViewerPictureLoader : public QObject {
     quint64 request = 0;
     std::optional<ViewerDecode> result;  // none while on its way
   };
-  struct Shared;
+  struct Requests;
 
   void Start(Entry& entry);
   void Release(const Entry& entry);
@@ -76,7 +77,8 @@ class ViewerPictureLoader : public QObject {
   std::vector<Entry> FFitted;
   std::optional<Entry> FFull;
   quint64 FLastRequest = 0;
-  std::shared_ptr<Shared> FShared;
+  // A decode's ticket is its entry's request number.
+  BackgroundDecodes<Requests, quint64, ViewerDecode> FDecodes;
 };
 
 }  // namespace tessivar

@@ -36,18 +36,22 @@ BlockBarPage::BlockBarPage(const BlockBarPageControls& controls, BlockBarPageHos
       FWorkersWindow(workersWindow),
       FWorkerLink(std::move(workerLink)) {}
 
-// Stopped together, then waited for: the button-image workers first, then
-// the catalogue queue.
+// Joined by the window before, these find nothing left to wait for.
 BlockBarPage::~BlockBarPage() {
   StopWorkers();
-  FBtnImgThreads.clear();
-  FCatalogueQueue.reset();
+  JoinWorkers(ShutdownDeadline());
 }
 
 void BlockBarPage::StopWorkers() {
   for (const auto& worker : FBtnImgThreads)
     if (worker) worker->Stop();
   if (FCatalogueQueue) FCatalogueQueue->Stop();
+}
+
+bool BlockBarPage::JoinWorkers(const ShutdownDeadline& deadline) {
+  bool allEnded = true;
+  for (auto& worker : FBtnImgThreads) allEnded = JoinStopped(worker, deadline) && allEnded;
+  return JoinStopped(FCatalogueQueue, deadline) && allEnded;
 }
 
 void BlockBarPage::BuildBlockBar(const std::string& directoryFile) {
@@ -147,11 +151,6 @@ void BlockBarPage::StartBtnImgThread(int blockIndex, const std::string& catalogF
   if (slot) return;
   slot.reset(new GetBtnImgThread(FWorkersWindow, blockIndex, catalogFile));
   slot->Start();
-}
-
-BlockBarPage::BtnImgThreadList::~BtnImgThreadList() {
-  for (const auto& worker : *this)
-    if (worker) worker->Stop();
 }
 
 void BlockBarPage::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {

@@ -19,6 +19,7 @@ struct BlockBarLayout;
 struct BlockSection;
 class GetBtnImgThread;
 class MainWindowPort;
+class ShutdownDeadline;
 class TvxBitmapButton;
 class TvxButton;
 class TvxButtonStrip;
@@ -45,7 +46,7 @@ class BlockBarPage : public QObject {
   // downloads reach it through `workerLink`, which the window cuts as it goes.
   BlockBarPage(const BlockBarPageControls& controls, BlockBarPageHost& host,
                MainWindowPort& workersWindow, std::shared_ptr<WindowLink> workerLink);
-  // Waits for the workers StopWorkers stopped (and stops any it did not).
+  // Stops and joins the workers as below, against a deadline of its own.
   ~BlockBarPage() override;
 
   // The workers' steps (synchronised).
@@ -57,8 +58,11 @@ class BlockBarPage : public QObject {
   void OpenBlock(TvxBitmapButton* sender);
 
   // Asks every worker of the bar to stop, waiting for none, so the window
-  // can stop all its workers before it waits for any.
+  // can stop all its workers before it waits for any; then waits for them
+  // against the window's one deadline and lets go of them (false when one
+  // was still running at the deadline: it is left to end on its own).
   void StopWorkers();
+  bool JoinWorkers(const ShutdownDeadline& deadline);
 
   // Position = block index.
   const std::vector<TvxBitmapButton*>& BlockButtons() const { return FBlockButtons; }
@@ -110,13 +114,9 @@ class BlockBarPage : public QObject {
   struct StopBtnImgThread {
     void operator()(GetBtnImgThread* thread) const;
   };
-  // The workers of all blocks. Going away, it stops them all before waiting
-  // for any, so no worker's step reaches the window while it waits.
-  struct BtnImgThreadList : std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> {
-    ~BtnImgThreadList();
-  };
-  // Position = block index; empty until the block's catalogue has arrived.
-  BtnImgThreadList FBtnImgThreads;
+  // The workers of all blocks. Position = block index; empty until the
+  // block's catalogue has arrived.
+  std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> FBtnImgThreads;
 
   // Blocks that share a catalogue file, by file name: one download makes them
   // all ready.

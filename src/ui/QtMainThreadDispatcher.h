@@ -14,7 +14,7 @@ namespace tessivar {
 // thread as the main thread) and removes itself when destroyed. While no
 // event loop runs, a worker's step waits for the next one; a worker still
 // waiting when the dispatcher goes returns without its step having run, so
-// the program keeps its dispatcher to the end of the process.
+// the program removes its dispatcher only once no worker runs any more.
 class QtMainThreadDispatcher : public platform::MainThreadDispatcher {
  public:
   QtMainThreadDispatcher();

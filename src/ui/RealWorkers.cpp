@@ -43,6 +43,8 @@ void LaunchUpdate(const std::shared_ptr<WindowLink>& link, UpdateWindowPort& por
                   const std::string& directoryFile) {
   UpdateOptions options;
   options.publicKey = UpdatePublicKey;
+  // Like the window's other self-freeing workers, it ends once the link is cut.
+  options.stopped = [link] { return link->IsCut(); };
   auto window = std::make_shared<LinkedUpdateWindow>(link, port);
   UpdateAppThread::Launch(*window, directoryFile, std::move(options), [window] {});
 }

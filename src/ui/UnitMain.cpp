@@ -55,25 +55,33 @@ TFormMain::TFormMain(QWidget* parent)
   FIdle = new IdleHook([this] { ApplicationEvents1Idle(); }, this);
 }
 
-// Every worker is asked to stop before any is waited for, and all are gone
-// before any member: the block bar's button-image workers and catalogue
-// queue, the scheduler, its fetchers and the message client are joined; the
-// self-freeing downloads find the link cut and end on their own without
-// touching the window. The preview grid goes before the scene that holds its
-// cells.
+// All workers are gone before any member: the block bar's button-image
+// workers and catalogue queue, the scheduler, its fetchers, the message
+// client and the cache trim are joined; the self-freeing downloads find the
+// link cut and end on their own without touching the window. The preview
+// grid goes before the scene that holds its cells.
 TFormMain::~TFormMain() {
+  StopWorkers();
+  JoinWorkers(ShutdownDeadline());
+  // Nothing this window showed is in use any more.
+  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
+  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
+}
+
+void TFormMain::StopWorkers() {
   FWorkerLink->Cut();
   FBlockBarPage->StopWorkers();
   if (FScheduler) FScheduler->Stop();
   if (FUdpClient) FUdpClient->Stop();
   if (FCacheTrim) FCacheTrim->Stop();
-  FBlockBarPage.reset();
-  FScheduler.reset();
-  FUdpClient.reset();
-  FCacheTrim.reset();
-  // Nothing this window showed is in use any more.
-  CacheFilesInUse().ClearShown(CacheUse::View::Strip);
-  CacheFilesInUse().ClearShown(CacheUse::View::Grid);
+}
+
+bool TFormMain::JoinWorkers(const ShutdownDeadline& deadline) {
+  bool allEnded = FBlockBarPage->JoinWorkers(deadline);
+  allEnded = JoinStopped(FScheduler, deadline) && allEnded;
+  allEnded = JoinStopped(FUdpClient, deadline) && allEnded;
+  allEnded = JoinStopped(FCacheTrim, deadline) && allEnded;
+  return allEnded;
 }
 
 void TFormMain::StopCacheTrim::operator()(CacheTrimThread* trim) const {

@@ -54,6 +54,7 @@ class ViewerPage;
 // Workers and views the window refers to but does not own.
 class CacheTrimThread;
 class ScheduleThread;
+class ShutdownDeadline;
 class TImageDBPreview;
 class UdpClientThread;
 
@@ -98,7 +99,17 @@ class TFormMain : public QWidget,
 
  public:
   explicit TFormMain(QWidget* parent = nullptr);
+  // Stops and joins the workers as below, against a deadline of its own
+  // unless they were joined before.
   ~TFormMain() override;
+
+  // The window's shutdown, in two halves. The first tells every worker to
+  // stop and cuts the self-freeing workers' link: from here on no worker
+  // reaches the window. The second waits for them all against the one
+  // deadline and lets go of them; false when one was still running at the
+  // deadline (it is left to end on its own).
+  void StopWorkers();
+  bool JoinWorkers(const ShutdownDeadline& deadline);
 
   // Shows the About box modally; the process entry sets it.
   std::function<void()> ShowAbout;

@@ -16,19 +16,26 @@ constexpr std::chrono::milliseconds kStepLook{5};
 
 }  // namespace
 
-bool RunWorkerStepsUntil(const std::function<bool()>& finished, std::chrono::milliseconds bound) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + bound;
+std::chrono::milliseconds ShutdownDeadline::Left() const {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - Clock::now());
+  return std::max(left, std::chrono::milliseconds::zero());
+}
+
+bool RunWorkerStepsUntil(const std::function<bool()>& finished, const ShutdownDeadline& deadline) {
   for (;;) {
     // Read first: a worker that ends after the look below still wakes the wait.
     const std::uint64_t endings = platform::Thread::Endings();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     if (finished()) return true;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left <= std::chrono::milliseconds::zero()) return false;
+    const std::chrono::milliseconds left = deadline.Left();
+    if (left == std::chrono::milliseconds::zero()) return false;
     platform::Thread::WaitForEnding(endings, std::min(left, kStepLook));
   }
+}
+
+std::vector<std::string> WorkersStillRunning(const ShutdownDeadline& deadline) {
+  RunWorkerStepsUntil([] { return platform::Thread::Running().empty(); }, deadline);
+  return platform::Thread::Running();
 }
 
 }  // namespace tessivar

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -54,26 +56,41 @@ UpdateAppThread::UpdateAppThread(UpdateWindowPort& window, std::string directory
       FWindow(window),
       FOptions(std::move(options)),
       FOnFinished(std::move(onFinished)),
-      FHttp(FOptions.timeouts) {}
+      FHttp(FOptions.timeouts, FOptions.stopped) {}
 
 UpdateAppThread::~UpdateAppThread() {
   if (FOnFinished) FOnFinished();
 }
 
 void UpdateAppThread::Execute() {
-  std::this_thread::sleep_for(FOptions.pause);
-  if (!platform::FileExists(FDirectoryFile)) return;
+  if (!PauseUnlessStopped() || !platform::FileExists(FDirectoryFile)) return;
   try {
     CopyStartupValues();
     HandOverStatusTexts();
     FetchFirstPicture();
-    // An installed program is updated by the package manager.
-    if (SelfUpdate() && InstallUpdater()) FetchNewProgram();
+    // An installed program is updated by the package manager. A stopped
+    // run's downloads fail at once; it takes none further.
+    if (SelfUpdate() && !Stopped() && InstallUpdater() && !Stopped()) FetchNewProgram();
   } catch (const platform::IniWriteError& error) {
     // A settings file that cannot be written ends the run: nothing it would
     // record for the next start could be kept.
     platform::LogWarning(platform::kUpdateLog, std::string("update run ended: ") + error.what());
   }
+}
+
+bool UpdateAppThread::PauseUnlessStopped() const {
+  const auto end = std::chrono::steady_clock::now() + FOptions.pause;
+  while (!Stopped()) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return true;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(left, kStopCheckInterval));
+  }
+  return false;
+}
+
+bool UpdateAppThread::Stopped() const {
+  return FOptions.stopped && FOptions.stopped();
 }
 
 // Written also when the directory file lacks them: an empty value is what the

@@ -22,6 +22,10 @@ struct UpdateOptions {
   // or installed.
   std::string publicKey;
   HttpTimeouts timeouts;
+  // Asked during the pause and the transfers (when set): once it answers
+  // true the pause and any transfer end at once and the run takes no further
+  // step.
+  TransferStop stopped;
 };
 
 // Runs once per start, after the directory file is in place: copies the
@@ -46,6 +50,9 @@ class UpdateAppThread : public platform::Thread {
   UpdateAppThread(UpdateWindowPort& window, std::string directoryFile, UpdateOptions options,
                   std::function<void()> onFinished);
 
+  // Waits out the pause; false when a stop came first.
+  bool PauseUnlessStopped() const;
+  bool Stopped() const;
   void CopyStartupValues();
   void HandOverStatusTexts();
   void FetchFirstPicture();

@@ -215,7 +215,8 @@ TEST(ServerNames, ReservedNamesInEveryPlaceAreRefusedAndTheRunGoesOn) {
           UpdateAppThread::Launch(pictures, directory,
                                   {.pause = std::chrono::milliseconds(0),
                                    .publicKey = kSomeUpdateKey,
-                                   .timeouts = TestLimits()},
+                                   .timeouts = TestLimits(),
+                                   .stopped = {}},
                                   [&] { updateEnded = true; });
         },
         TestLimits(), window.FinishHook());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/Event.h"
 #include "platform/Thread.h"
@@ -53,6 +56,11 @@ class LongLivedWorker : public platform::Thread {
   platform::Event wake_{platform::Event::Mode::AutoReset};
 };
 
+bool Listed(const std::string& name) {
+  const std::vector<std::string> running = platform::Thread::Running();
+  return std::ranges::find(running, name) != running.end();
+}
+
 }  // namespace
 
 TEST(Thread, ASelfFreeingWorkerDeletesItselfWhenExecuteEnds) {
@@ -70,6 +78,24 @@ TEST(Thread, AnOwnedWorkerRunsUntilItsOwnerStopsIt) {
   testsupport::QueueDispatcher loop;
   ASSERT_TRUE(loop.RunUntil([&] { return worker->rounds > 3; }));
   worker.reset();  // asks it to stop and joins: returning here is the test
+}
+
+// The process's shutdown waits on this list: a worker is on it from its
+// start until it has ended, a self-freeing one until it is deleted.
+TEST(Thread, AWorkerIsListedAsRunningByItsNameFromItsStartUntilItHasEnded) {
+  testsupport::QueueDispatcher loop;
+  auto owned = std::make_unique<LongLivedWorker>();
+  EXPECT_FALSE(Listed("LongLivedWorker"));
+  owned->Start();
+  EXPECT_TRUE(Listed("LongLivedWorker"));
+  owned.reset();
+  EXPECT_FALSE(Listed("LongLivedWorker"));
+
+  std::atomic<bool> executed{false};
+  std::atomic<bool> destroyed{false};
+  (new SelfFreeingWorker(executed, destroyed))->Start();
+  EXPECT_TRUE(loop.RunUntil([] { return !Listed("SelfFreeingWorker"); }));
+  EXPECT_TRUE(destroyed);
 }
 
 }  // namespace tessivar

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,9 +132,12 @@ TEST_F(ThumbnailLoading, AStripDestroyedWithDecodesRunningOrQueuedIsLeftAlone) {
   const QString queued = SavePicture(folder / "queued.png", Qt::green);
   for (int n = 0; n < 50; ++n) ASSERT_TRUE(strip->AddFile(queued));
   ASSERT_TRUE(pipe.WaitForReader());
+  // The strip's going waits for the decode in hand, so the pipe is fed from
+  // another thread meanwhile: the decode ends while the strip goes, or just
+  // before with its result not handed over yet.
+  std::thread feeder([&] { pipe.Feed(Qt::red); });
   view.reset();  // the strip goes with its scene
-
-  pipe.Feed(Qt::red);
+  feeder.join();
   SettleDecodes();
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -77,9 +78,14 @@ class UpdateAppThreadTest : public ::testing::Test {
 
   // Runs the worker once with the test window and waits until it is gone.
   void Run(const std::string& publicKey = TestKey().PublicKeyBase64()) {
+    RunWith(Options(publicKey));
+  }
+
+  // The same with `options`; `meanwhile` runs once the worker has started.
+  void RunWith(const UpdateOptions& options, const std::function<void()>& meanwhile = {}) {
     finished_ = false;
-    UpdateAppThread::Launch(window_, App("df.rar"), Options(publicKey),
-                            [this] { finished_ = true; });
+    UpdateAppThread::Launch(window_, App("df.rar"), options, [this] { finished_ = true; });
+    if (meanwhile) meanwhile();
     ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
   }
 
@@ -432,6 +438,47 @@ TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
   EXPECT_TRUE(server_.RequestedPaths().empty());
   EXPECT_EQ(Setting("update", "ver"), kMissing);
   EXPECT_FALSE(fs::exists(App("korrin.new")));
+}
+
+// The window's going stops the run: in its pause it ends at once, before
+// anything is written or fetched.
+TEST_F(UpdateAppThreadTest, AStopInThePauseEndsTheRunBeforeItsFirstStep) {
+  server_.AddFile("pics/first.jpg", "the first picture");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+                 "\n");
+  std::atomic<bool> stop{false};
+  UpdateOptions options = Options(TestKey().PublicKeyBase64());
+  options.pause = std::chrono::hours(1);
+  options.stopped = [&stop] { return stop.load(); };
+
+  RunWith(options, [&stop] { stop = true; });
+
+  EXPECT_EQ(AppEntries(), std::set<std::string>{"df.rar"});
+  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(window_.Pictures().empty());
+}
+
+// Mid-transfer on a stalled server it ends as soon as the transfer notices,
+// and fetches neither the updater nor the program after it.
+TEST_F(UpdateAppThreadTest, AStopMidTransferEndsTheRunWithNoFurtherFetch) {
+  server_.AddFile("pics/first.jpg", std::string(256 * 1024, 'x'));
+  server_.StallMidBody("pics/first.jpg");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+                 "\n" + UpdaterSection(3, UpdaterSig(3)) +
+                 AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
+  std::atomic<bool> stop{false};
+  UpdateOptions options = Options(TestKey().PublicKeyBase64());
+  options.stopped = [&stop] { return stop.load(); };
+
+  RunWith(options, [&] {
+    ASSERT_TRUE(server_.WaitForRunning(1));
+    stop = true;
+  });
+
+  EXPECT_EQ(server_.RequestedPaths(), std::vector<std::string>{"/pics/first.jpg"});
+  EXPECT_TRUE(window_.Pictures().empty());
+  EXPECT_FALSE(fs::exists(App("first.jpg")));
+  EXPECT_FALSE(fs::exists(App("update.exe")));
 }
 
 }  // namespace

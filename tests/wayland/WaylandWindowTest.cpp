@@ -42,10 +42,13 @@ const QSize kWindow(1188, 658);
 
 // Points of the window, from its top-left corner: a free spot of the top
 // panel (past the block bar, before the title buttons), the centres of the
-// maximise and minimise buttons (kept at their distance from the top-right
-// corner) and of the size grip (at the bottom-right corner).
+// exit, maximise and minimise buttons (kept at their distance from the
+// top-right corner) and of the size grip (at the bottom-right corner).
 QPoint FreeTopPanelSpot(const QRect& window) {
   return window.topLeft() + QPoint(800, 12);
+}
+QPoint ExitButton(const QRect& window) {
+  return window.topLeft() + QPoint(window.width() - 13, 15);
 }
 QPoint MaximiseButton(const QRect& window) {
   return window.topLeft() + QPoint(window.width() - 33, 15);
@@ -71,6 +74,7 @@ class WaylandWindowTest : public ::testing::Test {
     ASSERT_STREQ(platform, "wayland") << "the suite's registration sets the platform";
     desktop = std::make_unique<VirtualDesktop>(scratch.Path(), kScreen);
     ASSERT_NO_FATAL_FAILURE(PublishSite());
+    for (const char* path : stalled) server.StallMidBody(path);
     StartProgram();
     ASSERT_TRUE(WaitForLog("block bar built: 2 blocks")) << Log() << program->Errors();
     ASSERT_TRUE(WaitForWindow([](const QRect& window) { return window.size() == kWindow; }))
@@ -112,10 +116,13 @@ class WaylandWindowTest : public ::testing::Test {
                                 "[DDF]\r\nurl=" + server.Url("ddf.txt") +
                                     "\r\n[WIN]\r\nwidth=1188\r\nheight=658\r\nstate=0\r\n");
     std::vector<std::string> environment = desktop->ClientEnvironment();
-    environment.insert(
-        environment.end(),
-        {"TESSIVAR_LOG=info", "TESSIVAR_LOG_FILE=" + (app / "tessivar.log"),
-         "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1", "TESSIVAR_CONTENT_HOST=127.0.0.1:1"});
+    environment.insert(environment.end(),
+                       {"TESSIVAR_LOG=info", "TESSIVAR_LOG_FILE=" + (app / "tessivar.log"),
+                        "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1", "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+                        // In the sanitizer build the leak check at the end of main would take
+                        // the Wayland client library's own allocations, kept to the end of
+                        // the process, for leaks; the address checks stay on.
+                        "ASAN_OPTIONS=detect_leaks=0"});
     program = std::make_unique<ChildProcess>(copy.string(),
                                              ChildProcess::Options{.environment = environment});
   }
@@ -168,6 +175,8 @@ class WaylandWindowTest : public ::testing::Test {
                  kScreen.height() - desktop->PanelHeight());
   }
 
+  // The answers for these paths of the site stall mid-body from the start.
+  std::vector<const char*> stalled;
   TempFolder scratch;
   TempFolder source;
   TempFolder app;
@@ -215,6 +224,31 @@ TEST_F(WaylandWindowTest, FullScreenCoversTheWholeScreenAndLeavesIt) {
 
   desktop->PressKey("Escape");
   EXPECT_TRUE(WaitForWindowAt(start)) << "shown " << Text(Window());
+}
+
+// The window closed by its exit button while the server holds both blocks'
+// catalogues and the first block's picture half sent.
+class WaylandWindowExitTest : public WaylandWindowTest {
+ protected:
+  WaylandWindowExitTest() { stalled = {"blocks/b1.db", "blocks/b2.db", "blocks/b1.jpg"}; }
+};
+
+// The process ends through the end of main: its windows destroyed, every
+// worker told to stop and joined, within a bound far below the transfers'
+// own time-outs, and without the fallback that would end it under a worker
+// still running.
+TEST_F(WaylandWindowExitTest, ClosedMidTransferTheProgramReturnsFromMainWithEveryWorkerJoined) {
+  ASSERT_TRUE(server.WaitForRunning(3)) << Log();
+  const auto clicked = std::chrono::steady_clock::now();
+  desktop->Click(ExitButton(start));
+  const std::optional<int> exitCode = program->Wait(60s);
+  const auto took = std::chrono::steady_clock::now() - clicked;
+  ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << Log();
+  EXPECT_EQ(*exitCode, 0) << program->Errors();
+  EXPECT_LT(took, 10s);
+  const std::string log = Log();
+  EXPECT_NE(log.find(" INFO tessivar.main: windows closed, every worker joined"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ending without cleanup"), std::string::npos) << log;
 }
 
 }  // namespace

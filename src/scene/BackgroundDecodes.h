@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <QThreadPool>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace tessivar {
+
+// How many threads one pool of a loader runs, and at what priority.
+struct DecodePoolShape {
+  int threads = 1;
+  QThread::Priority priority = QThread::InheritPriority;
+};
+
+// The decoding a picture loader hands to pools of worker threads of its own,
+// and the handing back of each result on the loader's thread unless a newer
+// request has made it unwanted by then.
+//
+// `State` is the loader's record of its requests, which the loader and its
+// decodes share under one lock. It answers `bool Wanted(const Ticket&) const`
+// for the ticket a result carries, and `void ForgetAll()` forgets every
+// request made so far. A job taken from it carries its `ticket`.
+template <class State, class Ticket, class Result, std::size_t kPools = 1>
+class BackgroundDecodes {
+ public:
+  // Called on the receiver's thread for each result still wanted.
+  using Deliver = std::function<void(const Ticket&, const Result&)>;
+
+  BackgroundDecodes(QObject& receiver, Deliver deliver,
+                    const std::array<DecodePoolShape, kPools>& pools)
+      : shared_(std::make_shared<Shared>(receiver, std::move(deliver))) {
+    for (std::size_t n = 0; n < kPools; ++n) {
+      pools_[n].setMaxThreadCount(pools[n].threads);
+      pools_[n].setThreadPriority(pools[n].priority);
+    }
+  }
+
+  // Every request is forgotten: queued runs are skipped, and running ones
+  // end before this returns and deliver nothing.
+  ~BackgroundDecodes() {
+    {
+      const std::lock_guard lock(shared_->mutex);
+      shared_->state.ForgetAll();
+      shared_->receiver = nullptr;
+    }
+    for (QThreadPool& pool : pools_) pool.clear();
+    for (QThreadPool& pool : pools_) pool.waitForDone();
+  }
+
+  BackgroundDecodes(const BackgroundDecodes&) = delete;
+  BackgroundDecodes& operator=(const BackgroundDecodes&) = delete;
+
+  // Runs `use` with the record under the lock and answers what it answers.
+  template <class Use>
+  decltype(auto) WithState(Use&& use) {
+    const std::lock_guard lock(shared_->mutex);
+    return std::forward<Use>(use)(shared_->state);
+  }
+
+  // Queues a run on pool number `pool`. The run takes its job with
+  // `take(State&)` under the lock (nothing: it just ends), decodes it with
+  // `decode(const Job&)` outside the lock, and hands the result back for the
+  // job's ticket.
+  template <class Take, class Decode>
+  void Start(std::size_t pool, Take take, Decode decode) {
+    pools_.at(pool).start([shared = shared_, take = std::move(take), decode = std::move(decode)] {
+      auto job = [&] {
+        const std::lock_guard lock(shared->mutex);
+        return take(shared->state);
+      }();
+      if (!job) return;
+      Post(shared, job->ticket, decode(*job));
+    });
+  }
+
+ private:
+  // What the loader shares with its runs. Queued hand-backs keep it while
+  // they wait for the receiver's thread.
+  struct Shared {
+    Shared(QObject& to, Deliver handOver) : receiver(&to), deliver(std::move(handOver)) {}
+
+    std::mutex mutex;
+    State state;
+    // Cleared as the loader goes, so no run posts to it afterwards.
+    QObject* receiver;
+    const Deliver deliver;
+  };
+
+  // On a worker thread: queues the result for the receiver's thread while it
+  // is still wanted. There a request made since may have made it unwanted.
+  static void Post(const std::shared_ptr<Shared>& shared, const Ticket& ticket, Result result) {
+    const std::lock_guard lock(shared->mutex);
+    if (shared->receiver == nullptr || !shared->state.Wanted(ticket)) return;
+    QMetaObject::invokeMethod(
+        shared->receiver,
+        [shared, ticket, result = std::move(result)] {
+          {
+            const std::lock_guard handOverLock(shared->mutex);
+            if (!shared->state.Wanted(ticket)) return;
+          }
+          shared->deliver(ticket, result);
+        },
+        Qt::QueuedConnection);
+  }
+
+  std::shared_ptr<Shared> shared_;
+  std::array<QThreadPool, kPools> pools_;
+};
+
+}  // namespace tessivar
