@@ -5,14 +5,27 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
 
 namespace tessivar {
+
+// How long a loader going away waits for the decodes running. A decode stuck
+// in a read (a picture on a network folder that stopped answering) must not
+// hold the window's close for ever: past the bound its pool is left to its
+// threads and kept, never destroyed (AbandonDecodePool).
+inline constexpr std::chrono::milliseconds kDecodeJoinBound{3000};
+
+// Keeps a pool whose decodes did not end within the bound for the rest of the
+// process, and says so in the log.
+void AbandonDecodePool(std::unique_ptr<QThreadPool> pool);
 
 // How many threads one pool of a loader runs, and at what priority.
 struct DecodePoolShape {
@@ -38,21 +51,29 @@ class BackgroundDecodes {
                     const std::array<DecodePoolShape, kPools>& pools)
       : shared_(std::make_shared<Shared>(receiver, std::move(deliver))) {
     for (std::size_t n = 0; n < kPools; ++n) {
-      pools_[n].setMaxThreadCount(pools[n].threads);
-      pools_[n].setThreadPriority(pools[n].priority);
+      pools_[n] = std::make_unique<QThreadPool>();
+      pools_[n]->setMaxThreadCount(pools[n].threads);
+      pools_[n]->setThreadPriority(pools[n].priority);
     }
   }
 
   // Every request is forgotten: queued runs are skipped, and running ones
-  // end before this returns and deliver nothing.
+  // end before this returns (or within kDecodeJoinBound, all pools together)
+  // and deliver nothing.
   ~BackgroundDecodes() {
     {
       const std::lock_guard lock(shared_->mutex);
       shared_->state.ForgetAll();
       shared_->receiver = nullptr;
     }
-    for (QThreadPool& pool : pools_) pool.clear();
-    for (QThreadPool& pool : pools_) pool.waitForDone();
+    for (auto& pool : pools_) pool->clear();
+    const auto deadline = std::chrono::steady_clock::now() + kDecodeJoinBound;
+    for (auto& pool : pools_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (!pool->waitForDone(static_cast<int>(std::max<std::int64_t>(left.count(), 0))))
+        AbandonDecodePool(std::move(pool));
+    }
   }
 
   BackgroundDecodes(const BackgroundDecodes&) = delete;
@@ -71,7 +92,7 @@ class BackgroundDecodes {
   // job's ticket.
   template <class Take, class Decode>
   void Start(std::size_t pool, Take take, Decode decode) {
-    pools_.at(pool).start([shared = shared_, take = std::move(take), decode = std::move(decode)] {
+    pools_.at(pool)->start([shared = shared_, take = std::move(take), decode = std::move(decode)] {
       auto job = [&] {
         const std::lock_guard lock(shared->mutex);
         return take(shared->state);
@@ -112,7 +133,7 @@ class BackgroundDecodes {
   }
 
   std::shared_ptr<Shared> shared_;
-  std::array<QThreadPool, kPools> pools_;
+  std::array<std::unique_ptr<QThreadPool>, kPools> pools_;
 };
 
 }  // namespace tessivar

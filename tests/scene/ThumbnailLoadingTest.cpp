@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "PictureFiles.h"
 #include "SceneTestSupport.h"
+#include "scene/BackgroundDecodes.h"
 #include "scene/FittedPictureRead.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxHorzImageListBox.h"
@@ -138,6 +140,23 @@ TEST_F(ThumbnailLoading, AStripDestroyedWithDecodesRunningOrQueuedIsLeftAlone) {
   std::thread feeder([&] { pipe.Feed(Qt::red); });
   view.reset();  // the strip goes with its scene
   feeder.join();
+  SettleDecodes();
+}
+
+// A decode stuck in a read (a network folder that stopped answering) holds a
+// loader's going for the bound at most; its thread is left to end later.
+TEST_F(ThumbnailLoading, ALoaderGoingAwayWaitsForAStuckDecodeOnlyForTheBound) {
+  PicturePipe stuck(folder / "stuck.png");
+  auto loader = std::make_unique<TvxThumbnailLoader>();
+  loader->Load(0, stuck.Path(), {50, 50});
+  ASSERT_TRUE(stuck.WaitForReader());
+  const auto start = std::chrono::steady_clock::now();
+  loader.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, kDecodeJoinBound - std::chrono::milliseconds(100));
+  EXPECT_LT(took, kDecodeJoinBound + std::chrono::seconds(5));
+  // The read ends once the pipe is fed; nothing is delivered for it.
+  stuck.Feed(Qt::red);
   SettleDecodes();
 }
 
