@@ -159,7 +159,7 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
                                                const std::string& file, const std::string& url) {
     started = Clock::now();
     ++*running;
-    GetBlocksThread::Launch(*window, file, url, {}, {}, [running] { --*running; });
+    GetBlocksThread::Launch(window->ContentPort(), file, url, {}, {}, [running] { --*running; });
   };
   const BarPaintWatch paints(*window);
   std::optional<Clock::time_point> built;

@@ -100,7 +100,7 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
   CacheFolder = cache.Slashed();
   WriteCatalogue(app / "bench.db", server);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
-  Probe(*window).SetScheduler(new ScheduleThread(*window));
+  Probe(*window).SetScheduler(new ScheduleThread(window->ContentPort()));
   Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   TvxBitmapButton* cell = Probe(*window).Grid()->Cells().at(0).Button;
 

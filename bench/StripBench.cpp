@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   PutPictures(cache.Path(), pictures, withExifThumbnails);
   WriteCatalogue(app / "bench.db", cache.Path(), pictures);
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
-  Probe(*window).SetScheduler(new ScheduleThread(*window));
+  Probe(*window).SetScheduler(new ScheduleThread(window->ContentPort()));
   Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
   const long startKib = bench::StatusKib("VmRSS");
 

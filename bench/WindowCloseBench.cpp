@@ -61,7 +61,7 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
   CacheFolder = cache.Slashed();
   WriteCatalogue(app / "bench.db", server);
   auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
-  Probe(*window).SetScheduler(new ScheduleThread(*window));
+  Probe(*window).SetScheduler(new ScheduleThread(window->ContentPort()));
   // A second block whose catalogue download stalls.
   testsupport::WriteFileBytes(
       app / "df2.rar",
