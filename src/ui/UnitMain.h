@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -30,25 +29,7 @@ namespace tessivar {
 class BlockBarPage;
 class IdleHook;
 class StatusBarPage;
-class TdxGUILayout;
-class TdxGUIObjectLayer;
-class TdxScene;
-class TvxAniIndicator;
-class TvxBitmapButton;
-class TvxButton;
 class TvxFlashPlayer;
-class TvxFramedScrollBox;
-class TvxHorzImageListBox;
-class TvxHudPanel;
-class TvxImageViewer;
-class TvxLayout;
-class TvxMessagePopup;
-class TvxPath;
-class TvxScrollArrowLeft;
-class TvxScrollArrowRight;
-class TvxSizeGrip;
-class TvxSpeedButton;
-class TvxText;
 class ViewerPage;
 
 // Workers and views the window refers to but does not own.
