@@ -52,6 +52,18 @@ class VirtualScreen {
     }
   }
 
+  // The server is killed, which leaves its lock and socket behind: they
+  // are ours to remove, or every run would take two more display numbers.
+  ~VirtualScreen() {
+    if (!server_) return;
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + display_.substr(1) + "-lock", ignored);
+    std::filesystem::remove(socket_, ignored);
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
   bool Ready() const { return ready_; }
   const std::string& Display() const { return display_; }
 
