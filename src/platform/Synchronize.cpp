@@ -20,7 +20,9 @@ void InstallMainThreadDispatcher(MainThreadDispatcher* dispatcher) {
   installedDispatcher = dispatcher;
 }
 
-bool IsMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
+bool IsMainThread() {
+  return std::this_thread::get_id() == mainThreadId.load();
+}
 
 void Synchronize(const std::function<void()>& step) {
   MainThreadDispatcher* dispatcher = installedDispatcher;
