@@ -129,7 +129,7 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   // Local pictures have no caption and nothing is loading for them.
   EXPECT_EQ(Probe(*window).ImageText()->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
-  EXPECT_EQ(window->CurrentSelection().T1 + window->CurrentSelection().T2, "");
+  EXPECT_EQ(window->CurrentSelection().t1 + window->CurrentSelection().t2, "");
   // The guide names the folder shown; the way back stays.
   EXPECT_EQ(Probe(*window).TextGuid()->Text(), QFileInfo(Name(pictures.Path())).fileName());
   EXPECT_TRUE(Probe(*window).BtnReturn()->Visible());
@@ -138,7 +138,7 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
   const Task shown = window->CurrentSelection();
-  if (shown.T1 == category.T1 && shown.T2 == category.T2 && shown.T3 == category.T3)
+  if (shown.t1 == category.t1 && shown.t2 == category.t2 && shown.t3 == category.t3)
     window->AddStripPicture("Lakes", Picture("late.png"), 1);
   EXPECT_EQ(Strip().Count(), 2);
 }

@@ -25,9 +25,7 @@ Q_LOGGING_CATEGORY(lcQtLike, "qt.tessivar.test")
 // handler and rules are back afterwards.
 class RoutedQtLog {
  public:
-  explicit RoutedQtLog(std::optional<std::string> level) : log(std::move(level)) {
-    RouteQtLogging();
-  }
+  explicit RoutedQtLog(const std::optional<std::string>& level) : log(level) { RouteQtLogging(); }
   ~RoutedQtLog() {
     qInstallMessageHandler(nullptr);
     QLoggingCategory::setFilterRules(QString());

@@ -64,12 +64,12 @@ UpdateOptions Options(const std::string& publicKey) {
 class UpdateAppThreadTest : public ::testing::Test {
  protected:
   UpdateAppThreadTest() {
-    fs::create_directories(folder_.Path() / "app");
-    AppFolder = folder_ / "app/";
+    fs::create_directories(folder.Path() / "app");
+    AppFolder = folder / "app/";
   }
 
-  std::string App(const std::string& name) const { return folder_ / ("app/" + name); }
-  std::set<std::string> AppEntries() const { return FolderEntries(folder_.Path() / "app"); }
+  std::string App(const std::string& name) const { return folder / ("app/" + name); }
+  std::set<std::string> AppEntries() const { return FolderEntries(folder.Path() / "app"); }
   void WriteDirectory(const std::string& text) const { WriteFileBytes(App("df.rar"), text); }
   std::string Setting(const char* section, const char* key) const {
     return platform::IniFile(App("korrin.xn")).ReadString(section, key, kMissing);
@@ -77,36 +77,35 @@ class UpdateAppThreadTest : public ::testing::Test {
 
   // Runs the worker once with the test window and waits until it is gone.
   void Run(const std::string& publicKey = TestKey().PublicKeyBase64()) {
-    finished_ = false;
-    UpdateAppThread::Launch(window_, App("df.rar"), Options(publicKey),
-                            [this] { finished_ = true; });
-    ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
+    finished = false;
+    UpdateAppThread::Launch(window, App("df.rar"), Options(publicKey), [this] { finished = true; });
+    ASSERT_TRUE(dispatcher.RunUntil([this] { return finished.load(); }));
   }
 
   // An [update] section offering `bytes` as the updater, signed by `sig`.
   std::string UpdaterSection(int ver, const std::string& sig,
                              const std::string& name = "update.exe") {
-    server_.AddFile("up/updater", kUpdaterBytes);
-    return "[update]\nver=" + std::to_string(ver) + "\nurl=" + server_.Url("up/updater") +
+    server.AddFile("up/updater", kUpdaterBytes);
+    return "[update]\nver=" + std::to_string(ver) + "\nurl=" + server.Url("up/updater") +
            "\nname=" + name + "\nsig=" + sig + "\n";
   }
   std::string AppSection(int ver, const std::string& sig) {
-    server_.AddFile("up/program", kProgramBytes);
-    return "[app]\nver=" + std::to_string(ver) + "\nurl=" + server_.Url("up/program") +
+    server.AddFile("up/program", kProgramBytes);
+    return "[app]\nver=" + std::to_string(ver) + "\nurl=" + server.Url("up/program") +
            "\nsig=" + sig + "\n";
   }
 
-  const apptest::SavedEnvironment savedEnvironment_;
-  TempFolder folder_;
-  ContentServer server_{folder_.Path() / "site"};
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingUpdateWindow window_;
-  std::atomic<bool> finished_{false};
+  const apptest::SavedEnvironment savedEnvironment;
+  TempFolder folder;
+  ContentServer server{folder.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher;
+  RecordingUpdateWindow window;
+  std::atomic<bool> finished{false};
 };
 
 TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPicture) {
-  server_.AddFile("pics/first.jpg", "the first picture");
-  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+  server.AddFile("pics/first.jpg", "the first picture");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server.Url("pics/first.jpg") +
                  "\n[DDF]\nurl=http://next.invalid/ddf.txt\n"
                  "[status]\ntext0=one\ntext1=two\ntext2=three\n");
 
@@ -115,10 +114,9 @@ TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPic
   EXPECT_EQ(Setting("FIRST_PIC", "FILE"), "first.jpg");
   EXPECT_EQ(Setting("FIRST_PIC", "text"), "Hello");
   EXPECT_EQ(Setting("DDF", "url"), "http://next.invalid/ddf.txt");
-  EXPECT_EQ(window_.StatusTexts(),
-            (std::vector<std::vector<std::string>>{{"one", "two", "three"}}));
-  EXPECT_EQ(window_.Pictures(), (std::vector<RecordingUpdateWindow::Shown>{
-                                    {App("first.jpg"), "Hello", "the first picture"}}));
+  EXPECT_EQ(window.StatusTexts(), (std::vector<std::vector<std::string>>{{"one", "two", "three"}}));
+  EXPECT_EQ(window.Pictures(), (std::vector<RecordingUpdateWindow::Shown>{
+                                   {App("first.jpg"), "Hello", "the first picture"}}));
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
 }
@@ -143,26 +141,26 @@ TEST_F(UpdateAppThreadTest, ANextDirectoryUrlThatLeavesHttpsIsRefused) {
 // that does not look whole is fetched whole, whatever validators it keeps.
 TEST_F(UpdateAppThreadTest, TheFirstPictureIsFetchedOnlyWhenItChanged) {
   const std::string picture = "\xFF\xD8\xFF\xE0 the first picture \xFF\xD9";
-  server_.AddFile("pics/first.jpg", picture);
-  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+  server.AddFile("pics/first.jpg", picture);
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server.Url("pics/first.jpg") +
                  "\n");
   Run();
-  const std::uint64_t firstBytes = server_.BodyBytesSent();
+  const std::uint64_t firstBytes = server.BodyBytesSent();
 
   Run();
-  EXPECT_EQ(server_.BodyBytesSent(), firstBytes);
-  EXPECT_FALSE(server_.Requests().back().ifNoneMatch.empty());
+  EXPECT_EQ(server.BodyBytesSent(), firstBytes);
+  EXPECT_FALSE(server.Requests().back().ifNoneMatch.empty());
 
   const std::string changed = "\xFF\xD8\xFF\xE0 a newer, longer first picture \xFF\xD9";
-  server_.AddFile("pics/first.jpg", changed);
+  server.AddFile("pics/first.jpg", changed);
   Run();
   WriteFileBytes(App("first.jpg"), picture.substr(0, 10));
   Run();
-  EXPECT_TRUE(server_.Requests().back().ifNoneMatch.empty());
+  EXPECT_TRUE(server.Requests().back().ifNoneMatch.empty());
 
   const RecordingUpdateWindow::Shown shown{App("first.jpg"), "Hello", picture};
   const RecordingUpdateWindow::Shown shownChanged{App("first.jpg"), "Hello", changed};
-  EXPECT_EQ(window_.Pictures(),
+  EXPECT_EQ(window.Pictures(),
             (std::vector<RecordingUpdateWindow::Shown>{shown, shown, shownChanged, shownChanged}));
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
@@ -187,12 +185,12 @@ TEST_F(UpdateAppThreadTest, StatusTextsStopAtTheFirstGapAndAtTen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingUpdateWindow window;
+    RecordingUpdateWindow caseWindow;
     WriteDirectory(c.section);
-    finished_ = false;
-    UpdateAppThread::Launch(window, App("df.rar"), Options(""), [this] { finished_ = true; });
-    ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
-    EXPECT_EQ(window.StatusTexts(), c.handedOver);
+    finished = false;
+    UpdateAppThread::Launch(caseWindow, App("df.rar"), Options(""), [this] { finished = true; });
+    ASSERT_TRUE(dispatcher.RunUntil([this] { return finished.load(); }));
+    EXPECT_EQ(caseWindow.StatusTexts(), c.handedOver);
   }
 }
 
@@ -202,8 +200,8 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSet
     std::string section;
     std::string storedFile;
   };
-  server_.AddFile("pics/p.jpg", "picture");
-  const std::string url = server_.Url("pics/p.jpg");
+  server.AddFile("pics/p.jpg", "picture");
+  const std::string url = server.Url("pics/p.jpg");
   const Case cases[] = {
       {"no url", "[FIRST_PIC]\nname=p.jpg\ntext=Caption\n", "p.jpg"},
       {"an empty name", "[FIRST_PIC]\nname=\ntext=Caption\nurl=" + url + "\n", ""},
@@ -224,23 +222,23 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSet
     // The directory file had no DDF url: the next start reads an empty one.
     EXPECT_EQ(Setting("DDF", "url"), "");
   }
-  EXPECT_TRUE(window_.Pictures().empty());
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(window.Pictures().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
-  EXPECT_FALSE(fs::exists(folder_.Path() / "p.jpg"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "p.jpg"));
 }
 
 TEST_F(UpdateAppThreadTest, FirstPictureWithoutNameIsFetchedAsSpJpgAndAFailedOneKeepsTheEarlier) {
-  server_.AddFile("pics/p.jpg", "fresh picture");
-  WriteDirectory("[FIRST_PIC]\nurl=" + server_.Url("pics/p.jpg") + "\n");
+  server.AddFile("pics/p.jpg", "fresh picture");
+  WriteDirectory("[FIRST_PIC]\nurl=" + server.Url("pics/p.jpg") + "\n");
   Run();
   EXPECT_EQ(Setting("FIRST_PIC", "FILE"), "");
-  EXPECT_EQ(window_.Pictures(),
+  EXPECT_EQ(window.Pictures(),
             (std::vector<RecordingUpdateWindow::Shown>{{App("sp.jpg"), "", "fresh picture"}}));
 
-  server_.FailWith("pics/p.jpg", 404);
+  server.FailWith("pics/p.jpg", 404);
   Run();
-  EXPECT_EQ(window_.Pictures().size(), 1u);
+  EXPECT_EQ(window.Pictures().size(), 1u);
   EXPECT_EQ(ReadFileBytes(App("sp.jpg")), "fresh picture");
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "sp.jpg", "sp.jpg:validators"}));
@@ -249,7 +247,7 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutNameIsFetchedAsSpJpgAndAFailedOne
 TEST_F(UpdateAppThreadTest, NoDirectoryFileChangesNothing) {
   Run();
   EXPECT_TRUE(AppEntries().empty());
-  EXPECT_TRUE(window_.StatusTexts().empty());
+  EXPECT_TRUE(window.StatusTexts().empty());
 }
 
 TEST_F(UpdateAppThreadTest, SignedNewerUpdaterIsInstalledRunnableAndRecorded) {
@@ -274,7 +272,7 @@ TEST_F(UpdateAppThreadTest, UpdaterOfTheInstalledVersionIsNotFetched) {
   WriteFileBytes(App("korrin.xn"), "[update]\nver=3\nsig=" + UpdaterSig(3) + "\nsigver=3\n");
   WriteDirectory(UpdaterSection(3, UpdaterSig(3)));
   Run();
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_FALSE(fs::exists(App("update.exe")));
 }
 
@@ -289,7 +287,7 @@ TEST_F(UpdateAppThreadTest, UpdaterRecordedWithoutItsSignedVersionIsFetchedAgain
   EXPECT_EQ(ReadFileBytes(App("update.exe")), kUpdaterBytes);
   EXPECT_EQ(Setting("update", "sigver"), "3");
   Run();
-  EXPECT_EQ(server_.RequestedPaths(), std::vector<std::string>{"/up/updater"});
+  EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/up/updater"});
 }
 
 TEST_F(UpdateAppThreadTest, UpdaterThatCannotBePutInPlaceRecordsNoVersion) {
@@ -322,8 +320,8 @@ TEST_F(UpdateAppThreadTest, TheSignedVersionIsTheDecimalOfTheNumberRead) {
   for (const std::string& spelling : {"0" + std::to_string(ver), hex.str()}) {
     SCOPED_TRACE(spelling);
     fs::remove(App("korrin.new"));
-    server_.AddFile("up/program", kProgramBytes);
-    WriteDirectory("[app]\nver=" + spelling + "\nurl=" + server_.Url("up/program") +
+    server.AddFile("up/program", kProgramBytes);
+    WriteDirectory("[app]\nver=" + spelling + "\nurl=" + server.Url("up/program") +
                    "\nsig=" + ProgramSig(ver) + "\n");
     Run();
     EXPECT_EQ(ReadFileBytes(App("korrin.new")), kProgramBytes);
@@ -331,18 +329,18 @@ TEST_F(UpdateAppThreadTest, TheSignedVersionIsTheDecimalOfTheNumberRead) {
 }
 
 TEST_F(UpdateAppThreadTest, ProgramIsFetchedOnlyWhenNewerAndAgainAtEveryStart) {
-  WriteDirectory("[app]\nurl=" + server_.Url("up/program") + "\nsig=" + ProgramSig(1000) + "\n");
-  server_.AddFile("up/program", kProgramBytes);
+  WriteDirectory("[app]\nurl=" + server.Url("up/program") + "\nsig=" + ProgramSig(1000) + "\n");
+  server.AddFile("up/program", kProgramBytes);
   Run();
   WriteDirectory(AppSection(AppVersion, ProgramSig(AppVersion)));
   Run();
   // No version was offered (1000), then this very version: nothing fetched.
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
 
   WriteDirectory(AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   Run();
   Run();
-  EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/up/program", "/up/program"}));
+  EXPECT_EQ(server.RequestedPaths(), (std::vector<std::string>{"/up/program", "/up/program"}));
 }
 
 // A signature counts only for the file, the section and the version it was
@@ -353,8 +351,8 @@ TEST_F(UpdateAppThreadTest, ProgramFilesAreInstalledOnlyForTheSectionAndVersionS
   const int programVersion = AppVersion + 1;
   for (const updatetest::SignatureCase& c : updatetest::kSignatureCases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(folder_.Path() / "app");
-    fs::create_directories(folder_.Path() / "app");
+    fs::remove_all(folder.Path() / "app");
+    fs::create_directories(folder.Path() / "app");
     WriteDirectory(
         UpdaterSection(updaterVersion,
                        SignatureFor(c.kind, kUpdaterBytes, UpdateSection::Update, updaterVersion)) +
@@ -397,7 +395,7 @@ TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAUsableSignatureOrKeyAreNeverInst
     EXPECT_EQ(Setting("app", "sig"), kMissing);
   }
   // Without a key there is nothing to check against, so nothing is fetched.
-  EXPECT_EQ(server_.RequestedPaths().size(), 4u);
+  EXPECT_EQ(server.RequestedPaths().size(), 4u);
 }
 
 // A deployment key that is no key is read as none: no start downloads a
@@ -412,7 +410,7 @@ TEST_F(UpdateAppThreadTest, AMalformedDeploymentKeyFetchesNoProgramFile) {
   Run(UpdatePublicKey);
   Run(UpdatePublicKey);
 
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
   const auto warnings = log.Entries();
   EXPECT_EQ(std::ranges::count_if(warnings,
@@ -429,7 +427,7 @@ TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
                  AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   Run();
   // Neither the updater nor, after it, the program was fetched.
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_EQ(Setting("update", "ver"), kMissing);
   EXPECT_FALSE(fs::exists(App("korrin.new")));
 }
