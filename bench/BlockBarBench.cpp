@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "BenchSupport.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
@@ -195,7 +196,7 @@ double Median(const std::vector<double>& values) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const int runs = bench::CountArgument(argc, argv, 7);
   const bench::WindowBenchApplication application(argc, argv);
 
@@ -266,4 +267,6 @@ int main(int argc, char** argv) {
                        .anchor = Median(ready).count(),
                        .goal = "ratio<=1"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "FigureReport.h"
 #include "catalogue/CatalogueStatements.h"
 #include "catalogue/TSDatabase.h"
@@ -116,7 +117,7 @@ Millis Median(std::vector<Millis> times) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const GeneratedCatalogue catalogue;
   TSDatabase wrapped;
@@ -145,4 +146,6 @@ int main(int argc, char** argv) {
                        .anchor = sqliteMedian.count(),
                        .goal = "ratio<=2.0"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "FigureReport.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
@@ -43,7 +44,7 @@ double Median(std::vector<double> values) {
 
 // Every URL in one curl process, each to its own file, as the download step does.
 fs::path WriteCurlConfig(const fs::path& folder, const std::vector<std::string>& urls) {
-  const fs::path config = folder / "curl.config";
+  fs::path config = folder / "curl.config";
   std::ofstream out(config);
   out << "silent\nfail\nnoproxy = \"*\"\n";
   for (std::size_t i = 0; i < urls.size(); ++i)
@@ -75,7 +76,7 @@ bool RunDownloadStep(const fs::path& folder, const std::vector<std::string>& url
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const int files = argc > 1 ? std::atoi(argv[1]) : 200;
   const int kibibytes = argc > 2 ? std::atoi(argv[2]) : 200;
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
@@ -131,4 +132,6 @@ int main(int argc, char** argv) {
                        .anchor = curlMedian,
                        .goal = "ratio<=1.2"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

@@ -64,7 +64,7 @@ double FramesPerSecond(TdxScene& view, TdxGUIObjectLayer& layer) {
   }
   QApplication::processEvents();
   view.viewport()->removeEventFilter(&counter);
-  const double seconds = elapsed.nsecsElapsed() / 1e9;
+  const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
   std::printf("flip: %d flips in %.2f s, %d frames painted, %.1f frames per second\n", kFlips,
               seconds, counter.frames, counter.frames / seconds);
   return counter.frames / seconds;
@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   std::vector<double> rates;
+  rates.reserve(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) rates.push_back(FramesPerSecond(view, *layer));
   std::sort(rates.begin(), rates.end());
   bench::ReportFigure({.name = "flip",

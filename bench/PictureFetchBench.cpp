@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "BenchSupport.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
@@ -116,7 +117,7 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const int runs = bench::CountArgument(argc, argv, 5);
   const bench::WindowBenchApplication application(argc, argv);
 
@@ -152,4 +153,6 @@ int main(int argc, char** argv) {
                        .anchor = curlMedian.count(),
                        .goal = "ratio<=1.3"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "BenchSupport.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
@@ -195,7 +196,7 @@ OpenTimes TimeOneOpening(const fs::path& app) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   if (argc == 3 && std::string(argv[1]) == "--decode-only") {
     QCoreApplication application(argc, argv);
     return DecodeOnly(argv[2]);
@@ -254,4 +255,6 @@ int main(int argc, char** argv) {
   bench::ReportFigure(
       {"grid peak memory", static_cast<double>(peakKib) / 1024, "MiB", std::nullopt, "<=90"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

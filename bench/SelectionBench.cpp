@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "BenchSupport.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
@@ -123,13 +124,14 @@ class SelectionRun {
 
 Millis MedianOf(const std::vector<Choice>& choices, Millis Choice::*figure) {
   std::vector<Millis> values;
+  values.reserve(choices.size());
   for (const Choice& choice : choices) values.push_back(choice.*figure);
   return bench::Median(values);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const int choices = bench::CountArgument(argc, argv, 7);
   const bench::WindowBenchApplication application(argc, argv);
   const testsupport::TempFolder cache;
@@ -199,4 +201,6 @@ int main(int argc, char** argv) {
                        .anchor = std::nullopt,
                        .goal = "<=50"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "BenchSupport.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
@@ -159,7 +160,7 @@ Millis DecodeInAChild(const fs::path& cache, int pictures, QSize box) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   if (argc == 6 && std::strcmp(argv[1], "--decode-only") == 0) {
     QCoreApplication application(argc, argv);
     return DecodeOnly(argv[2], std::max(1, std::atoi(argv[3])),
@@ -241,4 +242,6 @@ int main(int argc, char** argv) {
                        .anchor = std::nullopt,
                        .goal = "<=50"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

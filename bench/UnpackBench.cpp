@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchFailure.h"
 #include "sync/PackedFile.h"
 
 using namespace tessivar;
@@ -85,24 +86,24 @@ void WritePackedCatalogue(const std::string& path) {
 class PackedCatalogue : public benchmark::Fixture {
  public:
   void SetUp(const benchmark::State&) override {
-    if (!folder_.empty()) return;
+    if (!folder.empty()) return;
     std::string pattern = (std::filesystem::temp_directory_path() / "unpack-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    WritePackedCatalogue(folder_ / "catalogue.pak");
+    folder = pattern;
+    WritePackedCatalogue(folder / "catalogue.pak");
   }
   ~PackedCatalogue() override {
     std::error_code ignored;  // a leftover folder in /tmp is harmless
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(folder, ignored);
   }
 
  protected:
-  std::filesystem::path folder_;
+  std::filesystem::path folder;
 };
 
 BENCHMARK_DEFINE_F(PackedCatalogue, UnpackFile)(benchmark::State& state) {
-  const std::string source = folder_ / "catalogue.pak";
-  const std::string destination = folder_ / "catalogue.db";
+  const std::string source = folder / "catalogue.pak";
+  const std::string destination = folder / "catalogue.db";
   for (auto _ : state) {
     if (!UnpackFile(source, destination)) state.SkipWithError("UnpackFile failed");
   }
@@ -112,7 +113,7 @@ BENCHMARK_REGISTER_F(PackedCatalogue, UnpackFile)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   constexpr const char* kWriteOption = "--write-packed=";
   if (argc == 2 && std::strncmp(argv[1], kWriteOption, std::strlen(kWriteOption)) == 0) {
     WritePackedCatalogue(argv[1] + std::strlen(kWriteOption));
@@ -123,4 +124,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

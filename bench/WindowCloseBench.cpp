@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailure.h"
 #include "BenchSupport.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
@@ -87,13 +88,14 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const int runs = bench::CountArgument(argc, argv, 5);
   const bench::WindowBenchApplication application(argc, argv);
   const testsupport::TempFolder work;
   testsupport::ContentServer server(work.Path() / "site");
 
   std::vector<Millis> closings;
+  closings.reserve(static_cast<std::size_t>(runs));
   for (int run = 0; run < runs; ++run) closings.push_back(TimeOneClose(server));
   const Millis median = bench::Median(closings);
   const Millis worst = *std::max_element(closings.begin(), closings.end());
@@ -107,4 +109,6 @@ int main(int argc, char** argv) {
                        .anchor = std::nullopt,
                        .goal = "<=1000"});
   return 0;
+} catch (const std::exception& failure) {
+  return bench::FailedRun(failure);
 }

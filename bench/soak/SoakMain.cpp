@@ -30,6 +30,7 @@
 #include "SoakRecord.h"
 #include "app/Environment.h"
 #include "common/ToolMain.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TempFolder.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/RealWorkers.h"
@@ -62,15 +63,15 @@ int ClosedUdpPort() {
 // The deployment settings of a run that reaches no server but the site's.
 void PointAwayFromServers() {
   const std::string server = "127.0.0.1:" + std::to_string(ClosedUdpPort());
-  ::setenv("TESSIVAR_MESSAGE_SERVER", server.c_str(), 1);
-  ::unsetenv("TESSIVAR_UPDATE_PUBLIC_KEY");
+  testsupport::SetEnvironmentVariable("TESSIVAR_MESSAGE_SERVER", server);
+  testsupport::SetEnvironmentVariable("TESSIVAR_UPDATE_PUBLIC_KEY", std::nullopt);
 }
 
 void PrintSummary(const SoakRecord& record, const SelectionDriver& driver,
                   const LoopWatchdog& watchdog) {
   const auto line = [](const char* when, const ProcessSample& sample) {
     std::printf("  %-22s %6.1f s %9.1f MiB %5d threads (%d pooled)\n", when, sample.seconds,
-                sample.rssKib / 1024.0, sample.threads, sample.pooled);
+                static_cast<double>(sample.rssKib) / 1024.0, sample.threads, sample.pooled);
   };
   std::printf("summary\n");
   line("start", record.First());
@@ -139,7 +140,8 @@ int Soak(const SoakOptions& options, int& argc, char** argv) {
       [&record](SelectionKind kind, SelectionCost cost) { record.AddCost(kind, cost); });
   QElapsedTimer clock;
   const auto sample = [&] {
-    record.AddSample(TakeSample(clock.elapsed() / 1000.0, record.Selections()), stdout);
+    record.AddSample(TakeSample(static_cast<double>(clock.elapsed()) / 1000.0, record.Selections()),
+                     stdout);
   };
 
   window.show();

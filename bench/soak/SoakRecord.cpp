@@ -95,8 +95,9 @@ void SoakRecord::PrintSampleHeading(std::FILE* out) {
 
 void SoakRecord::AddSample(const ProcessSample& sample, std::FILE* out) {
   samples_.push_back(sample);
-  std::fprintf(out, "%9.1f %9.1f %8d %7d %11d\n", sample.seconds, sample.rssKib / 1024.0,
-               sample.threads, sample.pooled, sample.selections);
+  std::fprintf(out, "%9.1f %9.1f %8d %7d %11d\n", sample.seconds,
+               static_cast<double>(sample.rssKib) / 1024.0, sample.threads, sample.pooled,
+               sample.selections);
   std::fflush(out);
 }
 
@@ -123,6 +124,7 @@ void SoakRecord::PrintCosts(std::FILE* out) const {
     if (!costs.empty()) {
       const auto column = [&costs, out](auto part) {
         std::vector<Millis> values;
+        values.reserve(costs.size());
         for (const SelectionCost& cost : costs) values.push_back(part(cost));
         PrintQuantiles(out, std::move(values));
         std::fprintf(out, " ");

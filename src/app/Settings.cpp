@@ -93,7 +93,7 @@ void WriteServerPublished(const std::string& firstFile, const std::string& first
 }
 
 std::string ReadExtraCaFile() {
-  const std::string file = OpenSettings().ReadString("NET", "cafile", "");
+  std::string file = OpenSettings().ReadString("NET", "cafile", "");
   if (file.empty() || file.starts_with('/')) return file;
   return ConfigFolder() + file;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace tessivar {
 
@@ -27,7 +28,10 @@ std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home == '/') return home;
   // A session without HOME still has an account.
-  const passwd* account = ::getpwuid(::getuid());
+  passwd entry{};
+  passwd* account = nullptr;
+  std::vector<char> strings(16384);  // room for the entry's texts
+  ::getpwuid_r(::getuid(), &entry, strings.data(), strings.size(), &account);
   return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "/";
 }
 

@@ -27,6 +27,7 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
@@ -50,6 +51,7 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
     if (child > 0) ::_exit(0);
     sigset_t none;
     ::sigemptyset(&none);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): a forked child has one thread until exec
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(workingFolder.c_str()) != 0) FailStart(report[1]);

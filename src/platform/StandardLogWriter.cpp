@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/LogCategories.h"
+#include "platform/ErrnoText.h"
 #include "platform/LogLine.h"
 
 namespace platform {
@@ -16,7 +16,7 @@ void StandardLogWriter::OpenFile(const std::string& path) {
   if (path.empty()) return;
   file_ = FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
   if (file_.IsOpen()) return;
-  const std::string reason = std::strerror(errno);
+  const std::string reason = platform::ErrnoText(errno);
   Write(FormatLogLine(LogLevel::Warning, kLoggingLog,
                       "cannot open the log file " + path + " (" + reason + "); logging to " +
                           "standard error only"));

@@ -16,7 +16,7 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   // colours, dithered into noise: it is scaled in full colour instead.
   const QImage::Format storedFormat = reader.imageFormat();
   if (storedFormat == QImage::Format_Mono || storedFormat == QImage::Format_MonoLSB) {
-    const QImage whole = reader.read();
+    QImage whole = reader.read();
     if (whole.isNull()) return whole;
     return whole.convertToFormat(QImage::Format_ARGB32)
         .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -95,7 +95,8 @@ void TdxAnimationClock::Tick() {
     auto it = std::find_if(FRunning.begin(), FRunning.end(),
                            [id](const Animation& a) { return a.id == id; });
     if (it == FRunning.end()) continue;
-    const double progress = std::clamp((now - it->startMs) / it->durationMs, 0.0, 1.0);
+    const double progress =
+        std::clamp(static_cast<double>(now - it->startMs) / it->durationMs, 0.0, 1.0);
     if (it->object.isNull() || progress >= 1.0) {
       EndAt(it, it->to);
     } else {

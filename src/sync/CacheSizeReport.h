@@ -7,8 +7,8 @@ namespace tessivar {
 
 // What the cache folder held at the cache trim's last pass, and its limit.
 struct CacheSize {
-  std::uint64_t Bytes = 0;
-  std::uint64_t Limit = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t limit = 0;
 
   bool operator==(const CacheSize&) const = default;
 };

@@ -21,14 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 
 bool UsedEarlier(const CacheEntry& a, const CacheEntry& b) {
-  if (a.LastUse.tv_sec != b.LastUse.tv_sec) return a.LastUse.tv_sec < b.LastUse.tv_sec;
-  if (a.LastUse.tv_nsec != b.LastUse.tv_nsec) return a.LastUse.tv_nsec < b.LastUse.tv_nsec;
-  return a.Path < b.Path;
+  if (a.lastUse.tv_sec != b.lastUse.tv_sec) return a.lastUse.tv_sec < b.lastUse.tv_sec;
+  if (a.lastUse.tv_nsec != b.lastUse.tv_nsec) return a.lastUse.tv_nsec < b.lastUse.tv_nsec;
+  return a.path < b.path;
 }
 
 std::uint64_t TotalBytes(const std::vector<CacheEntry>& entries) {
   std::uint64_t total = 0;
-  for (const CacheEntry& entry : entries) total += entry.Bytes;
+  for (const CacheEntry& entry : entries) total += entry.bytes;
   return total;
 }
 
@@ -48,9 +48,9 @@ std::vector<std::string> ChooseEvictions(std::vector<CacheEntry> entries, std::u
   std::sort(entries.begin(), entries.end(), UsedEarlier);
   for (const CacheEntry& entry : entries) {
     if (total <= limit) break;
-    if (inUse(entry.Path)) continue;
-    evicted.push_back(entry.Path);
-    total -= entry.Bytes;
+    if (inUse(entry.path)) continue;
+    evicted.push_back(entry.path);
+    total -= entry.bytes;
   }
   return evicted;
 }
@@ -73,7 +73,7 @@ std::uint64_t TrimCacheFolder(const std::string& folder, std::uint64_t limit, Ca
   const std::vector<CacheEntry> entries = ListCacheEntries(folder);
   std::uint64_t total = TotalBytes(entries);
   std::unordered_map<std::string, std::uint64_t> bytes;
-  for (const CacheEntry& entry : entries) bytes.emplace(entry.Path, entry.Bytes);
+  for (const CacheEntry& entry : entries) bytes.emplace(entry.path, entry.bytes);
   const auto inUse = [&use](const std::string& path) { return use.InUse(path); };
   for (const std::string& path : ChooseEvictions(entries, limit, inUse)) {
     bool deleted = false;

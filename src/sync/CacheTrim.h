@@ -12,9 +12,9 @@ class CacheUse;
 
 // One file of the cache folder as the trim sees it.
 struct CacheEntry {
-  std::string Path;
-  std::uint64_t Bytes = 0;
-  std::timespec LastUse{};  // its modification time: see MarkCacheFileUsed
+  std::string path;
+  std::uint64_t bytes = 0;
+  std::timespec lastUse{};  // its modification time: see MarkCacheFileUsed
 };
 
 // The files to delete so that the entries add up to at most `limit` bytes:

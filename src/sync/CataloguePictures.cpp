@@ -43,33 +43,33 @@ void CataloguePictures::Use(const std::string& path) {
 
 std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
   std::vector<CachedPicture> listed = ReadAllRows<CachedPicture>(
-      FList, CachedPicturesStatement(task.Table, task.T1, task.T2, task.T3),
+      FList, CachedPicturesStatement(task.table, task.t1, task.t2, task.t3),
       [](const TSRecordset& row) {
         CachedPicture picture;
-        picture.Id = row.FieldAsInteger("ID");
-        picture.Caption = row.FieldAsString("KT");
-        picture.File = row.FieldAsString("LCLT");
+        picture.id = row.FieldAsInteger("ID");
+        picture.caption = row.FieldAsString("KT");
+        picture.file = row.FieldAsString("LCLT");
         return picture;
       });
   const std::string cacheFolder = CacheFolder;
   std::vector<CachedPicture> cached;
   for (CachedPicture& picture : listed) {
-    if (!IsInsideCacheFolder(picture.File, cacheFolder)) {
+    if (!IsInsideCacheFolder(picture.file, cacheFolder)) {
       platform::LogWarning(platform::kSyncLog,
-                           "cached file " + picture.File + " refused: not inside the cache folder");
-      ForgetCachedFile(task.Table, picture.Id);
+                           "cached file " + picture.file + " refused: not inside the cache folder");
+      ForgetCachedFile(task.table, picture.id);
       continue;
     }
     // Held before it is looked for, so the trim cannot take it after the look.
-    CacheFileHold hold(picture.File);
-    if (!platform::FileExists(picture.File)) {
+    CacheFileHold hold(picture.file);
+    if (!platform::FileExists(picture.file)) {
       platform::LogInfo(platform::kSyncLog,
-                        "cached file " + picture.File + " is gone: fetched again");
-      ForgetCachedFile(task.Table, picture.Id);
+                        "cached file " + picture.file + " is gone: fetched again");
+      ForgetCachedFile(task.table, picture.id);
       continue;
     }
-    MarkCacheFileUsed(picture.File);
-    picture.Hold = std::move(hold);
+    MarkCacheFileUsed(picture.file);
+    picture.hold = std::move(hold);
     cached.push_back(std::move(picture));
   }
   return cached;
@@ -77,7 +77,7 @@ std::vector<CachedPicture> CataloguePictures::Cached(const Task& task) {
 
 std::vector<UncachedPicture> CataloguePictures::Uncached(const Task& task) {
   return ReadAllRows<UncachedPicture>(
-      FList, UncachedPicturesStatement(task.Table, task.T1, task.T2, task.T3),
+      FList, UncachedPicturesStatement(task.table, task.t1, task.t2, task.t3),
       [](const TSRecordset& row) {
         return UncachedPicture{row.FieldAsInteger("ID"), row.FieldAsString("URLT"),
                                row.FieldAsString("KT")};

@@ -13,18 +13,18 @@ namespace tessivar {
 
 // A picture of a category that the catalogue says is in the cache.
 struct CachedPicture {
-  std::int32_t Id = 0;  // ID
-  std::string Caption;  // KT
-  std::string File;     // LCLT
+  std::int32_t id = 0;  // ID
+  std::string caption;  // KT
+  std::string file;     // LCLT
   // Keeps the cache trim off the file until the picture has been offered.
-  CacheFileHold Hold;
+  CacheFileHold hold;
 };
 
 // A picture of a category still to fetch.
 struct UncachedPicture {
-  std::int32_t Id = 0;  // ID
-  std::string Url;      // URLT; "" when the row names none
-  std::string Caption;  // KT
+  std::int32_t id = 0;  // ID
+  std::string url;      // URLT; "" when the row names none
+  std::string caption;  // KT
 };
 
 // The scheduler's connection to the catalogue of its task, and its two

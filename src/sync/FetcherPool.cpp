@@ -18,18 +18,18 @@ FetcherPool::~FetcherPool() {
 }
 
 GetPicThread* FetcherPool::ChooseFetcher() {
-  if (FState.RunningDownloads >= kMaxRunningDownloads) return nullptr;
+  if (FState.runningDownloads >= kMaxRunningDownloads) return nullptr;
   for (const auto& fetcher : FFetchers)
     if (!fetcher->Busy() && !fetcher->Finished()) return fetcher.get();
   return nullptr;
 }
 
 void FetcherPool::WaitForFreeFetcher(std::chrono::milliseconds timeout) {
-  FState.FetcherFreed.Wait(timeout);
+  FState.fetcherFreed.Wait(timeout);
 }
 
 void FetcherPool::Interrupt() {
-  FState.FetcherFreed.Set();
+  FState.fetcherFreed.Set();
 }
 
 void FetcherPool::Stop() {

@@ -23,7 +23,7 @@ namespace tessivar {
 std::string PreviewImageFileName(std::int32_t blockIndex, std::int32_t id, const std::string& url) {
   char numbers[32];
   std::snprintf(numbers, sizeof numbers, "%d%d", blockIndex, id);
-  const std::string name = numbers + UrlFileName(url);
+  std::string name = numbers + UrlFileName(url);
   if (IsPlainFileName(name)) return name;
   platform::LogWarning(platform::kSyncLog,
                        "preview image of " + url + " refused: not a plain file name");

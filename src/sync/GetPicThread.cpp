@@ -39,7 +39,7 @@ class TallyEntry {
  public:
   explicit TallyEntry(FetchTally* tally) : tally_(tally) {}
   ~TallyEntry() {
-    if (tally_ != nullptr) ++(fetched_ ? tally_->Fetched : tally_->Failed);
+    if (tally_ != nullptr) ++(fetched_ ? tally_->fetched : tally_->failed);
   }
   TallyEntry(const TallyEntry&) = delete;
   TallyEntry& operator=(const TallyEntry&) = delete;
@@ -55,8 +55,8 @@ class TallyEntry {
 // run (never downloaded again, whatever the catalogue says), or downloaded
 // into the temporary file and moved into place.
 bool FetchPicture(HttpClient& http, const std::string& url, const PictureCacheFiles& files) {
-  if (platform::FileExists(files.Cached)) return true;
-  return http.Download(url, files.Temporary) && RenameUntilMoved(files.Temporary, files.Cached);
+  if (platform::FileExists(files.cached)) return true;
+  return http.Download(url, files.temporary) && RenameUntilMoved(files.temporary, files.cached);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void GetPicThread::Stop() {
 void GetPicThread::Execute() {
   const FinishGuard finished(FFinished, [this] {
     // A scheduler waiting for a free fetcher must learn that this one is gone.
-    FPool.FetcherFreed.Set();
+    FPool.fetcherFreed.Set();
     if (FOnFinished) FOnFinished();
   });
   // A stop ends the download in hand as failed.
@@ -98,15 +98,15 @@ void GetPicThread::Execute() {
     FWakeEvent->Wait();
     if (Terminated() || !RunJob(http)) return;
     FBusy = false;
-    FPool.FetcherFreed.Set();
+    FPool.fetcherFreed.Set();
   }
 }
 
 bool GetPicThread::RunJob(HttpClient& http) {
-  const RunningShare share(FPool.RunningDownloads);
+  const RunningShare share(FPool.runningDownloads);
   FBusy = true;
   const Job job = FJob;
-  TallyEntry tallyEntry(job.Tally.get());
+  TallyEntry tallyEntry(job.tally.get());
   const std::string cacheFolder = CacheFolder;
   if (cacheFolder.empty()) return false;
   const Task task = TakeTask();
@@ -119,29 +119,29 @@ bool GetPicThread::RunJob(HttpClient& http) {
                          "cache folder " + cacheFolder + " refused: not this user's own");
   // A name that would leave the cache folder is neither fetched nor deleted.
   if (const auto files =
-          ownFolder ? PictureCacheFilesFor(cacheFolder, task.Catalog, job.Table, job.Id, job.Url)
+          ownFolder ? PictureCacheFilesFor(cacheFolder, task.catalog, job.table, job.id, job.url)
                     : std::nullopt) {
     // The trim leaves both files alone until the picture is recorded and offered.
-    const CacheFileHold holdCached(files->Cached);
-    const CacheFileHold holdTemporary(files->Temporary);
+    const CacheFileHold holdCached(files->cached);
+    const CacheFileHold holdTemporary(files->temporary);
     bool fetched = false;
     try {
-      fetched = FetchPicture(http, job.Url, *files);
+      fetched = FetchPicture(http, job.url, *files);
     } catch (...) {
       // Out of memory and the like: the job fails and cleans up below.
       platform::LogWarning(platform::kSyncLog,
-                           "fetch of " + job.Url + " failed: " + platform::CurrentExceptionText());
+                           "fetch of " + job.url + " failed: " + platform::CurrentExceptionText());
     }
     if (!fetched) {
       // No partial file stays behind; the row is fetched again next time.
-      DeleteUntilGone(files->Cached);
-      DeleteUntilGone(files->Temporary);
+      DeleteUntilGone(files->cached);
+      DeleteUntilGone(files->temporary);
     } else {
       tallyEntry.MarkFetched();
       // Downloaded now or found from an earlier run: either way it is used now.
-      MarkCacheFileUsed(files->Cached);
+      MarkCacheFileUsed(files->cached);
       CacheFilesInUse().NoteAdded();
-      if (!job.Table.empty()) RecordAndOffer(task, job, files->Cached);
+      if (!job.table.empty()) RecordAndOffer(task, job, files->cached);
     }
   }
   FWakeEvent->Reset();
@@ -150,7 +150,7 @@ bool GetPicThread::RunJob(HttpClient& http) {
 
 void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::string& cachedFile) {
   try {
-    RecordCachedPicture(task.Catalog, job.Table, cachedFile, job.Id);
+    RecordCachedPicture(task.catalog, job.table, cachedFile, job.id);
   } catch (...) {
     // Unrecorded, the row is fetched again next time and then found in the cache.
     platform::LogWarning(platform::kSyncLog,
@@ -163,9 +163,9 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
       const Task shown = FWindow.CurrentSelection();
       // The catalogue counts too: a category of the same name in another
       // block has pictures of its own.
-      if (shown.Catalog == task.Catalog && shown.T1 == task.T1 && shown.T2 == task.T2 &&
-          shown.T3 == task.T3)
-        FWindow.AddStripPicture(job.Caption, cachedFile, job.Id);
+      if (shown.catalog == task.catalog && shown.t1 == task.t1 && shown.t2 == task.t2 &&
+          shown.t3 == task.t3)
+        FWindow.AddStripPicture(job.caption, cachedFile, job.id);
     });
   } catch (...) {
     // A picture the window cannot show is skipped; it stays cached and recorded.

@@ -17,19 +17,19 @@ namespace tessivar {
 // scheduler that hands them their jobs.
 struct FetcherPoolState {
   // Fetchers between their wake-up and the end of their job.
-  std::atomic<int> RunningDownloads{0};
+  std::atomic<int> runningDownloads{0};
   // Set each time a fetcher becomes free or ends, so the scheduler waiting for
   // a free fetcher looks again at once instead of at its next retry.
-  platform::Event FetcherFreed{platform::Event::Mode::AutoReset};
+  platform::Event fetcherFreed{platform::Event::Mode::AutoReset};
 };
 
 // How the fetches handed out for one task ended. The fetchers count their
 // jobs in it, also jobs of a task the scheduler has already left.
 struct FetchTally {
-  std::atomic<int> Fetched{0};
-  std::atomic<int> Failed{0};
+  std::atomic<int> fetched{0};
+  std::atomic<int> failed{0};
 
-  int Ended() const { return Fetched + Failed; }
+  int Ended() const { return fetched + failed; }
 };
 
 // Downloads one picture at a time into the cache folder, records it in its
@@ -62,11 +62,11 @@ class GetPicThread final : public ThreadBase {
 
  private:
   struct Job {
-    std::string Url;
-    std::string Caption;
-    std::int32_t Id = 0;
-    std::string Table;
-    std::shared_ptr<FetchTally> Tally;
+    std::string url;
+    std::string caption;
+    std::int32_t id = 0;
+    std::string table;
+    std::shared_ptr<FetchTally> tally;
   };
 
   // False when the fetcher must end: there is no cache folder to fetch into.

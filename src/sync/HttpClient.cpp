@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/UrlScheme.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Log.h"
 #include "platform/LogCategories.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace tessivar {
@@ -104,7 +104,8 @@ std::string FailureCause(CURLcode result, long status, const char* errorText, in
   if (result == CURLE_HTTP_RETURNED_ERROR) return "HTTP status " + std::to_string(status);
   if (result == CURLE_ABORTED_BY_CALLBACK) return "stopped";
   if (result != CURLE_OK) return *errorText ? errorText : curl_easy_strerror(result);
-  if (closeError != 0) return std::string("closing the file failed: ") + std::strerror(closeError);
+  if (closeError != 0)
+    return std::string("closing the file failed: ") + platform::ErrnoText(closeError);
   return "HTTP status " + std::to_string(status);
 }
 
@@ -248,7 +249,7 @@ long HttpClient::Transfer(const std::string& url, const std::string& path, std::
   // Made anew: a link planted at the name is removed, never written through.
   Target target{platform::CreateNewFile(path), maxBytes};
   if (!target.file.IsOpen()) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = platform::ErrnoText(errno);
     platform::LogInfo(platform::kNetLog, "download of " + UrlForLog(url) +
                                              " failed: cannot create " + path + ": " + reason);
     return 0;

@@ -74,8 +74,8 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // GET of the whole resource at `url` (http or https) into `path`, made anew
-  // first (whatever stood at the name, a link included, is removed). True only when the body arrived complete with
-  // a 2xx status and the file was written and closed; false on every failure.
+  // first (whatever stood at the name, a link included, is removed). True only when the body
+  // arrived complete with a 2xx status and the file was written and closed; false on every failure.
   // A body longer than `maxBytes` (or the time-outs' bodyCeiling, when
   // lower), announced or sent, fails the transfer, and no more than that is
   // written.

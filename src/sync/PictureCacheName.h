@@ -9,10 +9,10 @@ namespace tessivar {
 // Where one picture is kept in the cache folder, and the temporary file it is
 // downloaded into first.
 struct PictureCacheFiles {
-  std::string Cached;  // cache folder + catalogue stem + table + ID + URL name
+  std::string cached;  // cache folder + catalogue stem + table + ID + URL name
   // Cached with its extension replaced by ".jmf" (or ".jmf" appended when it
   // has none, or when that is its extension already).
-  std::string Temporary;
+  std::string temporary;
 };
 
 // The files of the picture of row `id` of `table` in the catalogue at

@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds kFetcherRetry{1000};
 }  // namespace
 
 ScheduleThread::ScheduleThread(MainWindowPort& window, HttpTimeouts timeouts,
-                               std::function<void()> onFetcherFinished)
+                               const std::function<void()>& onFetcherFinished)
     : FWindow(window), FPool(window, timeouts, onFetcherFinished) {
   FWakeEvent = std::make_unique<platform::Event>(platform::Event::Mode::ManualReset);
   Start();
@@ -76,7 +76,7 @@ void ScheduleThread::WaitForTask() {
 
 void ScheduleThread::RunTask(CataloguePictures& catalogue) {
   FWorking = TakeTask();
-  catalogue.Use(FWorking.Catalog);
+  catalogue.Use(FWorking.catalog);
   FBusy = true;
 
   std::this_thread::sleep_for(kPassPause);
@@ -84,9 +84,9 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
   const std::vector<CachedPicture> cached = catalogue.Cached(FWorking);
   for (const CachedPicture& picture : cached) {
     if (Terminated()) return;
-    FCurrentFile = picture.File;
-    FCurrentCaption = picture.Caption;
-    FCurrentRowId = picture.Id;
+    FCurrentFile = picture.file;
+    FCurrentCaption = picture.caption;
+    FCurrentRowId = picture.id;
     OfferCurrent();
   }
   // A newer task starts over with its own cached pictures before any download.
@@ -101,7 +101,7 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
   const int handedOut = HandOut(pictures, tally);
   // Offline, nothing would ever stop the loading indicator: once every fetch
   // has failed, the window says so instead.
-  if (WaitForFetches(*tally, handedOut) && cached.empty() && tally->Fetched == 0)
+  if (WaitForFetches(*tally, handedOut) && cached.empty() && tally->fetched == 0)
     ShowDownloadsFailed();
 }
 
@@ -110,11 +110,11 @@ int ScheduleThread::HandOut(const std::vector<UncachedPicture>& pictures,
   int handedOut = 0;
   for (const UncachedPicture& picture : pictures) {
     // A row without a picture needs no fetcher.
-    if (picture.Url.empty()) continue;
+    if (picture.url.empty()) continue;
     GetPicThread* fetcher = WaitForFetcher();
     if (fetcher == nullptr) break;
-    fetcher->SetJob(picture.Url, picture.Caption, picture.Id, FWorking.Table, tally);
-    fetcher->AssignTask(FWorking.Catalog, FWorking.Table, FWorking.T1, FWorking.T2, FWorking.T3);
+    fetcher->SetJob(picture.url, picture.caption, picture.id, FWorking.table, tally);
+    fetcher->AssignTask(FWorking.catalog, FWorking.table, FWorking.t1, FWorking.t2, FWorking.t3);
     ++handedOut;
   }
   return handedOut;
@@ -139,22 +139,22 @@ void ScheduleThread::Prepare() {
     // A stopped scheduler leaves the window alone: it may be going away.
     if (Terminated()) return;
     const Task shown = FWindow.CurrentSelection();
-    FWorking.Table = shown.Table;
-    FWorking.T1 = shown.T1;
-    FWorking.T2 = shown.T2;
-    FWorking.T3 = shown.T3;
+    FWorking.table = shown.table;
+    FWorking.t1 = shown.t1;
+    FWorking.t2 = shown.t2;
+    FWorking.t3 = shown.t3;
     // Only the category's name counts: the same name in another block keeps the strip.
-    if (FWorking.T2 != FLastPreparedT2) {
+    if (FWorking.t2 != FLastPreparedT2) {
       FWindow.ClearPictures();
-      FLastPreparedT2 = FWorking.T2;
+      FLastPreparedT2 = FWorking.t2;
     }
   });
 }
 
 bool ScheduleThread::WindowShowsTask() {
   const Task shown = FWindow.CurrentSelection();
-  return shown.Catalog == FWorking.Catalog && shown.T1 == FWorking.T1 && shown.T2 == FWorking.T2 &&
-         shown.T3 == FWorking.T3;
+  return shown.catalog == FWorking.catalog && shown.t1 == FWorking.t1 && shown.t2 == FWorking.t2 &&
+         shown.t3 == FWorking.t3;
 }
 
 void ScheduleThread::OfferCurrent() {

@@ -25,7 +25,7 @@ class ScheduleThread final : public ThreadBase {
   // first task. `onFetcherFinished` runs on a fetcher's thread when that
   // fetcher ends (it then takes no more jobs).
   explicit ScheduleThread(MainWindowPort& window, HttpTimeouts timeouts = {},
-                          std::function<void()> onFetcherFinished = {});
+                          const std::function<void()>& onFetcherFinished = {});
   // Stops the scheduler and its fetchers and waits for them.
   ~ScheduleThread() override;
 

@@ -7,11 +7,11 @@ namespace tessivar {
 // A catalogue, its table and a selection (T1, T2, T3) inside it: what a
 // task-driven worker is asked to do, and what the window has selected.
 struct Task {
-  std::string Catalog;
-  std::string Table;
-  std::string T1;
-  std::string T2;
-  std::string T3;
+  std::string catalog;
+  std::string table;
+  std::string t1;
+  std::string t2;
+  std::string t3;
 
   bool operator==(const Task&) const = default;
 };

@@ -12,11 +12,11 @@ void ThreadBase::AssignTask(const std::string& catalog, const std::string& table
   {
     std::lock_guard lock(taskMutex_);
     // A bare file name is a catalogue in the data folder.
-    task_.Catalog = catalog.find('/') == std::string::npos ? DataFolder() + catalog : catalog;
-    task_.Table = table;
-    task_.T1 = t1;
-    task_.T2 = t2;
-    task_.T3 = t3;
+    task_.catalog = catalog.find('/') == std::string::npos ? DataFolder() + catalog : catalog;
+    task_.table = table;
+    task_.t1 = t1;
+    task_.t2 = t2;
+    task_.t3 = t3;
   }
   FTaskPending = true;
   if (FWakeEvent) FWakeEvent->Set();

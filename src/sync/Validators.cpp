@@ -28,8 +28,9 @@ bool IsPrintable(char c) {
 std::string Trimmed(std::string value) {
   const auto first = value.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
-  const auto last = value.find_last_not_of(" \t");
-  return value.substr(first, last - first + 1);
+  value.erase(value.find_last_not_of(" \t") + 1);
+  value.erase(0, first);
+  return value;
 }
 
 // The first and last bytes of a file, and its size.

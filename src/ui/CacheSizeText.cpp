@@ -20,7 +20,7 @@ QString BinarySizeText(std::uint64_t bytes) {
 QString CacheSizeText(const std::optional<CacheSize>& size) {
   if (!size) return QStringLiteral("缓存：正在统计");
   return QStringLiteral("缓存：%1 / %2")
-      .arg(BinarySizeText(size->Bytes), BinarySizeText(size->Limit));
+      .arg(BinarySizeText(size->bytes), BinarySizeText(size->limit));
 }
 
 }  // namespace tessivar

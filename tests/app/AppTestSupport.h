@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/Environment.h"
 #include "app/UserFolders.h"
+#include "support/EnvironmentVariable.h"
 
 namespace tessivar {
 
@@ -42,22 +43,16 @@ class SavedEnvironment {
 // Sets (or, with nullptr, unsets) an environment variable and restores it.
 class ScopedEnvironmentVariable {
  public:
-  ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
+  ScopedEnvironmentVariable(const char* name, const char* value)
+      : name_(name), old_(testsupport::EnvironmentVariable(name)) {
+    testsupport::SetEnvironmentVariable(
+        name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
   }
-  ~ScopedEnvironmentVariable() { Set(old_ ? old_->c_str() : nullptr); }
+  ~ScopedEnvironmentVariable() { testsupport::SetEnvironmentVariable(name_.c_str(), old_); }
   ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
   ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
 
  private:
-  void Set(const char* value) {
-    if (value != nullptr)
-      setenv(name_.c_str(), value, 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
   std::string name_;
   std::optional<std::string> old_;
 };

@@ -50,7 +50,7 @@ const CacheFolderCheck kAnyRootWorks = [](const std::string&) { return true; };
 class CacheDriveTest : public ::testing::Test {
  protected:
   CacheDriveTest() { AppFolder = "/opt/tessivar/"; }
-  apptest::SavedEnvironment saved_;
+  apptest::SavedEnvironment saved;
 };
 
 TEST_F(CacheDriveTest, ChoosesTheFixedVolumeWithTheMostWholeGiBFree) {

@@ -31,12 +31,12 @@ const char* const kBuiltInUrl = "http://127.0.0.1:8080/mirvale/ddf.txt";
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() {
-    AppFolder = folder_.Slashed();
+    AppFolder = folder.Slashed();
     DefaultDirectoryUrl = kBuiltInUrl;
   }
 
   void WriteFile(const std::string& name, const std::string& contents) {
-    std::ofstream(folder_.Slashed() + name, std::ios::binary) << contents;
+    std::ofstream(folder.Slashed() + name, std::ios::binary) << contents;
   }
   void WriteSettings(const std::string& contents) { WriteFile("korrin.xn", contents); }
   std::string SettingsText() const {
@@ -46,12 +46,12 @@ class SettingsTest : public ::testing::Test {
     return text.str();
   }
 
-  apptest::SavedEnvironment saved_;
-  testsupport::TempFolder folder_;
+  apptest::SavedEnvironment saved;
+  testsupport::TempFolder folder;
 };
 
 TEST_F(SettingsTest, AMissingFileGivesEveryDefault) {
-  EXPECT_EQ(SettingsFilePath(), folder_.Slashed() + "korrin.xn");
+  EXPECT_EQ(SettingsFilePath(), folder.Slashed() + "korrin.xn");
   EXPECT_EQ(ReadDirectoryUrl(), kBuiltInUrl);
   EXPECT_FALSE(ReadFirstPicture());
   EXPECT_EQ(ReadWindowGeometry(kScreenWidth, kScreenHeight), kDefaultGeometry);
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, ExtraCaFile) {
       {"[NET]\ncafile=\n", ""},
       {"[net]\nCAFILE=/etc/tessivar/private-ca.crt\n", "/etc/tessivar/private-ca.crt"},
       // A relative name is the program's own, not the working folder's.
-      {"[NET]\ncafile=certs/private-ca.crt\n", folder_.Slashed() + "certs/private-ca.crt"},
+      {"[NET]\ncafile=certs/private-ca.crt\n", folder.Slashed() + "certs/private-ca.crt"},
   };
   for (const auto& c : cases) {
     WriteSettings(c.contents);
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, CacheLimitInMebibytes) {
 
 TEST_F(SettingsTest, FirstPictureOnlyWhenItsFileExists) {
   WriteFile("sp.jpg", "picture");
-  std::filesystem::create_directory(folder_.Slashed() + "folder.jpg");
+  std::filesystem::create_directory(folder.Slashed() + "folder.jpg");
   const struct {
     const char* contents;
     bool shown;
@@ -149,7 +149,7 @@ TEST_F(SettingsTest, FirstPictureOnlyWhenItsFileExists) {
     const auto picture = ReadFirstPicture();
     ASSERT_EQ(picture.has_value(), c.shown) << c.contents;
     if (picture) {
-      EXPECT_EQ(picture->file, folder_.Slashed() + "sp.jpg");
+      EXPECT_EQ(picture->file, folder.Slashed() + "sp.jpg");
       EXPECT_EQ(picture->caption, "Caption");
     }
   }
@@ -243,10 +243,10 @@ TEST_F(SettingsTest, ARefusedWriteRaisesUnableToWrite) {
       [] { WriteUpdaterVersion(1001); },
   };
   const std::string folders[] = {
-      folder_.Slashed() + "missing-folder/",  // the folder does not exist
-      folder_.Slashed() + "taken/",           // korrin.xn there is a folder
+      folder.Slashed() + "missing-folder/",  // the folder does not exist
+      folder.Slashed() + "taken/",           // korrin.xn there is a folder
   };
-  std::filesystem::create_directories(folder_.Slashed() + "taken/korrin.xn");
+  std::filesystem::create_directories(folder.Slashed() + "taken/korrin.xn");
   for (const auto& appFolder : folders) {
     AppFolder = appFolder;
     for (const auto& write : writers) {

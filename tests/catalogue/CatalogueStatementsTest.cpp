@@ -64,7 +64,7 @@ TEST(CatalogueStatements, TextsAreExact) {
 class CatalogueStatementsOnCatalogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunSql(path_, std::string(kCatalogueSchema) + R"(
+    RunSql(path, std::string(kCatalogueSchema) + R"(
       insert into pic_new values (1, 'Animals', 'Cats', NULL, 'http://h/d1', 'u1', 'c1', NULL);
       insert into pic_new values (2, 'Animals', 'Cats', NULL, NULL, 'u2', 'c2', '');
       insert into pic_new values (3, 'Animals', 'Cats', NULL, '', 'u3', 'c3', '/c/3.jpg');
@@ -75,13 +75,13 @@ class CatalogueStatementsOnCatalogue : public ::testing::Test {
       insert into pic_new values (8, 'Sea', 'Fish', 'Deep', NULL, 'u8', 'f8', '/c/8.jpg');
       insert into pic_new values (9, 'Sea', 'Fish', 'Shallow', NULL, 'u9', 'f9', '/c/9.jpg');
     )");
-    ASSERT_TRUE(db_.Open(path_));
+    ASSERT_TRUE(db.Open(path));
   }
 
   // The IDs of every row, in the order the statement delivers them; empty
   // when the statement does not prepare.
   std::vector<int32_t> Ids(const std::string& sql) {
-    TSRecordset rs(&db_);
+    TSRecordset rs(&db);
     std::vector<int32_t> ids;
     if (!rs.Query(sql)) return ids;
     for (int32_t i = 0; i < rs.RecordCount; ++i, rs.Next()) ids.push_back(rs.FieldAsInteger("ID"));
@@ -94,10 +94,10 @@ class CatalogueStatementsOnCatalogue : public ::testing::Test {
     return ids;
   }
 
-  const std::string table_ = std::string(kCatalogueTable);
-  TempFolder folder_;
-  std::string path_ = folder_ / "block.db";
-  TSDatabase db_;
+  const std::string table = std::string(kCatalogueTable);
+  TempFolder folder;
+  std::string path = folder / "block.db";
+  TSDatabase db;
 };
 
 TEST_F(CatalogueStatementsOnCatalogue, FindTheRowsOfTheirSelection) {
@@ -109,36 +109,36 @@ TEST_F(CatalogueStatementsOnCatalogue, FindTheRowsOfTheirSelection) {
   } cases[] = {
       {"grid: durl set, highest ID first", Ids(GridCellsStatement()), {6, 4, 1}},
       {"button images likewise", Ids(ButtonImagesStatement()), {6, 4, 1}},
-      {"cached: LCLT set", SortedIds(CachedPicturesStatement(table_, "Animals", "Cats", "")), {3}},
+      {"cached: LCLT set", SortedIds(CachedPicturesStatement(table, "Animals", "Cats", "")), {3}},
       {"uncached: LCLT NULL or ''",
-       SortedIds(UncachedPicturesStatement(table_, "Animals", "Cats", "")),
+       SortedIds(UncachedPicturesStatement(table, "Animals", "Cats", "")),
        {1, 2}},
       {"the same T2 in another block stays apart",
-       SortedIds(CachedPicturesStatement(table_, "Plants", "Cats", "")),
+       SortedIds(CachedPicturesStatement(table, "Plants", "Cats", "")),
        {4}},
       {"uncached in the other block",
-       SortedIds(UncachedPicturesStatement(table_, "Plants", "Cats", "")),
+       SortedIds(UncachedPicturesStatement(table, "Plants", "Cats", "")),
        {5}},
       {"empty T2: the T1 condition alone",
-       SortedIds(CachedPicturesStatement(table_, "Animals", "", "")),
+       SortedIds(CachedPicturesStatement(table, "Animals", "", "")),
        {3, 7}},
       {"a T2 with a quote finds its cached rows",
-       SortedIds(CachedPicturesStatement(table_, "Animals", "Tom's", "")),
+       SortedIds(CachedPicturesStatement(table, "Animals", "Tom's", "")),
        {7}},
       {"a T2 with a quote finds its uncached rows",
-       SortedIds(UncachedPicturesStatement(table_, "Animals", "Tom's", "")),
+       SortedIds(UncachedPicturesStatement(table, "Animals", "Tom's", "")),
        {6}},
       {"T3 set narrows further",
-       SortedIds(CachedPicturesStatement(table_, "Sea", "Fish", "Deep")),
+       SortedIds(CachedPicturesStatement(table, "Sea", "Fish", "Deep")),
        {8}},
-      {"empty T1: does not prepare", Ids(CachedPicturesStatement(table_, "", "Cats", "")), {}},
-      {"empty T1 and T2: does not prepare", Ids(UncachedPicturesStatement(table_, "", "", "")), {}},
+      {"empty T1: does not prepare", Ids(CachedPicturesStatement(table, "", "Cats", "")), {}},
+      {"empty T1 and T2: does not prepare", Ids(UncachedPicturesStatement(table, "", "", "")), {}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
 }
 
 TEST_F(CatalogueStatementsOnCatalogue, MovieUrlOfACategoryWithAQuote) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   ASSERT_TRUE(rs.Query(MovieUrlStatement("Animals", "Tom's")));
   EXPECT_EQ(rs.RecordCount, 1);
   EXPECT_EQ(rs.FieldAsString("URLT"), "m6.swf");
@@ -147,13 +147,13 @@ TEST_F(CatalogueStatementsOnCatalogue, MovieUrlOfACategoryWithAQuote) {
 }
 
 TEST_F(CatalogueStatementsOnCatalogue, RecordsACachedPathWithAQuote) {
-  TSRecordset rs(&db_);
-  EXPECT_TRUE(rs.Query(RecordCachedPictureStatement(table_, "/c/o'neil 5.jpg", 5)));
+  TSRecordset rs(&db);
+  EXPECT_TRUE(rs.Query(RecordCachedPictureStatement(table, "/c/o'neil 5.jpg", 5)));
   rs.Close();
-  EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=5"), "/c/o'neil 5.jpg");
-  EXPECT_EQ(SortedIds(CachedPicturesStatement(table_, "Plants", "Cats", "")),
+  EXPECT_EQ(QueryText(path, "select LCLT from pic_new where ID=5"), "/c/o'neil 5.jpg");
+  EXPECT_EQ(SortedIds(CachedPicturesStatement(table, "Plants", "Cats", "")),
             (std::vector<int32_t>{4, 5}));
-  EXPECT_EQ(QueryText(path_, "select count(*) from pic_new where LCLT is NULL"), "2");
+  EXPECT_EQ(QueryText(path, "select count(*) from pic_new where LCLT is NULL"), "2");
 }
 
 }  // namespace

@@ -37,21 +37,21 @@ class Cp936Catalogue : public ::testing::Test {
     ASSERT_EQ(platform::CodePage::Ansi().Name(), "CP936")
         << "run with TESSIVAR_CODEPAGE=CP936, as ctest does";
     // Hangul and the emoji have no place in GBK.
-    RunSql(path_, std::string(kCatalogueSchema) + R"(
+    RunSql(path, std::string(kCatalogueSchema) + R"(
       insert into pic_new values (1, '动物', '猫', NULL, 'http://h/d1', 'cat.swf', '猫한😀', NULL);
       insert into pic_new values (2, '植物', '猫', NULL, NULL, 'grass.swf', '草', NULL);
     )");
   }
 
-  TempFolder folder_;
+  TempFolder folder;
   // Named from the directory file's GBK text, as the catalogue download names it.
-  std::string path_ = folder_ / InGbk("动物.db");
+  std::string path = folder / InGbk("动物.db");
 };
 
 TEST_F(Cp936Catalogue, ConvertsAtTheEdgeInBothDirections) {
   TSDatabase db;
   // A path is the file system's bytes: the file the download wrote is the one opened.
-  ASSERT_TRUE(db.Open(path_));
+  ASSERT_TRUE(db.Open(path));
   TSRecordset rs(&db);
 
   ASSERT_TRUE(rs.Query(MovieUrlStatement(InGbk("动物"), InGbk("猫"))));
@@ -67,7 +67,7 @@ TEST_F(Cp936Catalogue, ConvertsAtTheEdgeInBothDirections) {
 
   ASSERT_TRUE(rs.Query(RecordCachedPictureStatement(kCatalogueTable, InGbk("/缓存/1_猫.jpg"), 1)));
   rs.Close();
-  EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=1"), "/缓存/1_猫.jpg");
+  EXPECT_EQ(QueryText(path, "select LCLT from pic_new where ID=1"), "/缓存/1_猫.jpg");
 }
 
 }  // namespace

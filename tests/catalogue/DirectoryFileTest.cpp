@@ -18,12 +18,12 @@ namespace {
 class DirectoryFileTest : public ::testing::Test {
  protected:
   DirectoryFile Write(std::string_view text) {
-    WriteFileBytes(path_, text);
-    return DirectoryFile(path_);
+    WriteFileBytes(path, text);
+    return DirectoryFile(path);
   }
 
-  TempFolder folder_;
-  std::string path_ = folder_ / "df.rar";
+  TempFolder folder;
+  std::string path = folder / "df.rar";
 };
 
 TEST_F(DirectoryFileTest, ReadsTheBlockBarAndOnlyTheCountedBlocks) {
@@ -61,8 +61,8 @@ TEST_F(DirectoryFileTest, ReadsTheBlockBarAndOnlyTheCountedBlocks) {
 TEST_F(DirectoryFileTest, AMissingOrEmptyFileGivesEveryDefault) {
   for (const bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "empty file" : "missing file");
-    if (exists) WriteFileBytes(path_, "");
-    const DirectoryFile df(path_);
+    if (exists) WriteFileBytes(path, "");
+    const DirectoryFile df(path);
     EXPECT_EQ(df.BlockBar(), BlockBarLayout{});
     EXPECT_EQ(df.BlockBar().num, 0);
     EXPECT_EQ(df.Block(1), BlockSection{});

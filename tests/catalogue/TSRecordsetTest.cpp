@@ -26,18 +26,18 @@ namespace {
 class TSRecordsetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunSql(path_, std::string(kCatalogueSchema) + R"(
+    RunSql(path, std::string(kCatalogueSchema) + R"(
       insert into pic_new values (3, 'A', 'x', NULL, 'http://h/3.jpg', 'u3', 'k3', NULL);
       insert into pic_new values (2, 'A', 'y', NULL, '', 'u2', 'k2', '');
       insert into pic_new values (1, 'A', 'z', NULL, 'http://h/1.jpg', 'u1', 'k1', '/c/1.jpg');
       insert into pic_new values (NULL, 'A', NULL, NULL, NULL, NULL, NULL, NULL);
     )");
-    ASSERT_TRUE(db_.Open(path_));
+    ASSERT_TRUE(db.Open(path));
   }
 
-  TempFolder folder_;
-  std::string path_ = folder_ / "block.db";
-  TSDatabase db_;
+  TempFolder folder;
+  std::string path = folder / "block.db";
+  TSDatabase db;
 };
 
 TEST_F(TSRecordsetTest, AnswersEachKindOfStatementOnItsFirstRow) {
@@ -72,7 +72,7 @@ TEST_F(TSRecordsetTest, AnswersEachKindOfStatementOnItsFirstRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TSRecordset rs(&db_);
+    TSRecordset rs(&db);
     EXPECT_EQ(rs.Query(c.sql), c.ok);
     EXPECT_EQ(rs.RecordCount, c.count);
     EXPECT_EQ(rs.FieldAsString(c.textColumn), c.text);
@@ -84,7 +84,7 @@ TEST_F(TSRecordsetTest, AnswersEachKindOfStatementOnItsFirstRow) {
 }
 
 TEST_F(TSRecordsetTest, WalksEveryRowThenReadsNullPastTheEnd) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   ASSERT_TRUE(rs.Query(GridCellsStatement()));
   ASSERT_EQ(rs.RecordCount, 2);
   EXPECT_EQ(rs.FieldIndex("DURL"), 2);
@@ -103,7 +103,7 @@ TEST_F(TSRecordsetTest, WalksEveryRowThenReadsNullPastTheEnd) {
 }
 
 TEST_F(TSRecordsetTest, UpdateThroughQueryRunsTwiceAndCountsNoRows) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   EXPECT_TRUE(rs.Query("update pic_new set KT=KT||'+' where ID=3"));
   EXPECT_EQ(rs.RecordCount, 0);
   EXPECT_FALSE(rs.Next());
@@ -111,11 +111,11 @@ TEST_F(TSRecordsetTest, UpdateThroughQueryRunsTwiceAndCountsNoRows) {
   rs.Close();
   // Once for the counting pass, once more to stand on the (absent) first row;
   // stepping past the end does not run it again.
-  EXPECT_EQ(QueryText(path_, "select KT from pic_new where ID=3"), "k3++");
+  EXPECT_EQ(QueryText(path, "select KT from pic_new where ID=3"), "k3++");
 }
 
 TEST_F(TSRecordsetTest, CloseKeepsTheCountAndMayBeRepeated) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   ASSERT_TRUE(rs.Query(GridCellsStatement()));
   rs.Close();
   rs.Close();
@@ -127,25 +127,25 @@ TEST_F(TSRecordsetTest, CloseKeepsTheCountAndMayBeRepeated) {
 }
 
 TEST_F(TSRecordsetTest, ASecondQueryWithoutCloseReplacesTheFirst) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   ASSERT_TRUE(rs.Query(GridCellsStatement()));
   ASSERT_TRUE(rs.Query("select KT from pic_new where ID=2"));
   EXPECT_EQ(rs.RecordCount, 1);
   EXPECT_EQ(rs.FieldAsString("KT"), "k2");
   EXPECT_EQ(rs.FieldIndex("T2"), -1);
   rs.Close();
-  db_.Close();
+  db.Close();
   // The first statement was released: the database reopens and is writable.
-  ASSERT_TRUE(db_.Open(path_));
-  TSRecordset update(&db_);
+  ASSERT_TRUE(db.Open(path));
+  TSRecordset update(&db);
   EXPECT_TRUE(update.Query(RecordCachedPictureStatement(kCatalogueTable, "/c/2.jpg", 2)));
-  EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=2"), "/c/2.jpg");
+  EXPECT_EQ(QueryText(path, "select LCLT from pic_new where ID=2"), "/c/2.jpg");
 }
 
 TEST_F(TSRecordsetTest, ARecordsetOutlivesTheCloseOfItsDatabase) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   ASSERT_TRUE(rs.Query(GridCellsStatement()));
-  db_.Close();
+  db.Close();
   // The connection is released only once its last statement is; until then
   // the current row still reads.
   EXPECT_EQ(rs.FieldAsInteger("ID"), 3);
@@ -154,34 +154,35 @@ TEST_F(TSRecordsetTest, ARecordsetOutlivesTheCloseOfItsDatabase) {
   EXPECT_FALSE(rs.Query(GridCellsStatement()));
   EXPECT_EQ(rs.RecordCount, 0);
   rs.Close();
-  EXPECT_TRUE(db_.Open(path_));
-  EXPECT_TRUE(db_.Open(path_));
+  EXPECT_TRUE(db.Open(path));
+  EXPECT_TRUE(db.Open(path));
 }
 
 // A fetcher records a cached picture while the grid or a button worker still
 // reads the same catalogue through its own connection.
 TEST_F(TSRecordsetTest, AnUpdateWaitsForAnotherConnectionsReadToFinish) {
-  TSRecordset read(&db_);
+  TSRecordset read(&db);
   ASSERT_TRUE(read.Query(GridCellsStatement()));
 
   std::atomic<bool> updateEnded{false};
   std::thread fetcher([&] {
-    TSDatabase db;
-    TSRecordset update(&db);
-    if (db.Open(path_)) update.Query(RecordCachedPictureStatement(kCatalogueTable, "/c/3.jpg", 3));
+    TSDatabase writer;
+    TSRecordset update(&writer);
+    if (writer.Open(path))
+      update.Query(RecordCachedPictureStatement(kCatalogueTable, "/c/3.jpg", 3));
     updateEnded = true;
   });
   // The read ends once the update is seen waiting for it (or has given up).
-  while (!updateEnded && !WriteLockTaken(path_)) std::this_thread::yield();
+  while (!updateEnded && !WriteLockTaken(path)) std::this_thread::yield();
   read.Close();
   fetcher.join();
 
-  EXPECT_EQ(QueryText(path_, "select LCLT from pic_new where ID=3"), "/c/3.jpg");
+  EXPECT_EQ(QueryText(path, "select LCLT from pic_new where ID=3"), "/c/3.jpg");
 }
 
 // Rows past the bound are never stepped to; past it every field reads as NULL.
 TEST_F(TSRecordsetTest, AStatementStopsAtTheRowBound) {
-  TSRecordset rs(&db_, 2);
+  TSRecordset rs(&db, 2);
   ASSERT_TRUE(rs.Query("select ID from pic_new where ID notnull order by ID desc"));
   EXPECT_EQ(rs.RecordCount, 2);
   EXPECT_EQ(rs.FieldAsInteger("ID"), 3);
@@ -194,7 +195,7 @@ TEST_F(TSRecordsetTest, AStatementStopsAtTheRowBound) {
 }
 
 TEST_F(TSRecordsetTest, AnEndlessStatementEndsAtTheDefaultBound) {
-  TSRecordset rs(&db_);
+  TSRecordset rs(&db);
   ASSERT_TRUE(rs.Query(fixture::kEndlessRows));
   EXPECT_EQ(rs.RecordCount, kMaxQueryRows);
   EXPECT_EQ(rs.FieldAsInteger("ID"), 1);

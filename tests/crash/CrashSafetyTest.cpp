@@ -97,16 +97,15 @@ class CrashSafetyTest : public ::testing::Test {
   void SetUp() override {
     for (const Version version : {Version::A, Version::B}) {
       const std::string letter(1, crashtest::Letter(version));
-      directory_[version] = crashtest::DirectoryText(version);
-      server_.AddFile(crashtest::PackedDirectoryPath(version),
-                      synctest::Packed(directory_[version]));
-      const std::string catalogue = references_ / (letter + ".db");
+      directory[version] = crashtest::DirectoryText(version);
+      server.AddFile(crashtest::PackedDirectoryPath(version), synctest::Packed(directory[version]));
+      const std::string catalogue = references / (letter + ".db");
       WriteCatalogue(catalogue, version);
-      server_.AddFile(crashtest::PackedCataloguePath(version),
-                      synctest::Packed(ReadFileBytes(catalogue)));
+      server.AddFile(crashtest::PackedCataloguePath(version),
+                     synctest::Packed(ReadFileBytes(catalogue)));
       const std::optional<std::string> rows = SoundCatalogueRows(catalogue);
       ASSERT_TRUE(rows.has_value());
-      catalogueRows_[version] = *rows;
+      catalogueRows[version] = *rows;
     }
     RecordSettingsStates();
   }
@@ -115,49 +114,49 @@ class CrashSafetyTest : public ::testing::Test {
   // key of A again. Each write leaves a whole file, so these are every state
   // the settings file may be found in.
   void RecordSettingsStates() {
-    const std::string path = references_ / crashtest::kSettingsFile;
+    const std::string path = references / crashtest::kSettingsFile;
     platform::IniFile settings(path);
     const auto write = [&](Version version, bool recordEachKey) {
       for (const crashtest::Setting& setting : crashtest::SettingsOf(version)) {
         settings.WriteString(crashtest::kSettingsSection, setting.key, setting.value);
-        if (recordEachKey) settingsStates_.emplace(ReadFileBytes(path), std::nullopt);
+        if (recordEachKey) settingsStates.emplace(ReadFileBytes(path), std::nullopt);
       }
-      settingsStates_[ReadFileBytes(path)] = version;
+      settingsStates[ReadFileBytes(path)] = version;
     };
     write(Version::A, false);
-    settingsA_ = ReadFileBytes(path);
+    settingsA = ReadFileBytes(path);
     write(Version::B, true);
     write(Version::A, true);
   }
 
   // The three files as version A, as the child expects to find them.
   void PutVersionA(const TempFolder& folder) const {
-    WriteFileBytes(folder / crashtest::kDirectoryFile, directory_.at(Version::A));
-    fs::copy_file(references_ / "A.db", folder / crashtest::kCatalogueFile);
-    WriteFileBytes(folder / crashtest::kSettingsFile, settingsA_);
+    WriteFileBytes(folder / crashtest::kDirectoryFile, directory.at(Version::A));
+    fs::copy_file(references / "A.db", folder / crashtest::kCatalogueFile);
+    WriteFileBytes(folder / crashtest::kSettingsFile, settingsA);
   }
 
   // Checks what the kill left and counts it.
   void CheckFiles(const TempFolder& folder) {
-    const std::optional<std::string> directory = FileBytes(folder / crashtest::kDirectoryFile);
-    ASSERT_TRUE(directory.has_value()) << "the directory file is missing";
-    const std::optional<Version> directoryVersion = Which(directory_, directory);
+    const std::optional<std::string> directoryFile = FileBytes(folder / crashtest::kDirectoryFile);
+    ASSERT_TRUE(directoryFile.has_value()) << "the directory file is missing";
+    const std::optional<Version> directoryVersion = Which(directory, directoryFile);
     EXPECT_TRUE(directoryVersion.has_value()) << "the directory file is neither A nor B";
-    directoryTally_.Count(directoryVersion);
+    directoryTally.Count(directoryVersion);
 
     const std::string catalogue = folder / crashtest::kCatalogueFile;
     ASSERT_TRUE(fs::is_regular_file(catalogue)) << "the catalogue is missing";
     const std::optional<std::string> rows = SoundCatalogueRows(catalogue);
     ASSERT_TRUE(rows.has_value()) << "the catalogue does not open as a sound database";
-    const std::optional<Version> catalogueVersion = Which(catalogueRows_, rows);
+    const std::optional<Version> catalogueVersion = Which(catalogueRows, rows);
     EXPECT_TRUE(catalogueVersion.has_value()) << "the catalogue's rows are neither A's nor B's";
-    catalogueTally_.Count(catalogueVersion);
+    catalogueTally.Count(catalogueVersion);
 
     const std::optional<std::string> settings = FileBytes(folder / crashtest::kSettingsFile);
     ASSERT_TRUE(settings.has_value()) << "the settings file is missing";
-    const auto state = settingsStates_.find(*settings);
-    ASSERT_NE(state, settingsStates_.end()) << "the settings file is none of its whole states";
-    settingsTally_.Count(state->second);
+    const auto state = settingsStates.find(*settings);
+    ASSERT_NE(state, settingsStates.end()) << "the settings file is none of its whole states";
+    settingsTally.Count(state->second);
   }
 
   // A work file of the replacement that the kill cut short is still there: it
@@ -170,23 +169,23 @@ class CrashSafetyTest : public ::testing::Test {
     bool settingsCaught = false;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
       const std::string name = entry.path().filename().string();
-      if (name == directoryWork) ++directoryTally_.midReplacement;
-      if (name == catalogueWork) ++catalogueTally_.midReplacement;
+      if (name == directoryWork) ++directoryTally.midReplacement;
+      if (name == catalogueWork) ++catalogueTally.midReplacement;
       settingsCaught |= name.starts_with(settingsWork);
     }
-    if (settingsCaught) ++settingsTally_.midReplacement;
+    if (settingsCaught) ++settingsTally.midReplacement;
   }
 
-  TempFolder site_;
-  TempFolder references_;
-  testsupport::ContentServer server_{site_.Path()};
-  std::map<Version, std::string> directory_;
-  std::map<Version, std::string> catalogueRows_;
-  std::string settingsA_;
-  std::map<std::string, std::optional<Version>> settingsStates_;  // nullopt: between A and B
-  Tally directoryTally_;
-  Tally catalogueTally_;
-  Tally settingsTally_;
+  TempFolder site;
+  TempFolder references;
+  testsupport::ContentServer server{site.Path()};
+  std::map<Version, std::string> directory;
+  std::map<Version, std::string> catalogueRows;
+  std::string settingsA;
+  std::map<std::string, std::optional<Version>> settingsStates;  // nullopt: between A and B
+  Tally directoryTally;
+  Tally catalogueTally;
+  Tally settingsTally;
 };
 
 TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesTheEarlierOrTheNewVersionOfEachFile) {
@@ -201,7 +200,7 @@ TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesTheEarlierOrTheNewVersionOfEachFil
     TempFolder folder;
     PutVersionA(folder);
     testsupport::ChildProcess child(TESSIVAR_CRASH_CHILD,
-                                    {.arguments = {folder.Path().string(), server_.Url("/")}});
+                                    {.arguments = {folder.Path().string(), server.Url("/")}});
     ASSERT_EQ(child.ReadLine(kBound), "replacing") << child.Errors();
     // The first child shows that the files do get replaced, so that the kills
     // are not checking files that never change.
@@ -220,9 +219,9 @@ TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesTheEarlierOrTheNewVersionOfEachFil
   }
 
   std::cout << kRuns << " kills\n"
-            << "directory file: " << directoryTally_ << "\n"
-            << "catalogue: " << catalogueTally_ << "\n"
-            << "settings file: " << settingsTally_ << std::endl;
+            << "directory file: " << directoryTally << "\n"
+            << "catalogue: " << catalogueTally << "\n"
+            << "settings file: " << settingsTally << std::endl;
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "platform/ErrnoText.h"
 
 namespace tessivar {
 
@@ -23,7 +24,7 @@ class TmpfsMount {
   TmpfsMount(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    if (!mounted_) error_ = std::strerror(errno);
+    if (!mounted_) error_ = platform::ErrnoText(errno);
   }
   ~TmpfsMount() {
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);

@@ -39,8 +39,8 @@ std::string Announcement(int version) {
 
 // A server that answers every login, and the news poll and fetch with the
 // given replies (none when not given).
-FakeMessageServer::Answer AnsweringServer(std::optional<std::string> announcement,
-                                          std::optional<std::string> news = std::nullopt) {
+FakeMessageServer::Answer AnsweringServer(const std::optional<std::string>& announcement,
+                                          const std::optional<std::string>& news = std::nullopt) {
   return [=](const ReceivedDatagram& datagram) -> std::optional<std::string> {
     if (datagram.text == kLogin) return "$ok";
     if (datagram.text == kPoll) return announcement;
@@ -65,38 +65,38 @@ class UdpClientThreadTest : public ::testing::Test {
   ~UdpClientThreadTest() override { StopClient(); }
 
   void StartServer(FakeMessageServer::Answer answer = {}) {
-    server_ = std::make_unique<FakeMessageServer>(std::move(answer));
+    server = std::make_unique<FakeMessageServer>(std::move(answer));
   }
   void StartClient(UdpClientTimings timings = kQuick, Ipv4Resolver resolve = Loopback()) {
-    client_ = std::make_unique<UdpClientThread>(window_, "messages.test", server_->Port(),
-                                                stateFile_, timings, std::move(resolve));
+    client = std::make_unique<UdpClientThread>(window, "messages.test", server->Port(), stateFile,
+                                               timings, std::move(resolve));
   }
   // Stops while running the window's steps, so a client waiting in one is
   // not left hanging, then destroys it.
   void StopClient() {
-    if (!client_) return;
-    client_->Stop();
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return client_->Finished(); }));
-    client_.reset();
+    if (!client) return;
+    client->Stop();
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return client->Finished(); }));
+    client.reset();
   }
 
-  void RunUntil(const std::function<bool()>& done) { ASSERT_TRUE(dispatcher_.RunUntil(done)); }
-  int Count(const std::string& text) const { return server_->Count(text); }
+  void RunUntil(const std::function<bool()>& done) { ASSERT_TRUE(dispatcher.RunUntil(done)); }
+  int Count(const std::string& text) const { return server->Count(text); }
   void StoreVersion(int version) {
-    platform::IniFile(stateFile_).WriteInteger("news_msg", "ver", version);
+    platform::IniFile(stateFile).WriteInteger("news_msg", "ver", version);
   }
   int StoredVersion() const {
-    return platform::IniFile(stateFile_).ReadInteger("news_msg", "ver", 0);
+    return platform::IniFile(stateFile).ReadInteger("news_msg", "ver", 0);
   }
 
-  testsupport::TempFolder folder_;
-  const std::string stateFile_ = folder_ / "korrin.xn";
-  testsupport::QueueDispatcher dispatcher_;
-  NewsWindow window_;
+  testsupport::TempFolder folder;
+  const std::string stateFile = folder / "korrin.xn";
+  testsupport::QueueDispatcher dispatcher;
+  NewsWindow window;
   // Another sender on 127.0.0.1; the server's answers may use it, so it outlives the server.
-  const UdpStranger stranger_;
-  std::unique_ptr<FakeMessageServer> server_;
-  std::unique_ptr<UdpClientThread> client_;
+  const UdpStranger stranger;
+  std::unique_ptr<FakeMessageServer> server;
+  std::unique_ptr<UdpClientThread> client;
 };
 
 TEST_F(UdpClientThreadTest, SilentServerGetsLoginAfterLoginAndNoNewsPoll) {
@@ -105,7 +105,7 @@ TEST_F(UdpClientThreadTest, SilentServerGetsLoginAfterLoginAndNoNewsPoll) {
 
   RunUntil([&] { return Count(kLogin) >= 3; });
 
-  for (const std::string& text : server_->Texts()) EXPECT_EQ(text, kLogin);
+  for (const std::string& text : server->Texts()) EXPECT_EQ(text, kLogin);
 }
 
 // Login, news poll, the pause, and the next login; the announced version
@@ -118,7 +118,7 @@ TEST_F(UdpClientThreadTest, AnsweredLoginIsFollowedByNewsPollAndPause) {
   RunUntil([&] { return Count(kLogin) >= 3; });
   StopClient();
 
-  const std::vector<ReceivedDatagram> received = server_->Received();
+  const std::vector<ReceivedDatagram> received = server->Received();
   ASSERT_GE(received.size(), 4u);
   EXPECT_EQ(received[0].text, kLogin);
   EXPECT_EQ(received[1].text, kPoll);
@@ -126,13 +126,13 @@ TEST_F(UdpClientThreadTest, AnsweredLoginIsFollowedByNewsPollAndPause) {
   EXPECT_EQ(received[3].text, kPoll);
   EXPECT_GE(received[2].arrival - received[1].arrival, kQuick.cyclePause);
   EXPECT_EQ(Count(kFetch), 0);
-  EXPECT_TRUE(window_.shown.empty());
+  EXPECT_TRUE(window.shown.empty());
 }
 
 // Newer news is fetched once, stored beside the settings already in the file
 // and shown once; logins go on without another poll.
 TEST_F(UdpClientThreadTest, NewerNewsIsFetchedStoredAndShownOnce) {
-  testsupport::WriteFileBytes(stateFile_,
+  testsupport::WriteFileBytes(stateFile,
                               "[DDF]\r\nurl=http://content.test/df.rar\r\n[news_msg]\r\nver=5\r\n");
   StartServer(AnsweringServer(Announcement(7), "#Sale today"));
   StartClient();
@@ -140,15 +140,15 @@ TEST_F(UdpClientThreadTest, NewerNewsIsFetchedStoredAndShownOnce) {
   RunUntil([&] { return Count(kLogin) >= 4; });
   StopClient();
 
-  const std::vector<std::string> texts = server_->Texts();
+  const std::vector<std::string> texts = server->Texts();
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
             (std::vector<std::string>{kLogin, kPoll, kFetch, kLogin}));
   EXPECT_EQ(Count(kPoll), 1);
   EXPECT_EQ(Count(kFetch), 1);
-  EXPECT_EQ(window_.shown, std::vector<std::string>{"Sale today"});
+  EXPECT_EQ(window.shown, std::vector<std::string>{"Sale today"});
   EXPECT_EQ(StoredVersion(), 7);
-  EXPECT_EQ(platform::IniFile(stateFile_).ReadString("DDF", "url", ""),
+  EXPECT_EQ(platform::IniFile(stateFile).ReadString("DDF", "url", ""),
             "http://content.test/df.rar");
 }
 
@@ -186,7 +186,7 @@ TEST_F(UdpClientThreadTest, OneCharacterNewsIsEmptyAndPolledAgain) {
 
   EXPECT_EQ(Count(kFetch), 1);
   EXPECT_EQ(StoredVersion(), 7);
-  EXPECT_TRUE(window_.shown.empty());
+  EXPECT_TRUE(window.shown.empty());
 }
 
 // Nothing goes out before the address is known; afterwards heartbeat and
@@ -202,18 +202,18 @@ TEST_F(UdpClientThreadTest, HeartbeatAndLogoutWaitForTheServerAddress) {
   });
   RunUntil([&] { return lookups >= 1; });
 
-  EXPECT_FALSE(client_->Active());
-  client_->SendHeartbeat("#$%s-Block#");
-  client_->Logout();
+  EXPECT_FALSE(client->Active());
+  client->SendHeartbeat("#$%s-Block#");
+  client->Logout();
   // Anything the client had sent would arrive before this.
-  stranger_.SendTo(server_->Address(), "marker");
+  stranger.SendTo(server->Address(), "marker");
   RunUntil([&] { return Count("marker") == 1; });
-  EXPECT_EQ(server_->Texts(), std::vector<std::string>{"marker"});
+  EXPECT_EQ(server->Texts(), std::vector<std::string>{"marker"});
 
   known = true;
-  RunUntil([&] { return client_->Active(); });
-  client_->SendHeartbeat("#$%s-Block#");
-  client_->Logout();
+  RunUntil([&] { return client->Active(); });
+  client->SendHeartbeat("#$%s-Block#");
+  client->Logout();
   RunUntil([&] { return Count("#$%s-Block#") == 1 && Count("$logout$") == 1; });
 }
 
@@ -221,7 +221,7 @@ TEST_F(UdpClientThreadTest, HeartbeatAndLogoutWaitForTheServerAddress) {
 // every login first never gets the client to poll for news.
 TEST_F(UdpClientThreadTest, DatagramsFromAnotherPortAreNoAnswer) {
   StartServer([&](const ReceivedDatagram& datagram) -> std::optional<std::string> {
-    stranger_.SendTo(datagram.sender, "$ok");
+    stranger.SendTo(datagram.sender, "$ok");
     return std::nullopt;
   });
   StartClient();
@@ -265,9 +265,9 @@ TEST_F(UdpClientThreadTest, StopEndsEveryWait) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wait);
     c.reach();
-    client_->Stop();
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return client_->Finished(); }, 10s));
-    client_.reset();
+    client->Stop();
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return client->Finished(); }, 10s));
+    client.reset();
   }
 }
 

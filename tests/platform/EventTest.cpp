@@ -17,6 +17,7 @@ TEST(Event, AutoResetWakesOneWaiterPerSignal) {
   Event event(Event::Mode::AutoReset);
   std::atomic<int> woken{0};
   std::vector<std::thread> waiters;
+  waiters.reserve(3);
   for (int i = 0; i < 3; ++i)
     waiters.emplace_back([&] {
       if (event.Wait(30s)) ++woken;

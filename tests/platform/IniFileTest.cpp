@@ -85,14 +85,14 @@ const IntegerCase kIntegerCases[] = {
 
 class IniFileTest : public testing::Test {
  protected:
-  TempFolder folder_;
-  std::string path_ = folder_ / "korrin.xn";
+  TempFolder folder;
+  std::string path = folder / "korrin.xn";
 };
 
 TEST_F(IniFileTest, ReadsLfAndCrlfFilesAlike) {
   for (const std::string& contents : {std::string(kSettings), WithCrlf(kSettings)}) {
-    WriteFileBytes(path_, contents);
-    IniFile ini(path_);
+    WriteFileBytes(path, contents);
+    IniFile ini(path);
     for (const TextCase& c : kTextCases)
       EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected)
           << c.section << "/" << c.key
@@ -103,19 +103,19 @@ TEST_F(IniFileTest, ReadsLfAndCrlfFilesAlike) {
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeReadGivesTheDefaults) {
-  for (const std::string& path :
-       {folder_ / "missing.ini", folder_.Path().string(), folder_ / "no/such/folder.ini"}) {
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("WIN", "width", "d"), "d") << path;
-    EXPECT_EQ(ini.ReadInteger("WIN", "width", 5), 5) << path;
+  for (const std::string& unreadable :
+       {folder / "missing.ini", folder.Path().string(), folder / "no/such/folder.ini"}) {
+    IniFile ini(unreadable);
+    EXPECT_EQ(ini.ReadString("WIN", "width", "d"), "d") << unreadable;
+    EXPECT_EQ(ini.ReadInteger("WIN", "width", 5), 5) << unreadable;
   }
 }
 
 TEST_F(IniFileTest, TextValuesAreCutTo2047Characters) {
   std::string longValue(3000, 'x');
   longValue[2046] = 'L';
-  WriteFileBytes(path_, "[s]\nlong=" + longValue + "\nshort=" + std::string(2047, 'y') + "\n");
-  IniFile ini(path_);
+  WriteFileBytes(path, "[s]\nlong=" + longValue + "\nshort=" + std::string(2047, 'y') + "\n");
+  IniFile ini(path);
   std::string read = ini.ReadString("s", "long", "");
   ASSERT_EQ(read.size(), 2047u);
   EXPECT_EQ(read.back(), 'L');
@@ -144,12 +144,12 @@ TEST_F(IniFileTest, OddFilesReadWithoutHarm) {
       {"zero bytes", std::string("[s]\nk=v\0w\n", 10), std::string("v\0w", 3)},
   };
   for (const Case& c : cases) {
-    WriteFileBytes(path_, c.contents);
-    IniFile ini(path_);
+    WriteFileBytes(path, c.contents);
+    IniFile ini(path);
     EXPECT_EQ(ini.ReadString("s", "k", "<default>"), c.expected) << c.name;
   }
-  WriteFileBytes(path_, "[s]\nhuge=" + huge + "\n");
-  EXPECT_EQ(IniFile(path_).ReadString("s", "huge", ""), huge.substr(0, 2047));
+  WriteFileBytes(path, "[s]\nhuge=" + huge + "\n");
+  EXPECT_EQ(IniFile(path).ReadString("s", "huge", ""), huge.substr(0, 2047));
 }
 
 struct WriteCase {
@@ -190,63 +190,63 @@ const WriteCase kWriteCases[] = {
 
 TEST_F(IniFileTest, WritesChangeOnlyTheKeyAndKeepTheRestOfTheFile) {
   for (const WriteCase& c : kWriteCases) {
-    std::filesystem::remove(path_);
-    if (c.before != nullptr) WriteFileBytes(path_, c.before);
-    IniFile ini(path_);
+    std::filesystem::remove(path);
+    if (c.before != nullptr) WriteFileBytes(path, c.before);
+    IniFile ini(path);
     ini.WriteString(c.section, c.key, c.value);
-    EXPECT_EQ(ReadFileBytes(path_), c.after) << c.name;
+    EXPECT_EQ(ReadFileBytes(path), c.after) << c.name;
     EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value) << c.name;
   }
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
-  WriteFileBytes(path_, "[WIN]\nwidth=1\n");
-  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
-  IniFile(path_).WriteInteger("WIN", "width", -5);
-  EXPECT_EQ(ReadFileBytes(path_), "[WIN]\nwidth=-5\n");
+  WriteFileBytes(path, "[WIN]\nwidth=1\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  IniFile(path).WriteInteger("WIN", "width", -5);
+  EXPECT_EQ(ReadFileBytes(path), "[WIN]\nwidth=-5\n");
   struct stat info {};
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, std::set<std::string>{"korrin.xn"});
 }
 
 TEST_F(IniFileTest, ReadsComeFromOneParseAndFollowTheObjectsOwnWrites) {
-  WriteFileBytes(path_, "[WIN]\nwidth=800\n");
-  IniFile ini(path_);
+  WriteFileBytes(path, "[WIN]\nwidth=800\n");
+  IniFile ini(path);
   EXPECT_EQ(ini.ReadInteger("WIN", "width", 0), 800);
 
   // Another writer changes the file: this object keeps what it read...
-  IniFile(path_).WriteInteger("WIN", "height", 600);
+  IniFile(path).WriteInteger("WIN", "height", 600);
   EXPECT_EQ(ini.ReadInteger("WIN", "height", 0), 0);
   // ...until its own write, which starts from the file as it is now.
   ini.WriteInteger("WIN", "state", 1);
   EXPECT_EQ(ini.ReadInteger("WIN", "height", 0), 600);
   EXPECT_EQ(ini.ReadInteger("WIN", "state", 0), 1);
-  EXPECT_EQ(ReadFileBytes(path_), "[WIN]\nwidth=800\nheight=600\nstate=1\n");
+  EXPECT_EQ(ReadFileBytes(path), "[WIN]\nwidth=800\nheight=600\nstate=1\n");
 }
 
 TEST_F(IniFileTest, ARefusedWriteRaisesUnableToWrite) {
-  const std::string aFolder = folder_ / "a folder";
+  const std::string aFolder = folder / "a folder";
   std::filesystem::create_directory(aFolder);
-  const std::string aFile = folder_ / "plain";
+  const std::string aFile = folder / "plain";
   WriteFileBytes(aFile, "x");
-  for (const std::string& path :
-       {folder_ / "no/such/folder/korrin.xn", aFolder, aFile + "/korrin.xn"}) {
-    IniFile ini(path);
+  for (const std::string& refused :
+       {folder / "no/such/folder/korrin.xn", aFolder, aFile + "/korrin.xn"}) {
+    IniFile ini(refused);
     try {
       ini.WriteString("WIN", "width", "1");
-      ADD_FAILURE() << "no error for " << path;
+      ADD_FAILURE() << "no error for " << refused;
     } catch (const IniWriteError& error) {
-      EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+      EXPECT_EQ(std::string(error.what()), "Unable to write to " + refused);
     }
   }
   EXPECT_TRUE(std::filesystem::is_directory(aFolder));
   EXPECT_TRUE(std::filesystem::is_empty(aFolder));
   EXPECT_EQ(ReadFileBytes(aFile), "x");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                           std::filesystem::directory_iterator()),
             2);
 }
@@ -254,14 +254,14 @@ TEST_F(IniFileTest, ARefusedWriteRaisesUnableToWrite) {
 TEST_F(IniFileTest, WritersOnTwoThreadsLoseNothing) {
   // The window and the update thread each open the file and write their own keys.
   auto writer = [this](const char* section) {
-    IniFile ini(path_);
+    IniFile ini(path);
     for (int i = 1; i <= 40; ++i) ini.WriteInteger(section, "count", i);
   };
   std::thread window(writer, "WIN");
   std::thread update(writer, "DDF");
   window.join();
   update.join();
-  IniFile ini(path_);
+  IniFile ini(path);
   EXPECT_EQ(ini.ReadInteger("WIN", "count", 0), 40);
   EXPECT_EQ(ini.ReadInteger("DDF", "count", 0), 40);
 }

@@ -171,6 +171,7 @@ TEST(LogFile, LinesOfManyThreadsAtOnceStayWhole) {
   {
     LogEnvironment environment(std::nullopt, file);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([t] {
         for (int i = 0; i < kLinesEach; ++i)

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TempFolder.h"
 
 namespace tessivar {
@@ -21,41 +22,35 @@ namespace {
 
 class SingleInstanceTest : public testing::Test {
  protected:
-  SingleInstanceTest() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
-  }
   ~SingleInstanceTest() override {
-    if (savedRuntime_)
-      ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
+    testsupport::SetEnvironmentVariable("XDG_RUNTIME_DIR", savedRuntime);
   }
 
   // A copy of the program that holds (or fails to take) this test's lock.
   std::unique_ptr<ChildProcess> StartCopy() {
     return std::make_unique<ChildProcess>(
         HOLD_SINGLE_INSTANCE_PROGRAM,
-        ChildProcess::Options{.arguments = {name_},
-                              .environment = {"XDG_RUNTIME_DIR=" + runtime_}});
+        ChildProcess::Options{.arguments = {name}, .environment = {"XDG_RUNTIME_DIR=" + runtime}});
   }
 
   // Runs Acquire in this process under the test's runtime folder.
   std::unique_ptr<SingleInstance> AcquireHere() {
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    return SingleInstance::Acquire(name_);
+    testsupport::SetEnvironmentVariable("XDG_RUNTIME_DIR", runtime);
+    return SingleInstance::Acquire(name);
   }
 
-  std::optional<std::string> savedRuntime_;
-  TempFolder folder_;
-  const std::string runtime_ = folder_.Path().string();
-  const std::string name_ = "tessivar-test-" + std::to_string(::getpid());
+  const std::optional<std::string> savedRuntime =
+      testsupport::EnvironmentVariable("XDG_RUNTIME_DIR");
+  TempFolder folder;
+  const std::string runtime = folder.Path().string();
+  const std::string name = "tessivar-test-" + std::to_string(::getpid());
 };
 
 TEST_F(SingleInstanceTest, ASecondCopyEndsAtOnceWithZeroAndANewOneStartsAfterTheFirst) {
   auto first = StartCopy();
   ASSERT_EQ(first->ReadLine(30s), "acquired");
   EXPECT_TRUE(
-      std::filesystem::exists(folder_ / (name_ + "." + std::to_string(::getuid()) + ".lock")));
+      std::filesystem::exists(folder / (name + "." + std::to_string(::getuid()) + ".lock")));
 
   auto second = StartCopy();
   EXPECT_EQ(second->ReadToEnd(30s), "");  // ends without waiting for its input

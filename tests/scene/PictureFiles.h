@@ -25,7 +25,7 @@ namespace scenetest {
 inline QString SavePicture(const std::string& path, const QColor& colour, QSize size = {64, 48}) {
   QImage picture(size, QImage::Format_RGB32);
   picture.fill(colour);
-  const QString name = QString::fromStdString(path);
+  QString name = QString::fromStdString(path);
   EXPECT_TRUE(picture.save(name)) << path;
   return name;
 }

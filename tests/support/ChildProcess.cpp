@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/ErrnoText.h"
 
 extern char** environ;
 
@@ -47,6 +48,7 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -107,14 +109,14 @@ ChildProcess::ChildProcess(const std::string& program, const Options& options) {
   const int failed = ::posix_spawn(&pid_, program.c_str(), actions.Get(), nullptr,
                                    Pointers(argv).data(), Pointers(envp).data());
   if (failed != 0)
-    throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));
+    throw std::runtime_error("cannot start " + program + ": " + platform::ErrnoText(failed));
 
   process_ = Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
   if (!process_.IsOpen()) {
     const int error = errno;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
-    throw std::runtime_error("cannot watch " + program + ": " + std::strerror(error));
+    throw std::runtime_error("cannot watch " + program + ": " + platform::ErrnoText(error));
   }
 }
 

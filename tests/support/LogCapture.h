@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "support/EnvironmentVariable.h"
 
 namespace tessivar {
 
@@ -19,32 +18,23 @@ namespace testsupport {
 // them, when it goes.
 class LogEnvironment {
  public:
-  LogEnvironment(std::optional<std::string> level, std::optional<std::string> file = std::nullopt)
-      : oldLevel_(Get("TESSIVAR_LOG")), oldFile_(Get("TESSIVAR_LOG_FILE")) {
-    Put("TESSIVAR_LOG", level);
-    Put("TESSIVAR_LOG_FILE", file);
+  LogEnvironment(const std::optional<std::string>& level,
+                 const std::optional<std::string>& file = std::nullopt)
+      : oldLevel_(EnvironmentVariable("TESSIVAR_LOG")),
+        oldFile_(EnvironmentVariable("TESSIVAR_LOG_FILE")) {
+    SetEnvironmentVariable("TESSIVAR_LOG", level);
+    SetEnvironmentVariable("TESSIVAR_LOG_FILE", file);
     platform::ConfigureLogFromEnvironment();
   }
   ~LogEnvironment() {
-    Put("TESSIVAR_LOG", oldLevel_);
-    Put("TESSIVAR_LOG_FILE", oldFile_);
+    SetEnvironmentVariable("TESSIVAR_LOG", oldLevel_);
+    SetEnvironmentVariable("TESSIVAR_LOG_FILE", oldFile_);
     platform::ConfigureLogFromEnvironment();
   }
   LogEnvironment(const LogEnvironment&) = delete;
   LogEnvironment& operator=(const LogEnvironment&) = delete;
 
  private:
-  static std::optional<std::string> Get(const char* name) {
-    const char* value = ::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void Put(const char* name, const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-
   const std::optional<std::string> oldLevel_;
   const std::optional<std::string> oldFile_;
 };
@@ -59,7 +49,7 @@ class LogCapture {
     std::string text;
   };
 
-  explicit LogCapture(std::optional<std::string> level) : environment_(std::move(level)) {
+  explicit LogCapture(const std::optional<std::string>& level) : environment_(level) {
     platform::SetLogWriter(
         [this](platform::LogLevel level, std::string_view category, std::string_view text) {
           std::lock_guard lock(mutex_);

@@ -45,7 +45,7 @@ TestAuthority::TestAuthority(std::filesystem::path folder, std::string name)
 
 ServerCertificate TestAuthority::Issue(const std::string& name, const std::string& subjectAltName,
                                        int days) const {
-  const ServerCertificate issued{folder_ / (name + ".crt"), folder_ / (name + ".key")};
+  ServerCertificate issued{folder_ / (name + ".crt"), folder_ / (name + ".key")};
   const std::filesystem::path request = folder_ / (name + ".csr");
   const std::filesystem::path extensions = folder_ / (name + ".ext");
   RunOpenssl(Joined(Joined({"req", "-new"}, kNewKey), {"-keyout", issued.key.string(), "-out",

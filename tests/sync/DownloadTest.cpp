@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -39,7 +41,8 @@ int UnusedPort() {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("cannot bind a port on 127.0.0.1");
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(fd);
   return ntohs(address.sin_port);
@@ -54,13 +57,17 @@ class FullListener {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      throw std::runtime_error("cannot bind a port on 127.0.0.1");
     ::listen(listener_, 0);
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     for (int& filler : fillers_) {
       filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      // Never completes: only the attempt, waiting in the queue, counts.
+      if (::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+          errno != EINPROGRESS)
+        throw std::runtime_error("a connection to the full listener failed at once");
     }
   }
   ~FullListener() {
@@ -77,11 +84,11 @@ class FullListener {
 
 class DownloadTest : public ::testing::Test {
  protected:
-  fs::path Target(const std::string& name) const { return folder_.Path() / name; }
+  fs::path Target(const std::string& name) const { return folder.Path() / name; }
 
-  TempFolder folder_;
-  ContentServer server_{folder_.Path() / "site"};
-  HttpClient http_;  // the default time-outs: generous enough for a sanitizer build
+  TempFolder folder;
+  ContentServer server{folder.Path() / "site"};
+  HttpClient http;  // the default time-outs: generous enough for a sanitizer build
 };
 
 TEST_F(DownloadTest, WritesTheBodyByteForByte) {
@@ -90,39 +97,39 @@ TEST_F(DownloadTest, WritesTheBodyByteForByte) {
     SCOPED_TRACE(size);
     const std::string body = RandomBytes(size);
     const std::string name = "file" + std::to_string(size) + ".bin";
-    server_.AddFile(name, body);
-    ASSERT_TRUE(http_.Download(server_.Url(name), Target(name)));
+    server.AddFile(name, body);
+    ASSERT_TRUE(http.Download(server.Url(name), Target(name)));
     EXPECT_EQ(ReadFileBytes(Target(name)), body);
   }
 }
 
 TEST_F(DownloadTest, SendsTheClientsUserAgent) {
-  server_.AddFile("a.jpg", "picture");
-  ASSERT_TRUE(http_.Download(server_.Url("a.jpg"), Target("a.jpg")));
-  const auto requests = server_.Requests();
+  server.AddFile("a.jpg", "picture");
+  ASSERT_TRUE(http.Download(server.Url("a.jpg"), Target("a.jpg")));
+  const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, "/a.jpg");
   EXPECT_EQ(requests[0].userAgent, "Mozilla/3.0 (compatible; Indy Library)");
 }
 
 TEST_F(DownloadTest, ErrorStatusFails) {
-  server_.AddFile("there.jpg", "picture");
-  server_.AddFile("broken.jpg", "picture");
-  server_.FailWith("there.jpg", 404);
-  server_.FailWith("broken.jpg", 500);
+  server.AddFile("there.jpg", "picture");
+  server.AddFile("broken.jpg", "picture");
+  server.FailWith("there.jpg", 404);
+  server.FailWith("broken.jpg", 500);
   for (const char* name : {"there.jpg", "broken.jpg", "missing.jpg"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(http_.Download(server_.Url(name), Target(name)));
+    EXPECT_FALSE(http.Download(server.Url(name), Target(name)));
   }
   // The client stays usable after failures.
-  server_.ClearFault("there.jpg");
-  ASSERT_TRUE(http_.Download(server_.Url("there.jpg"), Target("there.jpg")));
+  server.ClearFault("there.jpg");
+  ASSERT_TRUE(http.Download(server.Url("there.jpg"), Target("there.jpg")));
   EXPECT_EQ(ReadFileBytes(Target("there.jpg")), "picture");
 }
 
 TEST_F(DownloadTest, RefusedConnectionFails) {
   const std::string url = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/a.jpg";
-  EXPECT_FALSE(http_.Download(url, Target("a.jpg")));
+  EXPECT_FALSE(http.Download(url, Target("a.jpg")));
 }
 
 TEST_F(DownloadTest, UnansweredConnectFailsAfterTheConnectTimeOut) {
@@ -133,12 +140,12 @@ TEST_F(DownloadTest, UnansweredConnectFailsAfterTheConnectTimeOut) {
 }
 
 TEST_F(DownloadTest, StalledAnswerFailsAfterTheStallTimeOut) {
-  server_.AddFile("slow.jpg", RandomBytes(1000));
-  server_.Stall("slow.jpg");
+  server.AddFile("slow.jpg", RandomBytes(1000));
+  server.Stall("slow.jpg");
   HttpClient impatient({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(1)});
-  EXPECT_FALSE(impatient.Download(server_.Url("slow.jpg"), Target("slow.jpg")));
+  EXPECT_FALSE(impatient.Download(server.Url("slow.jpg"), Target("slow.jpg")));
   // The client gave up: the server is still holding the answer back.
-  EXPECT_EQ(server_.Running(), 1);
+  EXPECT_EQ(server.Running(), 1);
 }
 
 TEST_F(DownloadTest, SlowButSteadyBodySucceeds) {
@@ -148,9 +155,9 @@ TEST_F(DownloadTest, SlowButSteadyBodySucceeds) {
   // leaves it three samples.
   HttpClient impatient({.connect = std::chrono::seconds(30), .stall = std::chrono::seconds(3)});
   const std::string body = RandomBytes(40 * 4096);
-  server_.AddFile("steady.jpg", body);
-  server_.Trickle("steady.jpg", 4096, std::chrono::milliseconds(100));
-  ASSERT_TRUE(impatient.Download(server_.Url("steady.jpg"), Target("steady.jpg")));
+  server.AddFile("steady.jpg", body);
+  server.Trickle("steady.jpg", 4096, std::chrono::milliseconds(100));
+  ASSERT_TRUE(impatient.Download(server.Url("steady.jpg"), Target("steady.jpg")));
   EXPECT_EQ(ReadFileBytes(Target("steady.jpg")), body);
 }
 
@@ -160,9 +167,9 @@ TEST_F(DownloadTest, BodySlowerThanTheFloorFails) {
                         .stall = std::chrono::seconds(1),
                         .floorBytesPerSecond = 1024});
   // 80 bytes a second: complete after 13 s if nothing ended it.
-  server_.AddFile("slow.jpg", RandomBytes(1000));
-  server_.Trickle("slow.jpg", 8, std::chrono::milliseconds(100));
-  EXPECT_FALSE(impatient.Download(server_.Url("slow.jpg"), Target("slow.jpg")));
+  server.AddFile("slow.jpg", RandomBytes(1000));
+  server.Trickle("slow.jpg", 8, std::chrono::milliseconds(100));
+  EXPECT_FALSE(impatient.Download(server.Url("slow.jpg"), Target("slow.jpg")));
 }
 
 // A server cannot fill the disk, whether it announces the length or not.
@@ -185,9 +192,9 @@ TEST_F(DownloadTest, BodyAboveTheCeilingFailsAndWritesNoMoreThanIt) {
     const std::string name =
         std::string(c.chunked ? "chunked" : "announced") + std::to_string(c.size) + ".bin";
     const std::string body = RandomBytes(c.size);
-    server_.AddFile(name, body);
-    if (c.chunked) server_.Chunked(name);
-    EXPECT_EQ(http_.Download(server_.Url(name), Target(name), kCeiling), c.done);
+    server.AddFile(name, body);
+    if (c.chunked) server.Chunked(name);
+    EXPECT_EQ(http.Download(server.Url(name), Target(name), kCeiling), c.done);
     if (c.done) {
       EXPECT_EQ(ReadFileBytes(Target(name)), body);
     } else {
@@ -197,43 +204,43 @@ TEST_F(DownloadTest, BodyAboveTheCeilingFailsAndWritesNoMoreThanIt) {
 }
 
 TEST_F(DownloadTest, BodyShorterThanItsLengthFails) {
-  server_.AddFile("cut.jpg", RandomBytes(100000));
-  server_.CutShort("cut.jpg");
-  EXPECT_FALSE(http_.Download(server_.Url("cut.jpg"), Target("cut.jpg")));
+  server.AddFile("cut.jpg", RandomBytes(100000));
+  server.CutShort("cut.jpg");
+  EXPECT_FALSE(http.Download(server.Url("cut.jpg"), Target("cut.jpg")));
 }
 
 TEST_F(DownloadTest, FollowsUpToFiveRedirects) {
-  server_.AddFile("final.jpg", "the picture");
+  server.AddFile("final.jpg", "the picture");
   // hop0 -> hop1 -> ... -> hop5 -> final.jpg: six redirects from hop0, five from hop1.
   for (int hop = 0; hop < 6; ++hop) {
     const std::string next = hop == 5 ? "/final.jpg" : "/hop" + std::to_string(hop + 1);
-    server_.Redirect("hop" + std::to_string(hop), next);
+    server.Redirect("hop" + std::to_string(hop), next);
   }
-  ASSERT_TRUE(http_.Download(server_.Url("hop1"), Target("five.jpg")));
+  ASSERT_TRUE(http.Download(server.Url("hop1"), Target("five.jpg")));
   EXPECT_EQ(ReadFileBytes(Target("five.jpg")), "the picture");
-  EXPECT_FALSE(http_.Download(server_.Url("hop0"), Target("six.jpg")));
+  EXPECT_FALSE(http.Download(server.Url("hop0"), Target("six.jpg")));
 }
 
 TEST_F(DownloadTest, OnlyHttpIsFetched) {
-  server_.Redirect("elsewhere", "file:///etc/hostname");
-  for (const std::string& url : {std::string("file:///etc/hostname"), server_.Url("elsewhere")}) {
+  server.Redirect("elsewhere", "file:///etc/hostname");
+  for (const std::string& url : {std::string("file:///etc/hostname"), server.Url("elsewhere")}) {
     SCOPED_TRACE(url);
-    EXPECT_FALSE(http_.Download(url, Target("hostname")));
+    EXPECT_FALSE(http.Download(url, Target("hostname")));
     EXPECT_EQ(fs::file_size(Target("hostname")), 0u);
   }
 }
 
 TEST_F(DownloadTest, FileThatCannotBeWrittenFails) {
-  server_.AddFile("a.jpg", RandomBytes(100000));
+  server.AddFile("a.jpg", RandomBytes(100000));
   // A file that cannot be created, or a name that holds a device (here one
   // that would refuse every write): nothing is asked of the server, and the
   // device is never removed to make room.
-  EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), Target("no-such-folder/a.jpg")));
-  EXPECT_FALSE(http_.Download(server_.Url("a.jpg"), "/dev/full"));
+  EXPECT_FALSE(http.Download(server.Url("a.jpg"), Target("no-such-folder/a.jpg")));
+  EXPECT_FALSE(http.Download(server.Url("a.jpg"), "/dev/full"));
   struct stat device {};
   ASSERT_EQ(::lstat("/dev/full", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // The download writes only the temporary name it is given ("name~"); the
@@ -243,15 +250,15 @@ TEST_F(DownloadTest, TemporaryFileKeepsTheFinalFileSafe) {
   const fs::path temporary = Target("block.jpg~");
   WriteFileBytes(final, "picture from the last run");
 
-  server_.FailWith("block.jpg", 404);
-  EXPECT_FALSE(http_.Download(server_.Url("block.jpg"), temporary));
+  server.FailWith("block.jpg", 404);
+  EXPECT_FALSE(http.Download(server.Url("block.jpg"), temporary));
   EXPECT_EQ(ReadFileBytes(final), "picture from the last run");
 
   // The leftover temporary file is replaced whole by the next download.
   WriteFileBytes(temporary, "a much longer leftover from a failed download");
-  server_.ClearFault("block.jpg");
-  server_.AddFile("block.jpg", "new");
-  ASSERT_TRUE(http_.Download(server_.Url("block.jpg"), temporary));
+  server.ClearFault("block.jpg");
+  server.AddFile("block.jpg", "new");
+  ASSERT_TRUE(http.Download(server.Url("block.jpg"), temporary));
   EXPECT_EQ(ReadFileBytes(temporary), "new");
   EXPECT_EQ(ReadFileBytes(final), "picture from the last run");
 }
@@ -259,27 +266,27 @@ TEST_F(DownloadTest, TemporaryFileKeepsTheFinalFileSafe) {
 TEST_F(DownloadTest, ClientsOfDifferentThreadsDownloadSideBySide) {
   const std::string first = RandomBytes(200000);
   const std::string second = RandomBytes(300000);
-  server_.AddFile("first.jpg", first);
-  server_.AddFile("second.jpg", second);
-  server_.Stall("first.jpg");
-  server_.Stall("second.jpg");
+  server.AddFile("first.jpg", first);
+  server.AddFile("second.jpg", second);
+  server.Stall("first.jpg");
+  server.Stall("second.jpg");
 
   // Each thread has its own client, as each worker does.
   bool firstDone = false;
   bool secondDone = false;
   std::thread firstThread(
-      [&] { firstDone = HttpClient().Download(server_.Url("first.jpg"), Target("first.jpg")); });
+      [&] { firstDone = HttpClient().Download(server.Url("first.jpg"), Target("first.jpg")); });
   std::thread secondThread(
-      [&] { secondDone = HttpClient().Download(server_.Url("second.jpg"), Target("second.jpg")); });
-  const bool bothRunning = server_.WaitForRunning(2);
-  server_.ClearFault("first.jpg");
-  server_.ClearFault("second.jpg");
+      [&] { secondDone = HttpClient().Download(server.Url("second.jpg"), Target("second.jpg")); });
+  const bool bothRunning = server.WaitForRunning(2);
+  server.ClearFault("first.jpg");
+  server.ClearFault("second.jpg");
   firstThread.join();
   secondThread.join();
 
   ASSERT_TRUE(bothRunning);
-  EXPECT_EQ(server_.MostRunning(), 2);
-  EXPECT_EQ(server_.Running(), 0);
+  EXPECT_EQ(server.MostRunning(), 2);
+  EXPECT_EQ(server.Running(), 0);
   ASSERT_TRUE(firstDone);
   ASSERT_TRUE(secondDone);
   EXPECT_EQ(ReadFileBytes(Target("first.jpg")), first);

@@ -59,19 +59,19 @@ std::string ImageBytes(char seed) {
 class GetBlocksThreadTest : public ::testing::Test {
  protected:
   GetBlocksThreadTest() {
-    fs::create_directories(folder_.Path() / "app");
-    fs::create_directories(folder_.Path() / "cache");
-    CacheFolder = folder_ / "cache/";
+    fs::create_directories(folder.Path() / "app");
+    fs::create_directories(folder.Path() / "cache");
+    CacheFolder = folder / "cache/";
   }
 
-  std::string DirectoryFile() const { return folder_ / "app/df.rar"; }
-  std::string Cached(const std::string& img) const { return folder_ / ("cache/" + img); }
+  std::string DirectoryFile() const { return folder / "app/df.rar"; }
+  std::string Cached(const std::string& img) const { return folder / ("cache/" + img); }
 
   // Runs the worker with the test window and waits until it is gone.
   void RunWorker(const std::string& url) {
-    GetBlocksThread::Launch(window_, DirectoryFile(), url, window_.UpdateStarter(), {},
-                            window_.FinishHook());
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
+    GetBlocksThread::Launch(window, DirectoryFile(), url, window.UpdateStarter(), {},
+                            window.FinishHook());
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
   }
 
   WindowCall UpdateStarted(const std::string& content) const {
@@ -84,90 +84,90 @@ class GetBlocksThreadTest : public ::testing::Test {
     return {"LoadBlockImage", index, Cached(img), true, content};
   }
 
-  const apptest::SavedEnvironment savedEnvironment_;
-  TempFolder folder_;
-  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingWindow window_;
+  const apptest::SavedEnvironment savedEnvironment;
+  TempFolder folder;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(folder.Path() / "site");
+  testsupport::QueueDispatcher dispatcher;
+  RecordingWindow window;
 };
 
 TEST_F(GetBlocksThreadTest, ReplacesTheDirectoryFileBuildsTheBarThenLoadsEveryBlockImage) {
   WriteFileBytes(DirectoryFile(), DirectoryText({}));
   WriteFileBytes(Cached("img1.png"), "the image of an earlier run");
   const std::string directory = DirectoryText(
-      {{server_->Url("img/1.png"), "img1.png"}, {server_->Url("img/2.png"), "img2.png"}});
-  server_->AddFile("ddf.txt", Packed(directory));
-  server_->AddFile("img/1.png", ImageBytes('1'));
-  server_->AddFile("img/2.png", ImageBytes('2'));
+      {{server->Url("img/1.png"), "img1.png"}, {server->Url("img/2.png"), "img2.png"}});
+  server->AddFile("ddf.txt", Packed(directory));
+  server->AddFile("img/1.png", ImageBytes('1'));
+  server->AddFile("img/2.png", ImageBytes('2'));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
   // The update worker and the window both find the fresh file already in place.
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
-                                 UpdateStarted(directory),
-                                 BarBuilt(directory),
-                                 ImageLoaded(0, "img1.png", ImageBytes('1')),
-                                 ImageLoaded(1, "img2.png", ImageBytes('2')),
-                             }));
-  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::Server});
-  EXPECT_EQ(server_->RequestedPaths(),
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{
+                                UpdateStarted(directory),
+                                BarBuilt(directory),
+                                ImageLoaded(0, "img1.png", ImageBytes('1')),
+                                ImageLoaded(1, "img2.png", ImageBytes('2')),
+                            }));
+  EXPECT_EQ(window.DirectorySources(), std::vector<Source>{Source::Server});
+  EXPECT_EQ(server->RequestedPaths(),
             (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png"}));
   // No temporary file is left behind; each copy keeps the server's validators.
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"),
             (std::set<std::string>{"df.rar", "df.rar:validators"}));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
+  EXPECT_EQ(FolderEntries(folder.Path() / "cache"),
             (std::set<std::string>{"img1.png", "img1.png:validators", "img2.png",
                                    "img2.png:validators"}));
 }
 
 TEST_F(GetBlocksThreadTest, FirstStartWithoutServerEndsWithoutBarOrUpdate) {
-  const std::string url = server_->Url("ddf.txt");
-  server_.reset();
+  const std::string url = server->Url("ddf.txt");
+  server.reset();
 
   RunWorker(url);
 
-  EXPECT_TRUE(window_.Calls().empty());
-  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::None});
+  EXPECT_TRUE(window.Calls().empty());
+  EXPECT_EQ(window.DirectorySources(), std::vector<Source>{Source::None});
   EXPECT_FALSE(fs::exists(DirectoryFile()));
 }
 
 TEST_F(GetBlocksThreadTest, LaterStartWithoutServerUsesTheEarlierFileAndCachedImages) {
-  const std::string url = server_->Url("ddf.txt");
+  const std::string url = server->Url("ddf.txt");
   const std::string directory = DirectoryText(
-      {{server_->Url("img/1.png"), "img1.png"}, {server_->Url("img/2.png"), "img2.png"}});
-  server_.reset();
+      {{server->Url("img/1.png"), "img1.png"}, {server->Url("img/2.png"), "img2.png"}});
+  server.reset();
   WriteFileBytes(DirectoryFile(), directory);
   WriteFileBytes(Cached("img1.png"), ImageBytes('1'));
 
   RunWorker(url);
 
   // Block 2 has no cached image: its button keeps no picture.
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
-                                 UpdateStarted(directory),
-                                 BarBuilt(directory),
-                                 ImageLoaded(0, "img1.png", ImageBytes('1')),
-                             }));
-  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::EarlierCopy});
-  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{"img1.png"});
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{
+                                UpdateStarted(directory),
+                                BarBuilt(directory),
+                                ImageLoaded(0, "img1.png", ImageBytes('1')),
+                            }));
+  EXPECT_EQ(window.DirectorySources(), std::vector<Source>{Source::EarlierCopy});
+  EXPECT_EQ(FolderEntries(folder.Path() / "cache"), std::set<std::string>{"img1.png"});
 }
 
 TEST_F(GetBlocksThreadTest, DamagedDirectoryFileKeepsTheEarlierOneInUse) {
-  const std::string earlier = DirectoryText({{server_->Url("img/1.png"), "img1.png"}});
+  const std::string earlier = DirectoryText({{server->Url("img/1.png"), "img1.png"}});
   WriteFileBytes(DirectoryFile(), earlier);
-  server_->AddFile("ddf.txt", DamagedPacked(DirectoryText({})));
-  server_->AddFile("img/1.png", ImageBytes('1'));
+  server->AddFile("ddf.txt", DamagedPacked(DirectoryText({})));
+  server->AddFile("img/1.png", ImageBytes('1'));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
-                                 UpdateStarted(earlier),
-                                 BarBuilt(earlier),
-                                 ImageLoaded(0, "img1.png", ImageBytes('1')),
-                             }));
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{
+                                UpdateStarted(earlier),
+                                BarBuilt(earlier),
+                                ImageLoaded(0, "img1.png", ImageBytes('1')),
+                            }));
   EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{"df.rar"});
   // The server answered: the content is not offline.
-  EXPECT_EQ(window_.DirectorySources(), std::vector<Source>{Source::Server});
+  EXPECT_EQ(window.DirectorySources(), std::vector<Source>{Source::Server});
 }
 
 // Every reader holds the whole directory file in memory: one larger than any
@@ -177,69 +177,69 @@ TEST_F(GetBlocksThreadTest, OversizedDirectoryFileKeepsTheEarlierOneInUse) {
   WriteFileBytes(DirectoryFile(), earlier);
   std::string oversized = DirectoryText({});
   oversized.resize(kMaxDirectoryFileBytes + 1, ';');
-  server_->AddFile("ddf.txt", Packed(oversized));
+  server->AddFile("ddf.txt", Packed(oversized));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{UpdateStarted(earlier), BarBuilt(earlier)}));
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{UpdateStarted(earlier), BarBuilt(earlier)}));
   EXPECT_EQ(ReadFileBytes(DirectoryFile()), earlier);
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"df.rar"});
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{"df.rar"});
 }
 
 TEST_F(GetBlocksThreadTest, FailedImageDownloadsOfferOnlyTheCachedCopy) {
   WriteFileBytes(Cached("kept.png"), ImageBytes('k'));
   WriteFileBytes(Cached("no-url.png"), ImageBytes('n'));
-  server_->FailWith("img/kept.png", 404);
-  server_->FailWith("img/never.png", 500);
-  server_->AddFile("ddf.txt", Packed(DirectoryText({
-                                  {server_->Url("img/kept.png"), "kept.png"},
-                                  {server_->Url("img/never.png"), "never.png"},
-                                  {"", "no-url.png"},
-                              })));
+  server->FailWith("img/kept.png", 404);
+  server->FailWith("img/never.png", 500);
+  server->AddFile("ddf.txt", Packed(DirectoryText({
+                                 {server->Url("img/kept.png"), "kept.png"},
+                                 {server->Url("img/never.png"), "never.png"},
+                                 {"", "no-url.png"},
+                             })));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  const std::vector<WindowCall> calls = window_.Calls();
+  const std::vector<WindowCall> calls = window.Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[2], ImageLoaded(0, "kept.png", ImageBytes('k')));
   EXPECT_EQ(calls[3], ImageLoaded(2, "no-url.png", ImageBytes('n')));
   // A failed download never touches the cached copy and leaves no temporary file.
-  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
+  EXPECT_EQ(FolderEntries(folder.Path() / "cache"),
             (std::set<std::string>{"kept.png", "no-url.png"}));
 }
 
 TEST_F(GetBlocksThreadTest, BlocksWithoutAPlainImageNameFetchNothing) {
-  server_->AddFile("ddf.txt", Packed(DirectoryText({
-                                  {server_->Url("img/empty.png"), ""},
-                                  {server_->Url("img/parent.png"), "../x"},
-                                  {server_->Url("img/sub.png"), "sub/y"},
-                                  {server_->Url("img/good.png"), "good.png"},
-                              })));
+  server->AddFile("ddf.txt", Packed(DirectoryText({
+                                 {server->Url("img/empty.png"), ""},
+                                 {server->Url("img/parent.png"), "../x"},
+                                 {server->Url("img/sub.png"), "sub/y"},
+                                 {server->Url("img/good.png"), "good.png"},
+                             })));
   for (const char* name : {"empty", "parent", "sub", "good"})
-    server_->AddFile(std::string("img/") + name + ".png", ImageBytes(name[0]));
+    server->AddFile(std::string("img/") + name + ".png", ImageBytes(name[0]));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  const std::vector<WindowCall> calls = window_.Calls();
+  const std::vector<WindowCall> calls = window.Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2], ImageLoaded(3, "good.png", ImageBytes('g')));
-  EXPECT_EQ(server_->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
-  EXPECT_EQ(FolderEntries(folder_.Path()), (std::set<std::string>{"app", "cache", "site"}));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"),
+  EXPECT_EQ(server->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/good.png"}));
+  EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"app", "cache", "site"}));
+  EXPECT_EQ(FolderEntries(folder.Path() / "cache"),
             (std::set<std::string>{"good.png", "good.png:validators"}));
 }
 
 TEST_F(GetBlocksThreadTest, NoBlocksStillStartsTheUpdateAndBuildsTheBar) {
   const std::string directory =
-      "[BLOCK]\nnum=0\n[bk1]\nmurl=" + server_->Url("img/1.png") + "\nimg=img1.png\n";
-  server_->AddFile("ddf.txt", Packed(directory));
-  server_->AddFile("img/1.png", ImageBytes('1'));
+      "[BLOCK]\nnum=0\n[bk1]\nmurl=" + server->Url("img/1.png") + "\nimg=img1.png\n";
+  server->AddFile("ddf.txt", Packed(directory));
+  server->AddFile("img/1.png", ImageBytes('1'));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  EXPECT_EQ(window_.Calls(),
+  EXPECT_EQ(window.Calls(),
             (std::vector<WindowCall>{UpdateStarted(directory), BarBuilt(directory)}));
-  EXPECT_EQ(server_->RequestedPaths(), std::vector<std::string>{"/ddf.txt"});
+  EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/ddf.txt"});
 }
 
 // A count from the server far beyond any real bar: the worker stops at the
@@ -248,50 +248,50 @@ TEST_F(GetBlocksThreadTest, BlocksPastTheThousandthAreIgnored) {
   std::string directory = "[BLOCK]\nnum=2147483647\n";
   for (const int n : {1, 2, 1000, 1001}) {
     const std::string name = std::to_string(n) + ".png";
-    directory += "[bk" + std::to_string(n) + "]\nmurl=" + server_->Url("img/" + name) +
+    directory += "[bk" + std::to_string(n) + "]\nmurl=" + server->Url("img/" + name) +
                  "\nimg=" + name + "\n";
-    server_->AddFile("img/" + name, ImageBytes(name[0]));
+    server->AddFile("img/" + name, ImageBytes(name[0]));
   }
-  server_->AddFile("ddf.txt", Packed(directory));
+  server->AddFile("ddf.txt", Packed(directory));
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
-                                 UpdateStarted(directory),
-                                 BarBuilt(directory),
-                                 ImageLoaded(0, "1.png", ImageBytes('1')),
-                                 ImageLoaded(1, "2.png", ImageBytes('2')),
-                                 ImageLoaded(999, "1000.png", ImageBytes('1')),
-                             }));
-  EXPECT_EQ(server_->RequestedPaths(),
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{
+                                UpdateStarted(directory),
+                                BarBuilt(directory),
+                                ImageLoaded(0, "1.png", ImageBytes('1')),
+                                ImageLoaded(1, "2.png", ImageBytes('2')),
+                                ImageLoaded(999, "1000.png", ImageBytes('1')),
+                            }));
+  EXPECT_EQ(server->RequestedPaths(),
             (std::vector<std::string>{"/ddf.txt", "/img/1.png", "/img/2.png", "/img/1000.png"}));
 }
 
 TEST_F(GetBlocksThreadTest, AnImageTheWindowCannotLoadEndsTheWorker) {
-  server_->AddFile("ddf.txt", Packed(DirectoryText({
-                                  {server_->Url("img/1.png"), "img1.png"},
-                                  {server_->Url("img/2.png"), "img2.png"},
-                              })));
-  server_->AddFile("img/1.png", ImageBytes('1'));
-  server_->AddFile("img/2.png", ImageBytes('2'));
-  window_.FailImageLoads(1);
+  server->AddFile("ddf.txt", Packed(DirectoryText({
+                                 {server->Url("img/1.png"), "img1.png"},
+                                 {server->Url("img/2.png"), "img2.png"},
+                             })));
+  server->AddFile("img/1.png", ImageBytes('1'));
+  server->AddFile("img/2.png", ImageBytes('2'));
+  window.FailImageLoads(1);
 
-  RunWorker(server_->Url("ddf.txt"));
+  RunWorker(server->Url("ddf.txt"));
 
-  EXPECT_EQ(window_.Steps(),
+  EXPECT_EQ(window.Steps(),
             (std::vector<std::string>{"StartUpdate", "BuildBlockBar", "LoadBlockImage"}));
-  EXPECT_EQ(server_->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png"}));
+  EXPECT_EQ(server->RequestedPaths(), (std::vector<std::string>{"/ddf.txt", "/img/1.png"}));
 }
 
 TEST_F(GetBlocksThreadTest, WithoutAnUpdateStarterTheBarIsStillBuilt) {
   const std::string directory = DirectoryText({});
-  server_->AddFile("ddf.txt", Packed(directory));
+  server->AddFile("ddf.txt", Packed(directory));
 
-  GetBlocksThread::Launch(window_, DirectoryFile(), server_->Url("ddf.txt"), {}, {},
-                          window_.FinishHook());
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
+  GetBlocksThread::Launch(window, DirectoryFile(), server->Url("ddf.txt"), {}, {},
+                          window.FinishHook());
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
 
-  EXPECT_EQ(window_.Calls(), std::vector<WindowCall>{BarBuilt(directory)});
+  EXPECT_EQ(window.Calls(), std::vector<WindowCall>{BarBuilt(directory)});
 }
 
 }  // namespace

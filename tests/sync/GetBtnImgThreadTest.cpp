@@ -65,71 +65,71 @@ TEST(PreviewImageFileName, JoinsBlockIdAndUrlName) {
 class GetBtnImgThreadTest : public ::testing::Test {
  protected:
   GetBtnImgThreadTest() {
-    fs::create_directories(folder_.Path() / "cache");
-    CacheFolder = folder_ / "cache/";
+    fs::create_directories(folder.Path() / "cache");
+    CacheFolder = folder / "cache/";
   }
   ~GetBtnImgThreadTest() override { StopWorker(); }
 
-  std::string Catalogue() const { return folder_ / "b.db"; }
+  std::string Catalogue() const { return folder / "b.db"; }
   std::string Cached(const std::string& name) const { return CacheFolder + name; }
 
   void StartWorker(int blockIndex = 0) {
-    worker_ = std::make_unique<GetBtnImgThread>(window_, blockIndex, Catalogue(), HttpTimeouts{},
-                                                window_.FinishHook());
-    worker_->Start();
+    worker = std::make_unique<GetBtnImgThread>(window, blockIndex, Catalogue(), HttpTimeouts{},
+                                               window.FinishHook());
+    worker->Start();
   }
 
   // Stops the worker while running the window's steps, so a worker waiting in
   // one is not left hanging, then joins it.
   void StopWorker() {
-    if (!worker_) return;
-    worker_->Stop();
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
-    worker_.reset();
+    if (!worker) return;
+    worker->Stop();
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    worker.reset();
   }
 
   // Runs the window's steps until `count` previews have been offered.
   void WaitForOffers(std::size_t count) {
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.Calls().size() >= count; }));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return window.Calls().size() >= count; }));
   }
 
   // The row IDs of the offers so far, in order.
   std::vector<int> OfferedIds() const {
     std::vector<int> ids;
-    for (const WindowCall& call : window_.Calls()) ids.push_back(call.id);
+    for (const WindowCall& call : window.Calls()) ids.push_back(call.id);
     return ids;
   }
 
-  TempFolder folder_;
-  const apptest::SavedEnvironment savedEnvironment_;
-  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingWindow window_;
-  std::unique_ptr<GetBtnImgThread> worker_;
+  TempFolder folder;
+  const apptest::SavedEnvironment savedEnvironment;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(folder.Path() / "site");
+  testsupport::QueueDispatcher dispatcher;
+  RecordingWindow window;
+  std::unique_ptr<GetBtnImgThread> worker;
 };
 
 TEST_F(GetBtnImgThreadTest, DownloadsMissingImagesAndOffersThemHighestIdFirst) {
-  server_->AddFile("img/a.jpg", "image a");
-  server_->AddFile("img/b.jpg", "image b");
+  server->AddFile("img/a.jpg", "image a");
+  server->AddFile("img/b.jpg", "image b");
   WriteFileBytes(Cached("161c.jpg"), "cached c");
-  WriteCatalogue(Catalogue(), {{57, server_->Url("img/a.jpg")},
+  WriteCatalogue(Catalogue(), {{57, server->Url("img/a.jpg")},
                                {58, std::nullopt},
                                {59, ""},
-                               {60, server_->Url("img/b.jpg")},
-                               {61, server_->Url("img/c.jpg")},
-                               {62, server_->Url("img/..\\evil.jpg")}});
+                               {60, server->Url("img/b.jpg")},
+                               {61, server->Url("img/c.jpg")},
+                               {62, server->Url("img/..\\evil.jpg")}});
 
   StartWorker(1);
   WaitForOffers(3);
 
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
-                                 {"SetPreviewImage", 1, Cached("161c.jpg"), true, "cached c", 61},
-                                 {"SetPreviewImage", 1, Cached("160b.jpg"), true, "image b", 60},
-                                 {"SetPreviewImage", 1, Cached("157a.jpg"), true, "image a", 57},
-                             }));
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{
+                                {"SetPreviewImage", 1, Cached("161c.jpg"), true, "cached c", 61},
+                                {"SetPreviewImage", 1, Cached("160b.jpg"), true, "image b", 60},
+                                {"SetPreviewImage", 1, Cached("157a.jpg"), true, "image a", 57},
+                            }));
   // The cached image, which keeps no validators, costs no request; the name
   // that is not plain is never fetched. The downloads keep the server's validators.
-  const std::vector<std::string> requested = server_->RequestedPaths();
+  const std::vector<std::string> requested = server->RequestedPaths();
   EXPECT_EQ(std::set<std::string>(requested.begin(), requested.end()),
             (std::set<std::string>{"/img/a.jpg", "/img/b.jpg"}));
   EXPECT_EQ(testsupport::FolderEntries(CacheFolder),
@@ -143,24 +143,24 @@ TEST_F(GetBtnImgThreadTest, TwoRestartsMakeOnePass) {
   WriteCatalogue(Catalogue(),
                  {{57, "http://x/a.jpg"}, {58, "http://x/b.jpg"}, {59, "http://x/c.jpg"}});
   bool restarted = false;
-  window_.OnPreviewImage([&](int) {
+  window.OnPreviewImage([&](int) {
     if (restarted) return;
     restarted = true;
-    worker_->RestartPass();
-    worker_->RestartPass();
+    worker->RestartPass();
+    worker->RestartPass();
   });
 
   StartWorker();
   WaitForOffers(4);
   // A leftover signal would start a third pass instead of the wait: its
   // first offer would come before the worker settles.
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return worker_->WaitingForPass(); }));
-  EXPECT_EQ(window_.Calls().size(), 4u);
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return worker->WaitingForPass(); }));
+  EXPECT_EQ(window.Calls().size(), 4u);
   // One more request makes exactly one more pass.
-  worker_->RestartPass();
+  worker->RestartPass();
   WaitForOffers(7);
-  ASSERT_TRUE(dispatcher_.RunUntil(
-      [&] { return worker_->WaitingForPass() && window_.Calls().size() >= 7; }));
+  ASSERT_TRUE(
+      dispatcher.RunUntil([&] { return worker->WaitingForPass() && window.Calls().size() >= 7; }));
   StopWorker();
 
   EXPECT_EQ(OfferedIds(), (std::vector<int>{59, 59, 58, 57, 59, 58, 57}));
@@ -170,36 +170,36 @@ TEST_F(GetBtnImgThreadTest, TwoRestartsMakeOnePass) {
 // offered then; the restarted pass finds it in the cache.
 TEST_F(GetBtnImgThreadTest, RestartDuringADownloadOffersTheImageFromTheCache) {
   WriteFileBytes(Cached("060b.jpg"), "cached b");
-  server_->AddFile("img/a.jpg", "image a");
-  server_->Stall("img/a.jpg");
-  WriteCatalogue(Catalogue(), {{57, server_->Url("img/a.jpg")}, {60, "http://x/b.jpg"}});
+  server->AddFile("img/a.jpg", "image a");
+  server->Stall("img/a.jpg");
+  WriteCatalogue(Catalogue(), {{57, server->Url("img/a.jpg")}, {60, "http://x/b.jpg"}});
 
   StartWorker();
   WaitForOffers(1);
-  ASSERT_TRUE(server_->WaitForRunning(1));
-  worker_->RestartPass();
-  server_->ClearFault("img/a.jpg");
+  ASSERT_TRUE(server->WaitForRunning(1));
+  worker->RestartPass();
+  server->ClearFault("img/a.jpg");
   WaitForOffers(3);
   StopWorker();
 
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{
-                                 {"SetPreviewImage", 0, Cached("060b.jpg"), true, "cached b", 60},
-                                 {"SetPreviewImage", 0, Cached("060b.jpg"), true, "cached b", 60},
-                                 {"SetPreviewImage", 0, Cached("057a.jpg"), true, "image a", 57},
-                             }));
-  EXPECT_EQ(server_->Requests().size(), 1u);
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{
+                                {"SetPreviewImage", 0, Cached("060b.jpg"), true, "cached b", 60},
+                                {"SetPreviewImage", 0, Cached("060b.jpg"), true, "cached b", 60},
+                                {"SetPreviewImage", 0, Cached("057a.jpg"), true, "image a", 57},
+                            }));
+  EXPECT_EQ(server->Requests().size(), 1u);
 }
 
 TEST_F(GetBtnImgThreadTest, WithoutNetworkCachedImagesAreOfferedOnEveryPass) {
   WriteFileBytes(Cached("057a.jpg"), "cached a");
-  WriteCatalogue(Catalogue(), {{57, server_->Url("img/a.jpg")}, {60, server_->Url("img/b.jpg")}});
-  server_.reset();  // the port now refuses
+  WriteCatalogue(Catalogue(), {{57, server->Url("img/a.jpg")}, {60, server->Url("img/b.jpg")}});
+  server.reset();  // the port now refuses
 
   StartWorker();
   WaitForOffers(1);
-  worker_->RestartPass();
+  worker->RestartPass();
   WaitForOffers(2);
-  worker_->RestartPass();
+  worker->RestartPass();
   WaitForOffers(3);
   StopWorker();
 
@@ -209,18 +209,18 @@ TEST_F(GetBtnImgThreadTest, WithoutNetworkCachedImagesAreOfferedOnEveryPass) {
 
 // A broken just-downloaded image is skipped; a broken cached one ends the worker.
 TEST_F(GetBtnImgThreadTest, WindowErrorEndsTheWorkerOnlyForACachedImage) {
-  server_->AddFile("img/b.jpg", "image b");
+  server->AddFile("img/b.jpg", "image b");
   WriteFileBytes(Cached("057a.jpg"), "cached a");
-  WriteCatalogue(Catalogue(), {{57, "http://x/a.jpg"}, {60, server_->Url("img/b.jpg")}});
-  window_.OnPreviewImage([](int id) {
+  WriteCatalogue(Catalogue(), {{57, "http://x/a.jpg"}, {60, server->Url("img/b.jpg")}});
+  window.OnPreviewImage([](int id) {
     if (id == 60) throw std::runtime_error("not an image");
   });
 
   StartWorker();
   WaitForOffers(2);
-  EXPECT_EQ(window_.FinishedWorkers(), 0);
-  worker_->RestartPass();
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }));
+  EXPECT_EQ(window.FinishedWorkers(), 0);
+  worker->RestartPass();
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
 
   EXPECT_EQ(OfferedIds(), (std::vector<int>{60, 57, 60}));
 }
@@ -232,21 +232,21 @@ TEST_F(GetBtnImgThreadTest, EndsAtOnceWithoutAList) {
   } cases[] = {{"no rows with a URL", true}, {"no catalogue", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    RecordingWindow window;
-    const std::string catalogue = folder / "b.db";
+    TempFolder caseFolder;
+    RecordingWindow caseWindow;
+    const std::string catalogue = caseFolder / "b.db";
     if (c.catalogue) WriteCatalogue(catalogue, {{1, std::nullopt}, {2, ""}});
 
-    GetBtnImgThread worker(window, 0, catalogue, HttpTimeouts{}, window.FinishHook());
-    worker.Start();
-    worker.WaitFor();
+    GetBtnImgThread caseWorker(caseWindow, 0, catalogue, HttpTimeouts{}, caseWindow.FinishHook());
+    caseWorker.Start();
+    caseWorker.WaitFor();
     // Asking for a pass of an ended worker does nothing.
-    worker.RestartPass();
+    caseWorker.RestartPass();
 
-    EXPECT_EQ(window.FinishedWorkers(), 1);
-    EXPECT_TRUE(window.Calls().empty());
+    EXPECT_EQ(caseWindow.FinishedWorkers(), 1);
+    EXPECT_TRUE(caseWindow.Calls().empty());
   }
-  EXPECT_TRUE(server_->Requests().empty());
+  EXPECT_TRUE(server->Requests().empty());
 }
 
 }  // namespace

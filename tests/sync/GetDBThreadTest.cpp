@@ -43,21 +43,21 @@ constexpr std::uint64_t kBound = 256 * 1024;
 
 class GetDBThreadTest : public ::testing::Test {
  protected:
-  GetDBThreadTest() { fs::create_directories(folder_.Path() / "app"); }
+  GetDBThreadTest() { fs::create_directories(folder.Path() / "app"); }
 
   std::string Catalogue(const std::string& name = "b1.db") const {
-    return folder_ / ("app/" + name);
+    return folder / ("app/" + name);
   }
 
   // Runs the window's steps until `count` workers are gone.
   void WaitForWorkers(int count) {
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == count; }));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == count; }));
   }
 
-  TempFolder folder_;
-  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingWindow window_;
+  TempFolder folder;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(folder.Path() / "site");
+  testsupport::QueueDispatcher dispatcher;
+  RecordingWindow window;
 };
 
 TEST(ReplaceFileExtension, ReplacesOnlyTheFileNamesExtension) {
@@ -79,17 +79,17 @@ TEST(ReplaceFileExtension, ReplacesOnlyTheFileNamesExtension) {
 
 TEST_F(GetDBThreadTest, ReplacesTheCatalogueAndReportsItsArrival) {
   WriteFileBytes(Catalogue(), CatalogueBytes('o'));
-  server_->AddFile("db/b1.pak", Packed(CatalogueBytes('n')));
+  server->AddFile("db/b1.pak", Packed(CatalogueBytes('n')));
 
-  GetDBThread::Launch(window_, 3, server_->Url("db/b1.pak"), Catalogue(), {}, window_.FinishHook());
+  GetDBThread::Launch(window, 3, server->Url("db/b1.pak"), Catalogue(), {}, window.FinishHook());
   WaitForWorkers(1);
 
   EXPECT_EQ(
-      window_.Calls(),
+      window.Calls(),
       (std::vector<WindowCall>{{"CatalogueArrived", 3, Catalogue(), true, CatalogueBytes('n')}}));
   // Neither the download nor the unpacked file is left behind; the server's
   // validators are kept beside the catalogue.
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"),
             (std::set<std::string>{"b1.db", "b1.db:validators"}));
 }
 
@@ -100,23 +100,23 @@ TEST_F(GetDBThreadTest, DownloadsUnderTheCataloguesWorkName) {
     const char* catalogue;
     const char* download;
   } cases[] = {{"b1.db", "b1.td1"}, {"b2", "b2.td1"}};
-  server_->AddFile("db/b.pak", Packed(CatalogueBytes('n')));
-  server_->Stall("db/b.pak");
+  server->AddFile("db/b.pak", Packed(CatalogueBytes('n')));
+  server->Stall("db/b.pak");
   int workers = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.catalogue);
-    GetDBThread::Launch(window_, workers, server_->Url("db/b.pak"), Catalogue(c.catalogue), {},
-                        window_.FinishHook());
+    GetDBThread::Launch(window, workers, server->Url("db/b.pak"), Catalogue(c.catalogue), {},
+                        window.FinishHook());
     ++workers;
-    ASSERT_TRUE(server_->WaitForRunning(workers));
+    ASSERT_TRUE(server->WaitForRunning(workers));
     EXPECT_TRUE(fs::exists(Catalogue(c.download)));
   }
-  server_->ClearFault("db/b.pak");
+  server->ClearFault("db/b.pak");
   WaitForWorkers(workers);
 
-  EXPECT_EQ(window_.Calls().size(), 2u);
+  EXPECT_EQ(window.Calls().size(), 2u);
   EXPECT_EQ(ReadFileBytes(Catalogue("b2")), CatalogueBytes('n'));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"),
             (std::set<std::string>{"b1.db", "b1.db:validators", "b2", "b2:validators"}));
 }
 
@@ -137,33 +137,33 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    auto server = std::make_unique<ContentServer>(folder.Path() / "site");
-    RecordingWindow window;
-    const std::string catalogue = folder / "b1.db";
-    const std::string url = server->Url("db/b1.pak");
+    TempFolder caseFolder;
+    auto caseServer = std::make_unique<ContentServer>(caseFolder.Path() / "site");
+    RecordingWindow caseWindow;
+    const std::string catalogue = caseFolder / "b1.db";
+    const std::string url = caseServer->Url("db/b1.pak");
     if (c.earlierCatalogue) WriteFileBytes(catalogue, CatalogueBytes('o'));
     switch (c.fault) {
       case Fault::ServerDown:
-        server.reset();
+        caseServer.reset();
         break;
       case Fault::HttpError:
-        server->FailWith("db/b1.pak", 503);
+        caseServer->FailWith("db/b1.pak", 503);
         break;
       case Fault::Damaged:
-        server->AddFile("db/b1.pak", DamagedPacked(CatalogueBytes('n')));
+        caseServer->AddFile("db/b1.pak", DamagedPacked(CatalogueBytes('n')));
         break;
     }
 
-    GetDBThread::Launch(window, 1, url, catalogue, {}, window.FinishHook());
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    GetDBThread::Launch(caseWindow, 1, url, catalogue, {}, caseWindow.FinishHook());
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseWindow.FinishedWorkers() == 1; }));
 
     if (c.earlierCatalogue) {
       EXPECT_EQ(
-          window.Calls(),
+          caseWindow.Calls(),
           (std::vector<WindowCall>{{"CatalogueArrived", 1, catalogue, true, CatalogueBytes('o')}}));
     } else {
-      EXPECT_TRUE(window.Calls().empty());
+      EXPECT_TRUE(caseWindow.Calls().empty());
       EXPECT_FALSE(fs::exists(catalogue));
     }
   }
@@ -171,43 +171,43 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
 
 TEST_F(GetDBThreadTest, MissingUrlOrFileNameEndsAtOnce) {
   WriteFileBytes(Catalogue(), CatalogueBytes('o'));
-  server_->AddFile("db/b1.pak", Packed(CatalogueBytes('n')));
+  server->AddFile("db/b1.pak", Packed(CatalogueBytes('n')));
   const struct {
     std::string url;
     std::string catalogue;
   } cases[] = {
       {"", Catalogue()},
-      {server_->Url("db/b1.pak"), ""},
-      {server_->Url("db/b1.pak"), folder_.Slashed() + "app/"},  // a block without db
+      {server->Url("db/b1.pak"), ""},
+      {server->Url("db/b1.pak"), folder.Slashed() + "app/"},  // a block without db
   };
   for (const auto& c : cases)
-    GetDBThread::Launch(window_, 0, c.url, c.catalogue, {}, window_.FinishHook());
+    GetDBThread::Launch(window, 0, c.url, c.catalogue, {}, window.FinishHook());
   WaitForWorkers(static_cast<int>(std::size(cases)));
 
-  EXPECT_TRUE(window_.Calls().empty());
-  EXPECT_TRUE(server_->Requests().empty());
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
+  EXPECT_TRUE(window.Calls().empty());
+  EXPECT_TRUE(server->Requests().empty());
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{"b1.db"});
   EXPECT_EQ(ReadFileBytes(Catalogue()), CatalogueBytes('o'));
 }
 
 TEST_F(GetDBThreadTest, BlocksFetchTheirCataloguesSideBySide) {
-  server_->AddFile("db/a.pak", Packed(CatalogueBytes('a')));
-  server_->AddFile("db/b.pak", Packed(CatalogueBytes('b')));
+  server->AddFile("db/a.pak", Packed(CatalogueBytes('a')));
+  server->AddFile("db/b.pak", Packed(CatalogueBytes('b')));
 
-  GetDBThread::Launch(window_, 0, server_->Url("db/a.pak"), Catalogue("a.db"), {},
-                      window_.FinishHook());
-  GetDBThread::Launch(window_, 1, server_->Url("db/b.pak"), Catalogue("b.db"), {},
-                      window_.FinishHook());
+  GetDBThread::Launch(window, 0, server->Url("db/a.pak"), Catalogue("a.db"), {},
+                      window.FinishHook());
+  GetDBThread::Launch(window, 1, server->Url("db/b.pak"), Catalogue("b.db"), {},
+                      window.FinishHook());
   WaitForWorkers(2);
 
-  std::vector<WindowCall> calls = window_.Calls();
+  std::vector<WindowCall> calls = window.Calls();
   ASSERT_EQ(calls.size(), 2u);
   if (calls[0].blockIndex == 1) std::swap(calls[0], calls[1]);
   EXPECT_EQ(calls[0],
             (WindowCall{"CatalogueArrived", 0, Catalogue("a.db"), true, CatalogueBytes('a')}));
   EXPECT_EQ(calls[1],
             (WindowCall{"CatalogueArrived", 1, Catalogue("b.db"), true, CatalogueBytes('b')}));
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"),
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"),
             (std::set<std::string>{"a.db", "a.db:validators", "b.db", "b.db:validators"}));
 }
 
@@ -234,21 +234,21 @@ TEST_F(GetDBThreadTest, RefusedCataloguesLeaveTheEarlierOneInUse) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder folder;
-    ContentServer server(folder.Path() / "site");
-    RecordingWindow window;
-    const std::string catalogue = folder / "b1.db";
+    TempFolder caseFolder;
+    ContentServer caseServer(caseFolder.Path() / "site");
+    RecordingWindow caseWindow;
+    const std::string catalogue = caseFolder / "b1.db";
     WriteFileBytes(catalogue, CatalogueBytes('o'));
-    server.AddFile("db/b1.pak", c.packed);
+    caseServer.AddFile("db/b1.pak", c.packed);
 
-    GetDBThread::Launch(window, 1, server.Url("db/b1.pak"), catalogue, {}, window.FinishHook(),
-                        kBound);
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    GetDBThread::Launch(caseWindow, 1, caseServer.Url("db/b1.pak"), catalogue, {},
+                        caseWindow.FinishHook(), kBound);
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseWindow.FinishedWorkers() == 1; }));
 
     EXPECT_EQ(
-        window.Calls(),
+        caseWindow.Calls(),
         (std::vector<WindowCall>{{"CatalogueArrived", 1, catalogue, true, CatalogueBytes('o')}}));
-    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"b1.db", "site"}));
+    EXPECT_EQ(FolderEntries(caseFolder.Path()), (std::set<std::string>{"b1.db", "site"}));
   }
 }
 
@@ -260,25 +260,25 @@ TEST_F(GetDBThreadTest, AQueueRunsAFewDownloadsAtOnceAndAllOfThem) {
   constexpr int kBlocks = 30;
   const auto path = [](int block) { return "db/" + std::to_string(block) + ".pak"; };
   for (int block = 0; block < kBlocks; ++block) {
-    server_->AddFile(path(block), Packed(CatalogueBytes(static_cast<char>('A' + block))));
-    server_->Stall(path(block));
+    server->AddFile(path(block), Packed(CatalogueBytes(static_cast<char>('A' + block))));
+    server->Stall(path(block));
   }
-  const auto link = std::make_shared<WindowLink>(window_);
+  const auto link = std::make_shared<WindowLink>(window);
   WorkQueue queue(kCatalogueDownloadsAtOnce);
   for (int block = 0; block < kBlocks; ++block)
-    GetDBThread::Queue(queue, link, block, server_->Url(path(block)),
-                       Catalogue(std::to_string(block) + ".db"), window_.FinishHook());
+    GetDBThread::Queue(queue, link, block, server->Url(path(block)),
+                       Catalogue(std::to_string(block) + ".db"), window.FinishHook());
 
   std::size_t released = 0;
-  ASSERT_TRUE(dispatcher_.RunUntil([&] {
-    const std::vector<std::string> requested = server_->RequestedPaths();
-    for (; released < requested.size(); ++released) server_->ClearFault(requested[released]);
-    return window_.FinishedWorkers() == kBlocks;
+  ASSERT_TRUE(dispatcher.RunUntil([&] {
+    const std::vector<std::string> requested = server->RequestedPaths();
+    for (; released < requested.size(); ++released) server->ClearFault(requested[released]);
+    return window.FinishedWorkers() == kBlocks;
   }));
 
-  EXPECT_LE(server_->MostRunning(), kCatalogueDownloadsAtOnce);
+  EXPECT_LE(server->MostRunning(), kCatalogueDownloadsAtOnce);
   std::set<int> arrived;
-  for (const WindowCall& call : window_.Calls()) {
+  for (const WindowCall& call : window.Calls()) {
     EXPECT_EQ(call.fileContent, CatalogueBytes(static_cast<char>('A' + call.blockIndex)))
         << call.blockIndex;
     arrived.insert(call.blockIndex);
@@ -291,24 +291,24 @@ TEST_F(GetDBThreadTest, AQueueRunsAFewDownloadsAtOnceAndAllOfThem) {
 // nothing more.
 TEST_F(GetDBThreadTest, AStoppedQueueDropsWhatWaitsAndEndsWhatRuns) {
   constexpr int kBlocks = 10;
-  server_->AddFile("db/b.pak", Packed(CatalogueBytes('n')));
-  server_->Stall("db/b.pak");
-  const auto link = std::make_shared<WindowLink>(window_);
+  server->AddFile("db/b.pak", Packed(CatalogueBytes('n')));
+  server->Stall("db/b.pak");
+  const auto link = std::make_shared<WindowLink>(window);
   WorkQueue queue(kCatalogueDownloadsAtOnce);
   for (int block = 0; block < kBlocks; ++block)
-    GetDBThread::Queue(queue, link, block, server_->Url("db/b.pak"),
-                       Catalogue(std::to_string(block) + ".db"), window_.FinishHook());
-  ASSERT_TRUE(server_->WaitForRunning(kCatalogueDownloadsAtOnce));
+    GetDBThread::Queue(queue, link, block, server->Url("db/b.pak"),
+                       Catalogue(std::to_string(block) + ".db"), window.FinishHook());
+  ASSERT_TRUE(server->WaitForRunning(kCatalogueDownloadsAtOnce));
 
   link->Cut();
   queue.Stop();
-  EXPECT_GE(window_.FinishedWorkers(), kBlocks - kCatalogueDownloadsAtOnce);
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return queue.Finished(); }));
+  EXPECT_GE(window.FinishedWorkers(), kBlocks - kCatalogueDownloadsAtOnce);
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return queue.Finished(); }));
   WaitForWorkers(kBlocks);
 
-  EXPECT_EQ(server_->Requests().size(), static_cast<std::size_t>(kCatalogueDownloadsAtOnce));
-  EXPECT_TRUE(window_.Calls().empty());
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{});
+  EXPECT_EQ(server->Requests().size(), static_cast<std::size_t>(kCatalogueDownloadsAtOnce));
+  EXPECT_TRUE(window.Calls().empty());
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{});
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TEST(PictureCacheFilesFor, JoinsStemTableIdAndUrlName) {
   for (const auto& c : cases) {
     const auto files = PictureCacheFilesFor(c.folder, c.catalogue, "pic_new", c.id, c.url);
     ASSERT_TRUE(files.has_value()) << c.url;
-    EXPECT_EQ(files->Cached, c.cached) << c.url;
-    EXPECT_EQ(files->Temporary, c.temporary) << c.url;
+    EXPECT_EQ(files->cached, c.cached) << c.url;
+    EXPECT_EQ(files->temporary, c.temporary) << c.url;
   }
 }
 
@@ -80,54 +80,54 @@ TEST(PictureCacheFilesFor, RefusesNamesOutsideTheCacheFolder) {
 class GetPicThreadTest : public ::testing::Test {
  protected:
   GetPicThreadTest() {
-    fs::create_directories(folder_.Path() / "cache");
-    CacheFolder = folder_ / "cache/";
-    fetcher_ = std::make_unique<GetPicThread>(window_, pool_, HttpTimeouts{}, window_.FinishHook());
+    fs::create_directories(folder.Path() / "cache");
+    CacheFolder = folder / "cache/";
+    fetcher = std::make_unique<GetPicThread>(window, pool, HttpTimeouts{}, window.FinishHook());
   }
   ~GetPicThreadTest() override {
-    fetcher_->Stop();
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
-    fetcher_.reset();
+    fetcher->Stop();
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return fetcher->Finished(); }));
+    fetcher.reset();
   }
 
-  std::string Catalogue() const { return folder_ / "b1.db"; }
+  std::string Catalogue() const { return folder / "b1.db"; }
   std::string Cached(const std::string& name) const { return CacheFolder + name; }
 
   // The job for row `id` of the category on show, run to its end.
   void Fetch(const std::string& url, int id, const std::string& table = "pic_new",
              const std::string& catalogue = "") {
-    fetcher_->SetJob(url, "caption", id, table);
-    fetcher_->AssignTask(catalogue.empty() ? Catalogue() : catalogue, table, "Block", "Cats", "");
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return !fetcher_->Busy(); }));
+    fetcher->SetJob(url, "caption", id, table);
+    fetcher->AssignTask(catalogue.empty() ? Catalogue() : catalogue, table, "Block", "Cats", "");
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return !fetcher->Busy(); }));
   }
 
   void ShowCategory(const std::string& catalogue, const std::string& t2) {
-    window_.Select({catalogue, "pic_new", "Block", t2, ""});
+    window.Select({catalogue, "pic_new", "Block", t2, ""});
   }
 
-  TempFolder folder_;
-  const apptest::SavedEnvironment savedEnvironment_;
-  ContentServer server_{folder_.Path() / "site"};
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingWindow window_;
-  FetcherPoolState pool_;
-  std::unique_ptr<GetPicThread> fetcher_;
+  TempFolder folder;
+  const apptest::SavedEnvironment savedEnvironment;
+  ContentServer server{folder.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher;
+  RecordingWindow window;
+  FetcherPoolState pool;
+  std::unique_ptr<GetPicThread> fetcher;
 };
 
 TEST_F(GetPicThreadTest, DownloadsRecordsAndOffersThePicture) {
-  server_.AddFile("p/a.jpg", "picture a");
-  server_.AddFile("p/b.jpg", "picture b");
-  const std::string other = folder_ / "b2.db";
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
-  WritePictureCatalogue(other, {{6, "Block", "Cats", server_.Url("p/b.jpg"), "b", {}}});
+  server.AddFile("p/a.jpg", "picture a");
+  server.AddFile("p/b.jpg", "picture b");
+  const std::string other = folder / "b2.db";
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
+  WritePictureCatalogue(other, {{6, "Block", "Cats", server.Url("p/b.jpg"), "b", {}}});
   ShowCategory(Catalogue(), "Cats");
 
-  Fetch(server_.Url("p/a.jpg"), 5);
+  Fetch(server.Url("p/a.jpg"), 5);
   // The shared connection follows the job to another catalogue, shown now.
   ShowCategory(other, "Cats");
-  Fetch(server_.Url("p/b.jpg"), 6, "pic_new", other);
+  Fetch(server.Url("p/b.jpg"), 6, "pic_new", other);
 
-  EXPECT_EQ(window_.Calls(),
+  EXPECT_EQ(window.Calls(),
             (std::vector<WindowCall>{
                 {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "picture a", 5, "caption"},
                 {"AddStripPicture", -1, Cached("b2pic_new6b.jpg"), true, "picture b", 6, "caption"},
@@ -136,27 +136,27 @@ TEST_F(GetPicThreadTest, DownloadsRecordsAndOffersThePicture) {
   EXPECT_EQ(LcltOf(other, 6), Cached("b2pic_new6b.jpg"));
   EXPECT_EQ(FolderEntries(CacheFolder),
             (std::set<std::string>{"b1pic_new5a.jpg", "b2pic_new6b.jpg"}));
-  EXPECT_EQ(pool_.RunningDownloads, 0);
+  EXPECT_EQ(pool.runningDownloads, 0);
 }
 
 TEST_F(GetPicThreadTest, CachedFileFromAnEarlierRunIsRecordedAndOfferedWithoutADownload) {
   WriteFileBytes(Cached("b1pic_new5a.jpg"), "kept");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", ""}});
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", ""}});
   ShowCategory(Catalogue(), "Cats");
 
-  Fetch(server_.Url("p/a.jpg"), 5);
+  Fetch(server.Url("p/a.jpg"), 5);
 
-  EXPECT_EQ(window_.Calls(),
+  EXPECT_EQ(window.Calls(),
             (std::vector<WindowCall>{
                 {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "kept", 5, "caption"}}));
   EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // The picture is kept and recorded whatever the window shows; only a change
 // of category keeps it out of the strip.
 TEST_F(GetPicThreadTest, OffersOnlyWhileTheCategoryIsShown) {
-  server_.AddFile("p/a.jpg", "picture a");
+  server.AddFile("p/a.jpg", "picture a");
   const struct {
     const char* stem;
     bool otherCatalogueShown;
@@ -170,97 +170,97 @@ TEST_F(GetPicThreadTest, OffersOnlyWhileTheCategoryIsShown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stem);
-    const std::string catalogue = folder_ / (std::string(c.stem) + ".db");
-    WritePictureCatalogue(catalogue, {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
-    ShowCategory(c.otherCatalogueShown ? folder_ / "other.db" : catalogue, c.t2Shown);
-    const std::size_t callsBefore = window_.Calls().size();
+    const std::string catalogue = folder / (std::string(c.stem) + ".db");
+    WritePictureCatalogue(catalogue, {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
+    ShowCategory(c.otherCatalogueShown ? folder / "other.db" : catalogue, c.t2Shown);
+    const std::size_t callsBefore = window.Calls().size();
 
-    Fetch(server_.Url("p/a.jpg"), 5, "pic_new", catalogue);
+    Fetch(server.Url("p/a.jpg"), 5, "pic_new", catalogue);
 
     const std::string cached = Cached(std::string(c.stem) + "pic_new5a.jpg");
-    EXPECT_EQ(window_.Calls().size() - callsBefore, c.offered ? 1u : 0u);
+    EXPECT_EQ(window.Calls().size() - callsBefore, c.offered ? 1u : 0u);
     EXPECT_EQ(LcltOf(catalogue, 5), cached);
     EXPECT_TRUE(fs::exists(cached));
   }
 }
 
 TEST_F(GetPicThreadTest, FailedDownloadLeavesNeitherFile) {
-  server_.AddFile("p/broken.jpg", "never sent");
-  server_.FailWith("p/broken.jpg", 500);
+  server.AddFile("p/broken.jpg", "never sent");
+  server.FailWith("p/broken.jpg", 500);
   // A temporary file from an earlier failed attempt goes too.
   WriteFileBytes(Cached("b1pic_new6broken.jmf"), "stale");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/missing.jpg"), "a", {}},
-                                      {6, "Block", "Cats", server_.Url("p/broken.jpg"), "b", {}}});
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/missing.jpg"), "a", {}},
+                                      {6, "Block", "Cats", server.Url("p/broken.jpg"), "b", {}}});
   ShowCategory(Catalogue(), "Cats");
 
-  Fetch(server_.Url("p/missing.jpg"), 5);
-  Fetch(server_.Url("p/broken.jpg"), 6);
+  Fetch(server.Url("p/missing.jpg"), 5);
+  Fetch(server.Url("p/broken.jpg"), 6);
 
-  EXPECT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests().size(), 2u);
   EXPECT_TRUE(FolderEntries(CacheFolder).empty());
-  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_TRUE(window.Calls().empty());
   EXPECT_EQ(LcltOf(Catalogue(), 5), std::nullopt);
   EXPECT_EQ(LcltOf(Catalogue(), 6), std::nullopt);
-  EXPECT_EQ(pool_.RunningDownloads, 0);
+  EXPECT_EQ(pool.runningDownloads, 0);
 }
 
 TEST_F(GetPicThreadTest, NameOutsideTheCacheFolderIsNeverFetched) {
-  server_.AddFile("p/evil.jpg", "evil");
+  server.AddFile("p/evil.jpg", "evil");
   WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", "", "a", {}}});
   ShowCategory(Catalogue(), "Cats");
 
-  Fetch(server_.Url("p/..\\..\\evil.jpg"), 5);
+  Fetch(server.Url("p/..\\..\\evil.jpg"), 5);
 
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(FolderEntries(CacheFolder).empty());
-  EXPECT_TRUE(window_.Calls().empty());
-  EXPECT_FALSE(fetcher_->Finished());
+  EXPECT_TRUE(window.Calls().empty());
+  EXPECT_FALSE(fetcher->Finished());
 }
 
 // Without a table the picture is fetched but neither recorded nor offered.
 TEST_F(GetPicThreadTest, WithoutATableThePictureIsOnlyDownloaded) {
-  server_.AddFile("p/a.jpg", "picture a");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  server.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
   ShowCategory(Catalogue(), "Cats");
 
-  Fetch(server_.Url("p/a.jpg"), 5, "");
+  Fetch(server.Url("p/a.jpg"), 5, "");
 
   EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b15a.jpg"}));
-  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_TRUE(window.Calls().empty());
   EXPECT_EQ(LcltOf(Catalogue(), 5), std::nullopt);
 }
 
 // A stop that comes during a download ends the fetcher once the download is
 // over; the stopped fetcher leaves the window alone.
 TEST_F(GetPicThreadTest, StopDuringADownloadEndsTheFetcherAfterIt) {
-  server_.AddFile("p/a.jpg", "picture a");
-  server_.Stall("p/a.jpg");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  server.AddFile("p/a.jpg", "picture a");
+  server.Stall("p/a.jpg");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
   ShowCategory(Catalogue(), "Cats");
 
-  fetcher_->SetJob(server_.Url("p/a.jpg"), "caption", 5, "pic_new");
-  fetcher_->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
-  ASSERT_TRUE(server_.WaitForRunning(1));
-  fetcher_->Stop();
-  server_.ClearFault("p/a.jpg");
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
+  fetcher->SetJob(server.Url("p/a.jpg"), "caption", 5, "pic_new");
+  fetcher->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(server.WaitForRunning(1));
+  fetcher->Stop();
+  server.ClearFault("p/a.jpg");
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return fetcher->Finished(); }));
 
-  EXPECT_TRUE(window_.Calls().empty());
-  EXPECT_EQ(pool_.RunningDownloads, 0);
+  EXPECT_TRUE(window.Calls().empty());
+  EXPECT_EQ(pool.runningDownloads, 0);
 }
 
 // On a shared volume another user can plant links at the names a download
 // uses: the download goes to a file of its own, never through the link.
 TEST_F(GetPicThreadTest, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {
-  server_.AddFile("p/a.jpg", "picture a");
-  WriteFileBytes(folder_ / "victim", "the victim's own file");
-  fs::create_symlink(folder_ / "victim", Cached("b1pic_new5a.jmf"));
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  server.AddFile("p/a.jpg", "picture a");
+  WriteFileBytes(folder / "victim", "the victim's own file");
+  fs::create_symlink(folder / "victim", Cached("b1pic_new5a.jmf"));
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
   ShowCategory(Catalogue(), "Cats");
 
-  Fetch(server_.Url("p/a.jpg"), 5);
+  Fetch(server.Url("p/a.jpg"), 5);
 
-  EXPECT_EQ(testsupport::ReadFileBytes(folder_ / "victim"), "the victim's own file");
+  EXPECT_EQ(testsupport::ReadFileBytes(folder / "victim"), "the victim's own file");
   EXPECT_FALSE(fs::is_symlink(Cached("b1pic_new5a.jpg")));
   EXPECT_EQ(testsupport::ReadFileBytes(Cached("b1pic_new5a.jpg")), "picture a");
   EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b1pic_new5a.jpg"}));
@@ -269,44 +269,43 @@ TEST_F(GetPicThreadTest, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {
 // A cache folder that others may write to, or that is a link, takes no
 // download; a folder that went is made again, closed to others.
 TEST_F(GetPicThreadTest, OnlyAFolderOfThisUsersOwnTakesPictures) {
-  server_.AddFile("p/a.jpg", "picture a");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  server.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
   ShowCategory(Catalogue(), "Cats");
-  fs::create_directories(folder_ / "open");
-  fs::permissions(folder_ / "open", fs::perms::all);
-  fs::create_symlink(folder_ / "cache", folder_ / "link");
+  fs::create_directories(folder / "open");
+  fs::permissions(folder / "open", fs::perms::all);
+  fs::create_symlink(folder / "cache", folder / "link");
   const struct {
     std::string folder;
     bool fetched;
   } cases[] = {
-      {folder_ / "open/", false},
-      {folder_ / "link/", false},
-      {folder_ / "made/again/", true},
+      {folder / "open/", false},
+      {folder / "link/", false},
+      {folder / "made/again/", true},
   };
   for (const auto& c : cases) {
-    const std::size_t offeredBefore = window_.Calls().size();
+    const std::size_t offeredBefore = window.Calls().size();
     CacheFolder = c.folder;
-    Fetch(server_.Url("p/a.jpg"), 5);
-    EXPECT_EQ(window_.Calls().size() - offeredBefore, c.fetched ? 1u : 0u) << c.folder;
+    Fetch(server.Url("p/a.jpg"), 5);
+    EXPECT_EQ(window.Calls().size() - offeredBefore, c.fetched ? 1u : 0u) << c.folder;
     EXPECT_EQ(fs::exists(c.folder + "b1pic_new5a.jpg"), c.fetched) << c.folder;
   }
-  EXPECT_EQ(fs::status(folder_ / "made/again").permissions() & fs::perms::all,
-            fs::perms::owner_all);
+  EXPECT_EQ(fs::status(folder / "made/again").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(GetPicThreadTest, EndsWithoutACacheFolderAndGivesBackItsShare) {
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
   ShowCategory(Catalogue(), "Cats");
   CacheFolder = "";
 
-  fetcher_->SetJob(server_.Url("p/a.jpg"), "caption", 5, "pic_new");
-  fetcher_->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return fetcher_->Finished(); }));
+  fetcher->SetJob(server.Url("p/a.jpg"), "caption", 5, "pic_new");
+  fetcher->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return fetcher->Finished(); }));
 
-  EXPECT_EQ(window_.FinishedWorkers(), 1);
-  EXPECT_EQ(pool_.RunningDownloads, 0);
-  EXPECT_TRUE(server_.Requests().empty());
-  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(window.FinishedWorkers(), 1);
+  EXPECT_EQ(pool.runningDownloads, 0);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(window.Calls().empty());
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ class PackedFileTest : public ::testing::Test {
  protected:
   // Packs `plain` through a file and answers the packed file's path.
   std::string Packed(const std::string& plain) {
-    WriteFileBytes(folder_ / "plain", plain);
-    EXPECT_TRUE(PackFile(folder_ / "plain", folder_ / "packed"));
-    return folder_ / "packed";
+    WriteFileBytes(folder / "plain", plain);
+    EXPECT_TRUE(PackFile(folder / "plain", folder / "packed"));
+    return folder / "packed";
   }
 
-  TempFolder folder_;
-  const std::string destination_ = folder_ / "out";
+  TempFolder folder;
+  const std::string destination = folder / "out";
 };
 
 TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
@@ -81,35 +81,35 @@ TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
     EXPECT_EQ(sizeField, c.plain.size());
     EXPECT_EQ(static_cast<std::uint8_t>(packed[4]), 0x5D);  // lc=3, lp=0, pb=2
 
-    ASSERT_TRUE(UnpackFile(folder_ / "packed", destination_));
-    EXPECT_TRUE(ReadFileBytes(destination_) == c.plain);
+    ASSERT_TRUE(UnpackFile(folder / "packed", destination));
+    EXPECT_TRUE(ReadFileBytes(destination) == c.plain);
   }
 }
 
 TEST_F(PackedFileTest, UnpacksAFileFromAnotherEncoderWithoutEndMarker) {
-  ASSERT_TRUE(UnpackFile(kFixtures + "/plain.pak", destination_));
-  EXPECT_EQ(ReadFileBytes(destination_), ReadFileBytes(kFixtures + "/plain.txt"));
+  ASSERT_TRUE(UnpackFile(kFixtures + "/plain.pak", destination));
+  EXPECT_EQ(ReadFileBytes(destination), ReadFileBytes(kFixtures + "/plain.txt"));
 }
 
 TEST_F(PackedFileTest, EndMarkerAtOrBeforeTheDeclaredSizeEndsTheOutput) {
   const std::string plain = ReadFileBytes(kFixtures + "/plain.txt");
-  const std::string packed = folder_ / "marked.pak";
+  const std::string packed = folder / "marked.pak";
   std::filesystem::copy_file(kFixtures + "/plain-end-marker.pak", packed);
 
-  ASSERT_TRUE(UnpackFile(packed, destination_));
-  EXPECT_EQ(ReadFileBytes(destination_), plain);
+  ASSERT_TRUE(UnpackFile(packed, destination));
+  EXPECT_EQ(ReadFileBytes(destination), plain);
 
   SetSizeField(packed, static_cast<std::uint32_t>(plain.size() + 1000));
-  ASSERT_TRUE(UnpackFile(packed, destination_));
-  EXPECT_EQ(ReadFileBytes(destination_), plain);
+  ASSERT_TRUE(UnpackFile(packed, destination));
+  EXPECT_EQ(ReadFileBytes(destination), plain);
 }
 
 TEST_F(PackedFileTest, StopsAtTheDeclaredSizeWhenTheStreamHoldsMore) {
   const std::string plain = CatalogueText(100000);
   const std::string packed = Packed(plain);
   SetSizeField(packed, 5000);
-  ASSERT_TRUE(UnpackFile(packed, destination_));
-  EXPECT_EQ(ReadFileBytes(destination_), plain.substr(0, 5000));
+  ASSERT_TRUE(UnpackFile(packed, destination));
+  EXPECT_EQ(ReadFileBytes(destination), plain.substr(0, 5000));
 }
 
 // Like the files the content server has always served, ours end without an
@@ -118,7 +118,7 @@ TEST_F(PackedFileTest, PackedStreamEndsWithoutEndMarker) {
   const std::string plain = CatalogueText(10000);
   const std::string packed = Packed(plain);
   SetSizeField(packed, static_cast<std::uint32_t>(plain.size() + 1));
-  EXPECT_FALSE(UnpackFile(packed, destination_));
+  EXPECT_FALSE(UnpackFile(packed, destination));
 }
 
 TEST_F(PackedFileTest, BadStreamFailsAndLeavesAnEmptyDestination) {
@@ -151,11 +151,11 @@ TEST_F(PackedFileTest, BadStreamFailsAndLeavesAnEmptyDestination) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFileBytes(folder_ / "bad.pak", c.packed);
-    WriteFileBytes(destination_, "the previous content");
-    EXPECT_FALSE(UnpackFile(folder_ / "bad.pak", destination_));
-    EXPECT_TRUE(std::filesystem::exists(destination_));
-    EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+    WriteFileBytes(folder / "bad.pak", c.packed);
+    WriteFileBytes(destination, "the previous content");
+    EXPECT_FALSE(UnpackFile(folder / "bad.pak", destination));
+    EXPECT_TRUE(std::filesystem::exists(destination));
+    EXPECT_EQ(std::filesystem::file_size(destination), 0u);
   }
 }
 
@@ -173,20 +173,20 @@ TEST_F(PackedFileTest, RefusedHeaderLeavesTheDestinationUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFileBytes(folder_ / "bad.pak", c.packed);
-    WriteFileBytes(destination_, "the previous content");
-    EXPECT_FALSE(UnpackFile(folder_ / "bad.pak", destination_));
-    EXPECT_EQ(ReadFileBytes(destination_), "the previous content");
+    WriteFileBytes(folder / "bad.pak", c.packed);
+    WriteFileBytes(destination, "the previous content");
+    EXPECT_FALSE(UnpackFile(folder / "bad.pak", destination));
+    EXPECT_EQ(ReadFileBytes(destination), "the previous content");
   }
 }
 
 TEST_F(PackedFileTest, SizeBoundIsInclusiveAndAdjustable) {
   const std::string plain = CatalogueText(4096);
   const std::string packed = Packed(plain);
-  EXPECT_FALSE(UnpackFile(packed, destination_, plain.size() - 1));
-  EXPECT_FALSE(std::filesystem::exists(destination_));
-  ASSERT_TRUE(UnpackFile(packed, destination_, plain.size()));
-  EXPECT_EQ(ReadFileBytes(destination_), plain);
+  EXPECT_FALSE(UnpackFile(packed, destination, plain.size() - 1));
+  EXPECT_FALSE(std::filesystem::exists(destination));
+  ASSERT_TRUE(UnpackFile(packed, destination, plain.size()));
+  EXPECT_EQ(ReadFileBytes(destination), plain);
 }
 
 // The decoder's memory follows the dictionary the header asks for (never more
@@ -195,13 +195,13 @@ TEST_F(PackedFileTest, SizeBoundIsInclusiveAndAdjustable) {
 TEST_F(PackedFileTest, DictionaryBeyondTheMemoryLimitFailsTheUnpack) {
   const std::string plain = CatalogueText(std::size_t{2} << 20);  // packed with a 2 MiB dictionary
   const std::string packed = Packed(plain);
-  WriteFileBytes(destination_, "earlier");
+  WriteFileBytes(destination, "earlier");
 
-  EXPECT_FALSE(UnpackFile(packed, destination_, kMaxUnpackedSize, std::uint64_t{1} << 20));
-  EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+  EXPECT_FALSE(UnpackFile(packed, destination, kMaxUnpackedSize, std::uint64_t{1} << 20));
+  EXPECT_EQ(std::filesystem::file_size(destination), 0u);
 
-  ASSERT_TRUE(UnpackFile(packed, destination_, kMaxUnpackedSize, std::uint64_t{3} << 20));
-  EXPECT_EQ(ReadFileBytes(destination_), plain);
+  ASSERT_TRUE(UnpackFile(packed, destination, kMaxUnpackedSize, std::uint64_t{3} << 20));
+  EXPECT_EQ(ReadFileBytes(destination), plain);
 }
 
 // With the bound lifted, a size field of 4 GiB - 1 over a short stream must
@@ -209,28 +209,28 @@ TEST_F(PackedFileTest, DictionaryBeyondTheMemoryLimitFailsTheUnpack) {
 TEST_F(PackedFileTest, HugeSizeFieldWithoutBoundFailsOnTheShortStream) {
   const std::string packed = Packed(CatalogueText(1000));
   SetSizeField(packed, UINT32_MAX);
-  EXPECT_FALSE(UnpackFile(packed, destination_, UINT32_MAX));
-  EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+  EXPECT_FALSE(UnpackFile(packed, destination, UINT32_MAX));
+  EXPECT_EQ(std::filesystem::file_size(destination), 0u);
 }
 
 TEST_F(PackedFileTest, MissingSourceOrUnwritableDestinationFails) {
-  WriteFileBytes(destination_, "the previous content");
-  EXPECT_FALSE(UnpackFile(folder_ / "missing.pak", destination_));
-  EXPECT_EQ(ReadFileBytes(destination_), "the previous content");
-  EXPECT_FALSE(UnpackFile(folder_ / "missing.pak", folder_ / "never-made"));
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "never-made"));
+  WriteFileBytes(destination, "the previous content");
+  EXPECT_FALSE(UnpackFile(folder / "missing.pak", destination));
+  EXPECT_EQ(ReadFileBytes(destination), "the previous content");
+  EXPECT_FALSE(UnpackFile(folder / "missing.pak", folder / "never-made"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "never-made"));
 
   const std::string packed = Packed("some text");
-  EXPECT_FALSE(UnpackFile(packed, folder_ / "no-such-folder/out"));
-  EXPECT_FALSE(PackFile(packed, folder_ / "no-such-folder/out"));
-  EXPECT_FALSE(PackFile(folder_ / "missing", destination_));
+  EXPECT_FALSE(UnpackFile(packed, folder / "no-such-folder/out"));
+  EXPECT_FALSE(PackFile(packed, folder / "no-such-folder/out"));
+  EXPECT_FALSE(PackFile(folder / "missing", destination));
 }
 
 TEST_F(PackedFileTest, PackRefusesSourcesOver4GiB) {
-  const std::string sparse = folder_ / "sparse";
+  const std::string sparse = folder / "sparse";
   WriteFileBytes(sparse, "");
   std::filesystem::resize_file(sparse, std::uint64_t{1} << 32);  // no data blocks
-  EXPECT_FALSE(PackFile(sparse, destination_));
+  EXPECT_FALSE(PackFile(sparse, destination));
 }
 
 }  // namespace

@@ -76,16 +76,16 @@ class PreviewRevalidationTest : public ::testing::Test {
     CacheFolder = Cache().string() + "/";
     const std::string catalogue = Catalogue();
     synctest::WritePictureCatalogue(catalogue,
-                                    {{57, "Block", "Cats", server_->Url(kPreviewPath), "kt", {}}});
+                                    {{57, "Block", "Cats", server->Url(kPreviewPath), "kt", {}}});
     fixture::RunSql(catalogue, "update pic_new set durl=URLT");
   }
 
-  fs::path Cache() const { return folder_.Path() / "cache"; }
-  std::string Catalogue() const { return folder_ / "b.db"; }
+  fs::path Cache() const { return folder.Path() / "cache"; }
+  std::string Catalogue() const { return folder / "b.db"; }
   // The preview's cache file: block 0, row 57, "a.jpg".
   std::string Cached() const { return (Cache() / "057a.jpg").string(); }
 
-  void Publish(const std::string& preview) const { server_->AddFile(kPreviewPath, preview); }
+  void Publish(const std::string& preview) const { server->AddFile(kPreviewPath, preview); }
 
   // One run of the worker making `passes` passes; the steps it asked of its window.
   std::vector<WindowCall> Run(std::size_t passes = 1) {
@@ -94,11 +94,11 @@ class PreviewRevalidationTest : public ::testing::Test {
     worker.Start();
     for (std::size_t pass = 1; pass <= passes; ++pass) {
       if (pass > 1) worker.RestartPass();
-      EXPECT_TRUE(dispatcher_.RunUntil(
+      EXPECT_TRUE(dispatcher.RunUntil(
           [&] { return worker.WaitingForPass() && window.Calls().size() >= pass; }));
     }
     worker.Stop();
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
     return window.Calls();
   }
 
@@ -111,26 +111,26 @@ class PreviewRevalidationTest : public ::testing::Test {
     return {{std::string("/") + kPreviewPath, conditional}};
   }
 
-  const apptest::SavedEnvironment savedEnvironment_;
-  TempFolder folder_;
-  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
-  testsupport::QueueDispatcher dispatcher_;
+  const apptest::SavedEnvironment savedEnvironment;
+  TempFolder folder;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(folder.Path() / "site");
+  testsupport::QueueDispatcher dispatcher;
 };
 
 TEST_F(PreviewRevalidationTest, AnUnchangedPreviewIsAskedAboutOnceARunAndOfferedAsAfterADownload) {
   const std::string preview = Jpeg(Filler('a'));
   Publish(preview);
   EXPECT_EQ(Run(2), Offers(preview, 2));
-  EXPECT_EQ(server_->ConditionalRequestsSince(0), OneRequest(false));
+  EXPECT_EQ(server->ConditionalRequestsSince(0), OneRequest(false));
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
   const Validators kept = ReadValidators(Cached());
-  const std::uint64_t firstBytes = server_->BodyBytesSent();
+  const std::uint64_t firstBytes = server->BodyBytesSent();
 
   // Three passes, as three grid builds make: only the first asks, and gets a 304.
   EXPECT_EQ(Run(3), Offers(preview, 3));
 
-  EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
-  EXPECT_EQ(server_->BodyBytesSent(), firstBytes);
+  EXPECT_EQ(server->ConditionalRequestsSince(1), OneRequest(true));
+  EXPECT_EQ(server->BodyBytesSent(), firstBytes);
   EXPECT_EQ(ReadValidators(Cached()), kept);
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
 }
@@ -144,19 +144,19 @@ TEST_F(PreviewRevalidationTest, AnEvictedPreviewIsFetchedAgainByTheNextPass) {
   GetBtnImgThread worker(window, 0, Catalogue(), HttpTimeouts{}, window.FinishHook());
   worker.Start();
   ASSERT_TRUE(
-      dispatcher_.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 1; }));
+      dispatcher.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 1; }));
 
   TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
   ASSERT_TRUE(FolderEntries(Cache()).empty());
   worker.RestartPass();
   ASSERT_TRUE(
-      dispatcher_.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 2; }));
+      dispatcher.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 2; }));
   worker.Stop();
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
 
   EXPECT_EQ(window.Calls(), Offers(preview, 2));
   const std::string path = std::string("/") + kPreviewPath;
-  EXPECT_EQ(server_->ConditionalRequestsSince(0),
+  EXPECT_EQ(server->ConditionalRequestsSince(0),
             (std::vector<std::pair<std::string, bool>>{{path, false}, {path, false}}));
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
 }
@@ -171,7 +171,7 @@ TEST_F(PreviewRevalidationTest, AChangedPreviewReplacesTheCopyWithItsNewValidato
 
   EXPECT_EQ(Run(2), Offers(changed, 2));
 
-  EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
+  EXPECT_EQ(server->ConditionalRequestsSince(1), OneRequest(true));
   const Validators after = ReadValidators(Cached());
   EXPECT_FALSE(after.etag.empty());
   EXPECT_NE(after.etag, before.etag);
@@ -184,16 +184,16 @@ TEST_F(PreviewRevalidationTest, AChangedPreviewReplacesTheCopyWithItsNewValidato
 TEST_F(PreviewRevalidationTest, AServerIgnoringValidatorsStillServesAndThenIsNotAsked) {
   Publish(Jpeg(Filler('a')));
   Run();
-  server_->IgnoreValidators(true);
+  server->IgnoreValidators(true);
   const std::string changed = Jpeg(Filler('b', 4000));
   Publish(changed);
 
   EXPECT_EQ(Run(), Offers(changed));
-  EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
+  EXPECT_EQ(server->ConditionalRequestsSince(1), OneRequest(true));
   EXPECT_EQ(FolderEntries(Cache()), std::set<std::string>{"057a.jpg"});
 
   EXPECT_EQ(Run(), Offers(changed));
-  EXPECT_EQ(server_->Requests().size(), 2u);
+  EXPECT_EQ(server->Requests().size(), 2u);
 }
 
 enum class Failure { ServerDown, ServerError, ShortBody };
@@ -224,13 +224,13 @@ TEST_P(FailedPreviewRevalidation, OffersTheCopyOnDiskUntouched) {
   Publish(Jpeg(Filler('b', 4000)));
   switch (GetParam()) {
     case Failure::ServerDown:
-      server_.reset();
+      server.reset();
       break;
     case Failure::ServerError:
-      server_->FailWith(kPreviewPath, 500);
+      server->FailWith(kPreviewPath, 500);
       break;
     case Failure::ShortBody:
-      server_->CutShort(kPreviewPath);
+      server->CutShort(kPreviewPath);
       break;
   }
 
@@ -239,8 +239,8 @@ TEST_P(FailedPreviewRevalidation, OffersTheCopyOnDiskUntouched) {
   EXPECT_EQ(ReadFileBytes(Cached()), earlier);
   EXPECT_EQ(ReadValidators(Cached()), kept);
   EXPECT_EQ(FolderEntries(Cache()), (std::set<std::string>{"057a.jpg", "057a.jpg:validators"}));
-  if (server_) {
-    EXPECT_EQ(server_->ConditionalRequestsSince(1), OneRequest(true));
+  if (server) {
+    EXPECT_EQ(server->ConditionalRequestsSince(1), OneRequest(true));
   }
 }
 
@@ -284,11 +284,11 @@ TEST_F(PreviewRevalidationTest, OnlyACopyThatLooksLikeAWholePictureIsRevalidated
     Publish(c.served);
     Run();
     WriteFileBytes(Cached(), c.copy);
-    const std::size_t before = server_->Requests().size();
+    const std::size_t before = server->Requests().size();
 
     EXPECT_EQ(Run(), Offers(c.served));
 
-    EXPECT_EQ(server_->ConditionalRequestsSince(before), OneRequest(c.revalidated));
+    EXPECT_EQ(server->ConditionalRequestsSince(before), OneRequest(c.revalidated));
     EXPECT_FALSE(ReadValidators(Cached()).Empty());
   }
 }

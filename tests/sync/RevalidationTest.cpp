@@ -58,76 +58,76 @@ std::string CatalogueWithoutPictures() {
 class RevalidationTest : public ::testing::Test {
  protected:
   RevalidationTest() {
-    fs::create_directories(folder_.Path() / "app");
-    fs::create_directories(folder_.Path() / "cache");
-    fs::create_directories(folder_.Path() / "scratch");
-    CacheFolder = folder_ / "cache/";
+    fs::create_directories(folder.Path() / "app");
+    fs::create_directories(folder.Path() / "cache");
+    fs::create_directories(folder.Path() / "scratch");
+    CacheFolder = folder / "cache/";
   }
 
-  std::string DirectoryFile() const { return folder_ / "app/df.rar"; }
-  std::string Catalogue() const { return folder_ / "app/b1.db"; }
-  std::string Cached(const std::string& img) const { return folder_ / ("cache/" + img); }
+  std::string DirectoryFile() const { return folder / "app/df.rar"; }
+  std::string Catalogue() const { return folder / "app/b1.db"; }
+  std::string Cached(const std::string& img) const { return folder / ("cache/" + img); }
 
   void PublishBlocks(char imageSeed) {
-    directory_ = "[BLOCK]\nnum=1\n[bk1]\ntxt=Block 1\nmurl=" + server_->Url("img/1.png") +
-                 "\nimg=img1.png\n";
-    server_->AddFile("ddf.txt", Packed(directory_));
-    server_->AddFile("img/1.png", ImageBytes(imageSeed));
+    directory =
+        "[BLOCK]\nnum=1\n[bk1]\ntxt=Block 1\nmurl=" + server->Url("img/1.png") + "\nimg=img1.png\n";
+    server->AddFile("ddf.txt", Packed(directory));
+    server->AddFile("img/1.png", ImageBytes(imageSeed));
   }
 
   // One start's blocks worker; the steps it asked of its window.
   std::vector<WindowCall> StartBlocksWorker() {
     RecordingWindow window;
-    GetBlocksThread::Launch(window, DirectoryFile(), server_->Url("ddf.txt"),
-                            window.UpdateStarter(), {}, window.FinishHook());
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
-    blocksWorkerSources_ = window.DirectorySources();
+    GetBlocksThread::Launch(window, DirectoryFile(), server->Url("ddf.txt"), window.UpdateStarter(),
+                            {}, window.FinishHook());
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    blocksWorkerSources = window.DirectorySources();
     return window.Calls();
   }
 
   std::vector<WindowCall> StartCatalogueWorker() {
     RecordingWindow window;
-    GetDBThread::Launch(window, 0, server_->Url("db/b1.pak"), Catalogue(), {}, window.FinishHook());
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    GetDBThread::Launch(window, 0, server->Url("db/b1.pak"), Catalogue(), {}, window.FinishHook());
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
     return window.Calls();
   }
 
   std::vector<WindowCall> BlockSteps(const std::string& image) const {
-    return {{"StartUpdate", -1, DirectoryFile(), true, directory_},
-            {"BuildBlockBar", -1, DirectoryFile(), true, directory_},
+    return {{"StartUpdate", -1, DirectoryFile(), true, directory},
+            {"BuildBlockBar", -1, DirectoryFile(), true, directory},
             {"LoadBlockImage", 0, Cached("img1.png"), true, image}};
   }
 
-  const apptest::SavedEnvironment savedEnvironment_;
-  TempFolder folder_;
-  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
-  testsupport::QueueDispatcher dispatcher_;
-  std::string directory_;
+  const apptest::SavedEnvironment savedEnvironment;
+  TempFolder folder;
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(folder.Path() / "site");
+  testsupport::QueueDispatcher dispatcher;
+  std::string directory;
   // Where the last blocks worker's directory file came from.
-  std::vector<MainWindowPort::DirectoryFileSource> blocksWorkerSources_;
+  std::vector<MainWindowPort::DirectoryFileSource> blocksWorkerSources;
 };
 
 TEST_F(RevalidationTest, UnchangedBlocksAreKeptAndUsedAsAfterADownload) {
   PublishBlocks('1');
   const std::vector<WindowCall> first = StartBlocksWorker();
   EXPECT_EQ(first, BlockSteps(ImageBytes('1')));
-  const std::uint64_t firstBytes = server_->BodyBytesSent();
-  const std::size_t firstRequests = server_->Requests().size();
+  const std::uint64_t firstBytes = server->BodyBytesSent();
+  const std::size_t firstRequests = server->Requests().size();
 
   const std::vector<WindowCall> second = StartBlocksWorker();
 
   // The update starts, the bar is built and the image loaded just as before;
   // a file the server confirmed is no offline content.
   EXPECT_EQ(second, first);
-  EXPECT_EQ(blocksWorkerSources_, std::vector<MainWindowPort::DirectoryFileSource>{
-                                      MainWindowPort::DirectoryFileSource::Server});
-  EXPECT_EQ(server_->ConditionalRequestsSince(firstRequests),
+  EXPECT_EQ(blocksWorkerSources, std::vector<MainWindowPort::DirectoryFileSource>{
+                                     MainWindowPort::DirectoryFileSource::Server});
+  EXPECT_EQ(server->ConditionalRequestsSince(firstRequests),
             (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", true}, {"/img/1.png", true}}));
-  EXPECT_EQ(server_->BodyBytesSent(), firstBytes);
-  EXPECT_EQ(ReadFileBytes(DirectoryFile()), directory_);
-  EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "app"),
+  EXPECT_EQ(server->BodyBytesSent(), firstBytes);
+  EXPECT_EQ(ReadFileBytes(DirectoryFile()), directory);
+  EXPECT_EQ(testsupport::FolderEntries(folder.Path() / "app"),
             (std::set<std::string>{"df.rar", "df.rar:validators"}));
-  EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "cache"),
+  EXPECT_EQ(testsupport::FolderEntries(folder.Path() / "cache"),
             (std::set<std::string>{"img1.png", "img1.png:validators"}));
 }
 
@@ -136,7 +136,7 @@ TEST_F(RevalidationTest, AChangedFileIsFetchedAndItsNewValidatorsKept) {
   StartBlocksWorker();
   const Validators before = ReadValidators(Cached("img1.png"));
   ASSERT_FALSE(before.etag.empty());
-  server_->AddFile("img/1.png", ImageBytes('2', 3100));
+  server->AddFile("img/1.png", ImageBytes('2', 3100));
 
   EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('2', 3100)));
 
@@ -146,14 +146,14 @@ TEST_F(RevalidationTest, AChangedFileIsFetchedAndItsNewValidatorsKept) {
 }
 
 TEST_F(RevalidationTest, AServerIgnoringValidatorsStillServesEveryStart) {
-  server_->IgnoreValidators(true);
+  server->IgnoreValidators(true);
   PublishBlocks('1');
   StartBlocksWorker();
-  const std::uint64_t firstBytes = server_->BodyBytesSent();
+  const std::uint64_t firstBytes = server->BodyBytesSent();
 
   EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
 
-  EXPECT_EQ(server_->BodyBytesSent(), 2 * firstBytes);
+  EXPECT_EQ(server->BodyBytesSent(), 2 * firstBytes);
   // A copy installed without validators keeps none.
   EXPECT_FALSE(fs::exists(ValidatorsFileOf(DirectoryFile())));
   EXPECT_FALSE(fs::exists(ValidatorsFileOf(Cached("img1.png"))));
@@ -167,33 +167,33 @@ TEST_F(RevalidationTest, ADamagedCopyIsFetchedWhole) {
   WriteFileBytes(DirectoryFile(), "");
   // A picture cut short keeps its validators file but is no whole picture.
   WriteFileBytes(Cached("img1.png"), ImageBytes('1').substr(0, 1000));
-  const std::size_t firstRequests = server_->Requests().size();
+  const std::size_t firstRequests = server->Requests().size();
 
   EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
   EXPECT_EQ(
-      server_->ConditionalRequestsSince(firstRequests),
+      server->ConditionalRequestsSince(firstRequests),
       (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", false}, {"/img/1.png", false}}));
 }
 
 TEST_F(RevalidationTest, AnUnchangedCatalogueIsKeptAndMakesTheBlockReady) {
-  const std::string catalogue = CatalogueBytes(folder_.Path() / "scratch", "one");
-  server_->AddFile("db/b1.pak", Packed(catalogue));
+  const std::string catalogue = CatalogueBytes(folder.Path() / "scratch", "one");
+  server->AddFile("db/b1.pak", Packed(catalogue));
   const std::vector<WindowCall> ready{{"CatalogueArrived", 0, Catalogue(), true, catalogue}};
   EXPECT_EQ(StartCatalogueWorker(), ready);
-  const std::size_t firstRequests = server_->Requests().size();
+  const std::size_t firstRequests = server->Requests().size();
 
   EXPECT_EQ(StartCatalogueWorker(), ready);
 
-  EXPECT_EQ(server_->ConditionalRequestsSince(firstRequests),
+  EXPECT_EQ(server->ConditionalRequestsSince(firstRequests),
             (std::vector<std::pair<std::string, bool>>{{"/db/b1.pak", true}}));
   // The validators describe the packed download and sit beside the unpacked catalogue.
-  EXPECT_EQ(testsupport::FolderEntries(folder_.Path() / "app"),
+  EXPECT_EQ(testsupport::FolderEntries(folder.Path() / "app"),
             (std::set<std::string>{"b1.db", "b1.db:validators"}));
 }
 
 TEST_F(RevalidationTest, ACatalogueThatDoesNotOpenIsFetchedWhole) {
-  const std::string catalogue = CatalogueBytes(folder_.Path() / "scratch", "one");
-  server_->AddFile("db/b1.pak", Packed(catalogue));
+  const std::string catalogue = CatalogueBytes(folder.Path() / "scratch", "one");
+  server->AddFile("db/b1.pak", Packed(catalogue));
   StartCatalogueWorker();
   const struct {
     const char* name;
@@ -206,11 +206,11 @@ TEST_F(RevalidationTest, ACatalogueThatDoesNotOpenIsFetchedWhole) {
   for (const auto& damage : damages) {
     SCOPED_TRACE(damage.name);
     WriteFileBytes(Catalogue(), damage.bytes);
-    const std::size_t before = server_->Requests().size();
+    const std::size_t before = server->Requests().size();
 
     EXPECT_EQ(StartCatalogueWorker(),
               (std::vector<WindowCall>{{"CatalogueArrived", 0, Catalogue(), true, catalogue}}));
-    EXPECT_EQ(server_->ConditionalRequestsSince(before),
+    EXPECT_EQ(server->ConditionalRequestsSince(before),
               (std::vector<std::pair<std::string, bool>>{{"/db/b1.pak", false}}));
   }
 }

@@ -37,12 +37,12 @@ using testsupport::WriteFileBytes;
 class ScheduleThreadTest : public ::testing::Test {
  protected:
   ScheduleThreadTest() {
-    fs::create_directories(folder_.Path() / "cache");
-    CacheFolder = folder_ / "cache/";
+    fs::create_directories(folder.Path() / "cache");
+    CacheFolder = folder / "cache/";
   }
   ~ScheduleThreadTest() override { StopScheduler(); }
 
-  std::string Catalogue() const { return folder_ / "b1.db"; }
+  std::string Catalogue() const { return folder / "b1.db"; }
   std::string Cached(const std::string& name) const { return CacheFolder + name; }
 
   // Rows 1 to 5 of the category "Cats", their pictures on the server held
@@ -51,59 +51,59 @@ class ScheduleThreadTest : public ::testing::Test {
     std::vector<synctest::PictureRow> rows;
     for (int id = 1; id <= kHeldBackCats; ++id) {
       const std::string path = HeldBackCatPath(id);
-      server_.AddFile(path, "picture " + std::to_string(id));
-      server_.Stall(path);
-      rows.push_back({id, "Block", "Cats", server_.Url(path), "c", {}});
+      server.AddFile(path, "picture " + std::to_string(id));
+      server.Stall(path);
+      rows.push_back({id, "Block", "Cats", server.Url(path), "c", {}});
     }
     return rows;
   }
   void ReleaseHeldBackCats() {
-    for (int id = 1; id <= kHeldBackCats; ++id) server_.ClearFault(HeldBackCatPath(id));
+    for (int id = 1; id <= kHeldBackCats; ++id) server.ClearFault(HeldBackCatPath(id));
   }
   static std::string HeldBackCatPath(int id) { return "p/" + std::to_string(id) + ".jpg"; }
   static constexpr int kHeldBackCats = 5;
 
   void StartScheduler() {
-    scheduler_ = std::make_unique<ScheduleThread>(window_, HttpTimeouts{}, window_.FinishHook());
+    scheduler = std::make_unique<ScheduleThread>(window, HttpTimeouts{}, window.FinishHook());
   }
 
   // Stops while running the window's steps, so a worker waiting in one is
   // not left hanging, then joins.
   void StopScheduler() {
-    if (!scheduler_) return;
-    scheduler_->Stop();
-    EXPECT_TRUE(dispatcher_.RunUntil([&] { return scheduler_->Finished(); }));
-    scheduler_.reset();
+    if (!scheduler) return;
+    scheduler->Stop();
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return scheduler->Finished(); }));
+    scheduler.reset();
   }
 
   // The user picks category `t2` of block `t1`: the window shows it and hands
   // it to the scheduler, as the preview grid does.
   void Open(const std::string& t1, const std::string& t2) {
-    window_.Select({Catalogue(), "pic_new", t1, t2, ""});
-    scheduler_->AssignTask(Catalogue(), "pic_new", t1, t2, "");
+    window.Select({Catalogue(), "pic_new", t1, t2, ""});
+    scheduler->AssignTask(Catalogue(), "pic_new", t1, t2, "");
   }
 
   // Runs the window's steps until nothing more can reach the window.
   void RunUntilIdle() {
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler_->Idle(); }));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return scheduler->Idle(); }));
   }
 
-  void RunUntil(const std::function<bool()>& done) { ASSERT_TRUE(dispatcher_.RunUntil(done)); }
+  void RunUntil(const std::function<bool()>& done) { ASSERT_TRUE(dispatcher.RunUntil(done)); }
 
   // The files offered to the strip so far, in any order.
   std::multiset<std::string> StripFiles() const {
     std::multiset<std::string> files;
-    for (const WindowCall& call : window_.Calls())
+    for (const WindowCall& call : window.Calls())
       if (call.step == "AddStripPicture") files.insert(call.path);
     return files;
   }
 
-  TempFolder folder_;
-  const apptest::SavedEnvironment savedEnvironment_;
-  ContentServer server_{folder_.Path() / "site"};
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingWindow window_;
-  std::unique_ptr<ScheduleThread> scheduler_;
+  TempFolder folder;
+  const apptest::SavedEnvironment savedEnvironment;
+  ContentServer server{folder.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher;
+  RecordingWindow window;
+  std::unique_ptr<ScheduleThread> scheduler;
 };
 
 // The first task clears the strip; opening the same category again keeps it
@@ -113,12 +113,12 @@ class ScheduleThreadTest : public ::testing::Test {
 // afterwards.
 TEST_F(ScheduleThreadTest, CachedPicturesAreOfferedWithoutRequests) {
   WriteFileBytes(Cached("one.jpg"), "one");
-  server_.AddFile("p/two.jpg", "two");
+  server.AddFile("p/two.jpg", "two");
   WritePictureCatalogue(
-      Catalogue(), {{1, "Block", "Cats", server_.Url("p/one.jpg"), "first", Cached("one.jpg")},
-                    {2, "Block", "Cats", server_.Url("p/two.jpg"), "second", Cached("gone.jpg")},
-                    {3, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", Cached("dog.jpg")},
-                    {4, "Other", "Cats", server_.Url("p/cat.jpg"), "cat", Cached("cat.jpg")}});
+      Catalogue(), {{1, "Block", "Cats", server.Url("p/one.jpg"), "first", Cached("one.jpg")},
+                    {2, "Block", "Cats", server.Url("p/two.jpg"), "second", Cached("gone.jpg")},
+                    {3, "Block", "Dogs", server.Url("p/dog.jpg"), "dog", Cached("dog.jpg")},
+                    {4, "Other", "Cats", server.Url("p/cat.jpg"), "cat", Cached("cat.jpg")}});
   StartScheduler();
 
   Open("Block", "Cats");
@@ -130,24 +130,24 @@ TEST_F(ScheduleThreadTest, CachedPicturesAreOfferedWithoutRequests) {
   const std::string fetched = Cached("b1pic_new2two.jpg");
   const WindowCall first{"AddStripPicture", -1, Cached("one.jpg"), true, "one", 1, "first"};
   const WindowCall second{"AddStripPicture", -1, fetched, true, "two", 2, "second"};
-  EXPECT_EQ(window_.Calls(), (std::vector<WindowCall>{{"ClearPictures", -1, "", false, ""},
-                                                      first,
-                                                      {"ShowLoading", -1, "", false, ""},
-                                                      second,
-                                                      first,
-                                                      second}));
-  EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/p/two.jpg"}));
+  EXPECT_EQ(window.Calls(), (std::vector<WindowCall>{{"ClearPictures", -1, "", false, ""},
+                                                     first,
+                                                     {"ShowLoading", -1, "", false, ""},
+                                                     second,
+                                                     first,
+                                                     second}));
+  EXPECT_EQ(server.RequestedPaths(), (std::vector<std::string>{"/p/two.jpg"}));
   EXPECT_EQ(LcltOf(Catalogue(), 2), fetched);
 }
 
 TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
-  server_.AddFile("p/a.jpg", "picture a");
-  server_.AddFile("p/b", "picture b");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}},
-                                      {6, "Block", "Cats", server_.Url("p/b"), "b", ""},
+  server.AddFile("p/a.jpg", "picture a");
+  server.AddFile("p/b", "picture b");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}},
+                                      {6, "Block", "Cats", server.Url("p/b"), "b", ""},
                                       {7, "Block", "Cats", "", "no picture", {}},
                                       {8, "Block", "Cats", std::nullopt, "no picture", {}},
-                                      {9, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", {}}});
+                                      {9, "Block", "Dogs", server.Url("p/dog.jpg"), "dog", {}}});
   StartScheduler();
 
   Open("Block", "Cats");
@@ -156,8 +156,8 @@ TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
 
   const std::string a = Cached("b1pic_new5a.jpg");
   const std::string b = Cached("b1pic_new6b");
-  EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
-                                                       "AddStripPicture", "AddStripPicture"}));
+  EXPECT_EQ(window.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
+                                                      "AddStripPicture", "AddStripPicture"}));
   EXPECT_EQ(StripFiles(), (std::multiset<std::string>{a, b}));
   EXPECT_EQ(LcltOf(Catalogue(), 5), a);
   EXPECT_EQ(LcltOf(Catalogue(), 6), b);
@@ -167,16 +167,16 @@ TEST_F(ScheduleThreadTest, DownloadsUncachedPicturesThenFindsThemCached) {
   Open("Block", "Cats");
   RunUntil([&] { return StripFiles().size() == 4; });
   RunUntilIdle();
-  EXPECT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 // A picture the cache trim has evicted comes back: choosing its category
 // again fetches it from the server and offers it to the strip once more.
 TEST_F(ScheduleThreadTest, AnEvictedPictureChosenAgainIsFetchedAgain) {
-  server_.AddFile("p/a.jpg", "picture a");
-  server_.AddFile("p/dog.jpg", "dog");
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}},
-                                      {9, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", {}}});
+  server.AddFile("p/a.jpg", "picture a");
+  server.AddFile("p/dog.jpg", "dog");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}},
+                                      {9, "Block", "Dogs", server.Url("p/dog.jpg"), "dog", {}}});
   StartScheduler();
   const std::string a = Cached("b1pic_new5a.jpg");
 
@@ -193,7 +193,7 @@ TEST_F(ScheduleThreadTest, AnEvictedPictureChosenAgainIsFetchedAgain) {
   Open("Block", "Cats");
   RunUntil([&] { return StripFiles().count(a) == 2; });
   RunUntilIdle();
-  EXPECT_EQ(server_.RequestedPaths(),
+  EXPECT_EQ(server.RequestedPaths(),
             (std::vector<std::string>{"/p/a.jpg", "/p/dog.jpg", "/p/a.jpg"}));
   EXPECT_EQ(testsupport::ReadFileBytes(a), "picture a");
   EXPECT_EQ(LcltOf(Catalogue(), 5), a);
@@ -202,13 +202,13 @@ TEST_F(ScheduleThreadTest, AnEvictedPictureChosenAgainIsFetchedAgain) {
 // A category opened before its catalogue is in place finds nothing; once the
 // catalogue has arrived, opening it again fetches its pictures.
 TEST_F(ScheduleThreadTest, ACatalogueThatArrivesLateIsReadOnTheNextOpening) {
-  server_.AddFile("p/a.jpg", "picture a");
+  server.AddFile("p/a.jpg", "picture a");
   StartScheduler();
   Open("Block", "Cats");
   RunUntilIdle();
   EXPECT_TRUE(StripFiles().empty());
 
-  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server_.Url("p/a.jpg"), "a", {}}});
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
   Open("Block", "Cats");
   RunUntil([&] { return StripFiles().size() == 1; });
   RunUntilIdle();
@@ -220,20 +220,20 @@ TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
   StartScheduler();
 
   Open("Block", "Cats");
-  RunUntil([&] { return server_.Running() == 3; });
-  EXPECT_EQ(server_.Requests().size(), 3u);
+  RunUntil([&] { return server.Running() == 3; });
+  EXPECT_EQ(server.Requests().size(), 3u);
 
   // A fourth starts only once one of the three is done and offered.
-  const std::string firstPath = server_.RequestedPaths().front();
-  server_.ClearFault(firstPath.substr(1));
-  RunUntil([&] { return server_.Requests().size() == 4; });
+  const std::string firstPath = server.RequestedPaths().front();
+  server.ClearFault(firstPath.substr(1));
+  RunUntil([&] { return server.Requests().size() == 4; });
   EXPECT_EQ(StripFiles().size(), 1u);
 
   ReleaseHeldBackCats();
   RunUntil([&] { return StripFiles().size() == 5; });
   RunUntilIdle();
-  EXPECT_EQ(server_.MostRunning(), 3);
-  EXPECT_EQ(server_.Requests().size(), 5u);
+  EXPECT_EQ(server.MostRunning(), 3);
+  EXPECT_EQ(server.Requests().size(), 5u);
 }
 
 // A new task stops the hand-out: the rows not handed out yet are never
@@ -242,22 +242,22 @@ TEST_F(ScheduleThreadTest, NoMoreThanThreeDownloadsAtOnce) {
 TEST_F(ScheduleThreadTest, NewTaskStopsTheHandOut) {
   WriteFileBytes(Cached("dog.jpg"), "dog");
   std::vector<synctest::PictureRow> rows{
-      {10, "Block", "Dogs", server_.Url("p/dog.jpg"), "dog", Cached("dog.jpg")}};
+      {10, "Block", "Dogs", server.Url("p/dog.jpg"), "dog", Cached("dog.jpg")}};
   std::ranges::copy(HeldBackCats(), std::back_inserter(rows));
   WritePictureCatalogue(Catalogue(), rows);
   StartScheduler();
 
   Open("Block", "Cats");
-  RunUntil([&] { return server_.Running() == 3; });
+  RunUntil([&] { return server.Running() == 3; });
   Open("Block", "Dogs");
   RunUntil([&] { return StripFiles().size() == 1; });
   ReleaseHeldBackCats();
   RunUntilIdle();
 
-  EXPECT_EQ(window_.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
-                                                       "ClearPictures", "AddStripPicture"}));
+  EXPECT_EQ(window.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading",
+                                                      "ClearPictures", "AddStripPicture"}));
   EXPECT_EQ(StripFiles(), (std::multiset<std::string>{Cached("dog.jpg")}));
-  EXPECT_EQ(server_.Requests().size(), 3u);
+  EXPECT_EQ(server.Requests().size(), 3u);
   int recorded = 0;
   for (int id = 1; id <= kHeldBackCats; ++id) {
     const auto lclt = LcltOf(Catalogue(), id);
@@ -271,16 +271,16 @@ TEST_F(ScheduleThreadTest, NewTaskStopsTheHandOut) {
 }
 
 TEST_F(ScheduleThreadTest, FailedDownloadsLeaveNoFiles) {
-  server_.AddFile("p/ok.jpg", "fine");
-  server_.AddFile("p/broken.jpg", "never sent");
-  server_.FailWith("p/broken.jpg", 500);
-  WritePictureCatalogue(Catalogue(), {{1, "Block", "Cats", server_.Url("p/missing.jpg"), "a", {}},
-                                      {2, "Block", "Cats", server_.Url("p/broken.jpg"), "b", {}},
-                                      {3, "Block", "Cats", server_.Url("p/ok.jpg"), "c", {}}});
+  server.AddFile("p/ok.jpg", "fine");
+  server.AddFile("p/broken.jpg", "never sent");
+  server.FailWith("p/broken.jpg", 500);
+  WritePictureCatalogue(Catalogue(), {{1, "Block", "Cats", server.Url("p/missing.jpg"), "a", {}},
+                                      {2, "Block", "Cats", server.Url("p/broken.jpg"), "b", {}},
+                                      {3, "Block", "Cats", server.Url("p/ok.jpg"), "c", {}}});
   StartScheduler();
 
   Open("Block", "Cats");
-  RunUntil([&] { return server_.Requests().size() == 3; });
+  RunUntil([&] { return server.Requests().size() == 3; });
   RunUntilIdle();
 
   EXPECT_EQ(FolderEntries(CacheFolder), (std::set<std::string>{"b1pic_new3ok.jpg"}));
@@ -291,11 +291,11 @@ TEST_F(ScheduleThreadTest, FailedDownloadsLeaveNoFiles) {
 
 // Quotes in the names and in the cache folder reach the catalogue intact.
 TEST_F(ScheduleThreadTest, ValuesWithQuotesWork) {
-  CacheFolder = folder_ / "o'cache/";
+  CacheFolder = folder / "o'cache/";
   fs::create_directories(CacheFolder);
   WriteFileBytes(Cached("kept.jpg"), "kept");
-  server_.AddFile("p/a.jpg", "picture a");
-  WritePictureCatalogue(Catalogue(), {{1, "Bob's", "Tom's cats", server_.Url("p/a.jpg"), "new", {}},
+  server.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(), {{1, "Bob's", "Tom's cats", server.Url("p/a.jpg"), "new", {}},
                                       {2, "Bob's", "Tom's cats", "", "kept", Cached("kept.jpg")}});
   StartScheduler();
 
@@ -318,22 +318,22 @@ TEST_F(ScheduleThreadTest, NothingFoundShowsNoLoading) {
   } cases[] = {{"empty block name", "", true}, {"no catalogue", "Block", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    RecordingWindow window;
-    const std::string catalogue = folder / "b1.db";
+    TempFolder caseFolder;
+    RecordingWindow caseWindow;
+    const std::string catalogue = caseFolder / "b1.db";
     if (c.catalogue)
-      WritePictureCatalogue(catalogue, {{1, "", "Cats", server_.Url("p/a.jpg"), "a", {}},
-                                        {2, "", "Cats", "", "b", folder / "b.jpg"}});
-    ScheduleThread scheduler(window);
-    window.Select({catalogue, "pic_new", c.t1, "Cats", ""});
-    scheduler.AssignTask(catalogue, "pic_new", c.t1, "Cats", "");
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Idle(); }));
-    scheduler.Stop();
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Finished(); }));
+      WritePictureCatalogue(catalogue, {{1, "", "Cats", server.Url("p/a.jpg"), "a", {}},
+                                        {2, "", "Cats", "", "b", caseFolder / "b.jpg"}});
+    ScheduleThread caseScheduler(caseWindow);
+    caseWindow.Select({catalogue, "pic_new", c.t1, "Cats", ""});
+    caseScheduler.AssignTask(catalogue, "pic_new", c.t1, "Cats", "");
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseScheduler.Idle(); }));
+    caseScheduler.Stop();
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseScheduler.Finished(); }));
 
-    EXPECT_EQ(window.Steps(), (std::vector<std::string>{"ClearPictures"}));
+    EXPECT_EQ(caseWindow.Steps(), (std::vector<std::string>{"ClearPictures"}));
   }
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // Without a cache folder every fetcher ends at its first job; the scheduler
@@ -344,21 +344,21 @@ TEST_F(ScheduleThreadTest, FetchersThatEndLeaveThePool) {
   WriteFileBytes(Cached("kept.jpg"), "kept");
   std::vector<synctest::PictureRow> rows{{10, "Block", "Dogs", "", "dog", Cached("kept.jpg")}};
   for (int id = 1; id <= 5; ++id)
-    rows.push_back({id, "Block", "Cats", server_.Url("p/a.jpg"), "c", {}});
+    rows.push_back({id, "Block", "Cats", server.Url("p/a.jpg"), "c", {}});
   WritePictureCatalogue(Catalogue(), rows);
   CacheFolder = "";
   StartScheduler();
 
   Open("Block", "Cats");
-  RunUntil([&] { return window_.FinishedWorkers() == 3; });
+  RunUntil([&] { return window.FinishedWorkers() == 3; });
   RunUntilIdle();
   CacheFolder = cacheFolder;
   Open("Block", "Dogs");
   RunUntil([&] { return StripFiles().size() == 1; });
   RunUntilIdle();
 
-  EXPECT_TRUE(server_.Requests().empty());
-  EXPECT_EQ(window_.Steps(),
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(window.Steps(),
             (std::vector<std::string>{"ClearPictures", "ShowLoading", "ShowDownloadsFailed",
                                       "ClearPictures", "AddStripPicture"}));
 }
@@ -370,13 +370,13 @@ TEST_F(ScheduleThreadTest, FetchersThatEndLeaveThePool) {
 TEST_F(ScheduleThreadTest, TellsTheWindowOnceEveryFetchHasFailed) {
   std::string downUrl;
   {
-    const ContentServer down(folder_.Path() / "down");
+    const ContentServer down(folder.Path() / "down");
     downUrl = down.Url("p/gone.jpg");
   }
-  server_.AddFile("p/ok.jpg", "picture");
+  server.AddFile("p/ok.jpg", "picture");
   WriteFileBytes(Cached("kept.jpg"), "kept");
   const std::vector<std::string> failed{"ClearPictures", "ShowLoading", "ShowDownloadsFailed"};
-  const std::string missing = server_.Url("p/missing.jpg");
+  const std::string missing = server.Url("p/missing.jpg");
   const struct {
     const char* category;
     std::string failingUrl;  // of the first three pictures
@@ -388,7 +388,7 @@ TEST_F(ScheduleThreadTest, TellsTheWindowOnceEveryFetchHasFailed) {
       {"server down", downUrl, downUrl, false, failed},
       {"one arrives",
        missing,
-       server_.Url("p/ok.jpg"),
+       server.Url("p/ok.jpg"),
        false,
        {"ClearPictures", "ShowLoading", "AddStripPicture"}},
       {"one cached", missing, missing, true, {"ClearPictures", "AddStripPicture", "ShowLoading"}},
@@ -407,10 +407,10 @@ TEST_F(ScheduleThreadTest, TellsTheWindowOnceEveryFetchHasFailed) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.category);
-    const std::size_t before = window_.Steps().size();
+    const std::size_t before = window.Steps().size();
     Open("Block", c.category);
     RunUntilIdle();
-    const std::vector<std::string> steps = window_.Steps();
+    const std::vector<std::string> steps = window.Steps();
     EXPECT_EQ(
         std::vector<std::string>(steps.begin() + static_cast<std::ptrdiff_t>(before), steps.end()),
         c.steps);
@@ -422,8 +422,8 @@ TEST_F(ScheduleThreadTest, TellsTheWindowOnceEveryFetchHasFailed) {
 TEST_F(ScheduleThreadTest, FailedCategoryIsToldAfterItsLastFetchWhileShown) {
   for (const bool movedOn : {false, true}) {
     SCOPED_TRACE(movedOn ? "moved on" : "still shown");
-    TempFolder folder;
-    auto pictures = std::make_unique<ContentServer>(folder.Path() / "site");
+    TempFolder caseFolder;
+    auto pictures = std::make_unique<ContentServer>(caseFolder.Path() / "site");
     std::vector<synctest::PictureRow> rows;
     for (int id = 1; id <= 3; ++id) {
       const std::string path = "p/" + std::to_string(id) + ".jpg";
@@ -431,25 +431,25 @@ TEST_F(ScheduleThreadTest, FailedCategoryIsToldAfterItsLastFetchWhileShown) {
       pictures->Stall(path);
       rows.push_back({id, "Block", "Cats", pictures->Url(path), "c", {}});
     }
-    const std::string catalogue = folder / "b1.db";
+    const std::string catalogue = caseFolder / "b1.db";
     WritePictureCatalogue(catalogue, rows);
-    RecordingWindow window;
-    ScheduleThread scheduler(window);
-    window.Select({catalogue, "pic_new", "Block", "Cats", ""});
-    scheduler.AssignTask(catalogue, "pic_new", "Block", "Cats", "");
+    RecordingWindow caseWindow;
+    ScheduleThread caseScheduler(caseWindow);
+    caseWindow.Select({catalogue, "pic_new", "Block", "Cats", ""});
+    caseScheduler.AssignTask(catalogue, "pic_new", "Block", "Cats", "");
 
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return pictures->Running() == 3; }));
-    EXPECT_EQ(window.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading"}));
-    if (movedOn) window.Select({catalogue, "pic_new", "Block", "Dogs", ""});
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return pictures->Running() == 3; }));
+    EXPECT_EQ(caseWindow.Steps(), (std::vector<std::string>{"ClearPictures", "ShowLoading"}));
+    if (movedOn) caseWindow.Select({catalogue, "pic_new", "Block", "Dogs", ""});
     // The held answers are cut off as the server goes down.
     pictures.reset();
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Idle(); }));
-    scheduler.Stop();
-    ASSERT_TRUE(dispatcher_.RunUntil([&] { return scheduler.Finished(); }));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseScheduler.Idle(); }));
+    caseScheduler.Stop();
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseScheduler.Finished(); }));
 
     std::vector<std::string> expected{"ClearPictures", "ShowLoading"};
     if (!movedOn) expected.push_back("ShowDownloadsFailed");
-    EXPECT_EQ(window.Steps(), expected);
+    EXPECT_EQ(caseWindow.Steps(), expected);
   }
 }
 
@@ -457,9 +457,9 @@ TEST_F(ScheduleThreadTest, FailedCategoryIsToldAfterItsLastFetchWhileShown) {
 // the cache folder is offered as cached. Every other row is fetched like one
 // never cached, and then recorded where it really is.
 TEST_F(ScheduleThreadTest, OnlyFilesInsideTheCacheFolderCountAsCached) {
-  const std::string sibling = folder_ / "cache-evil/x.jpg";
-  fs::create_directories(folder_.Path() / "cache-evil");
-  for (const std::string& file : {Cached("kept.jpg"), sibling, folder_ / "outside.jpg"})
+  const std::string sibling = folder / "cache-evil/x.jpg";
+  fs::create_directories(folder.Path() / "cache-evil");
+  for (const std::string& file : {Cached("kept.jpg"), sibling, folder / "outside.jpg"})
     WriteFileBytes(file, "local");
   const struct {
     int id;
@@ -472,8 +472,8 @@ TEST_F(ScheduleThreadTest, OnlyFilesInsideTheCacheFolderCountAsCached) {
   std::vector<synctest::PictureRow> catalogue;
   for (const auto& row : rows) {
     const std::string path = "p/" + std::to_string(row.id) + ".jpg";
-    server_.AddFile(path, "picture");
-    catalogue.push_back({row.id, "Block", "Cats", server_.Url(path), "c", row.lclt});
+    server.AddFile(path, "picture");
+    catalogue.push_back({row.id, "Block", "Cats", server.Url(path), "c", row.lclt});
   }
   WritePictureCatalogue(Catalogue(), catalogue);
   StartScheduler();
@@ -483,8 +483,8 @@ TEST_F(ScheduleThreadTest, OnlyFilesInsideTheCacheFolderCountAsCached) {
   RunUntilIdle();
 
   // The one cached picture comes first, before any download.
-  EXPECT_EQ(window_.Calls().at(1).path, Cached("kept.jpg"));
-  EXPECT_EQ(window_.Steps(),
+  EXPECT_EQ(window.Calls().at(1).path, Cached("kept.jpg"));
+  EXPECT_EQ(window.Steps(),
             (std::vector<std::string>{"ClearPictures", "AddStripPicture", "ShowLoading",
                                       "AddStripPicture", "AddStripPicture", "AddStripPicture",
                                       "AddStripPicture"}));
@@ -496,7 +496,7 @@ TEST_F(ScheduleThreadTest, OnlyFilesInsideTheCacheFolderCountAsCached) {
     EXPECT_EQ(LcltOf(Catalogue(), id), downloaded);
   }
   EXPECT_EQ(StripFiles(), expected);
-  const std::vector<std::string> requested = server_.RequestedPaths();
+  const std::vector<std::string> requested = server.RequestedPaths();
   EXPECT_EQ(std::multiset<std::string>(requested.begin(), requested.end()),
             (std::multiset<std::string>{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg", "/p/4.jpg"}));
 }

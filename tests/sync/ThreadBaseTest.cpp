@@ -73,9 +73,9 @@ TEST(ThreadBase, CompletesABareCatalogueNameWithTheApplicationFolder) {
     worker.Start();
     worker.AssignTask(c.given, "pic_new", "T1", "T2", "");
     ASSERT_TRUE(WaitFor([&] { return !worker.Busy(); }));
-    EXPECT_EQ(worker.Seen().Catalog, c.stored);
-    EXPECT_EQ(worker.Seen().Table, "pic_new");
-    EXPECT_EQ(worker.Seen().T2, "T2");
+    EXPECT_EQ(worker.Seen().catalog, c.stored);
+    EXPECT_EQ(worker.Seen().table, "pic_new");
+    EXPECT_EQ(worker.Seen().t2, "T2");
   }
 }
 
@@ -86,8 +86,8 @@ TEST(ThreadBase, ASecondTaskBeforeTheWorkerWakesReplacesTheFirst) {
   worker.Start();
   ASSERT_TRUE(WaitFor([&] { return worker.TasksTaken() >= 1 && !worker.Busy(); }));
   EXPECT_EQ(worker.TasksTaken(), 1);
-  EXPECT_EQ(worker.Seen().T1, "second");
-  EXPECT_EQ(worker.Seen().Catalog, "/b.db");
+  EXPECT_EQ(worker.Seen().t1, "second");
+  EXPECT_EQ(worker.Seen().catalog, "/b.db");
 }
 
 TEST(ThreadBase, RacingAssignmentsNeverTearATask) {
@@ -98,8 +98,8 @@ TEST(ThreadBase, RacingAssignmentsNeverTearATask) {
     for (int i = 0; i < 20000 && !torn; ++i) {
       const Task task = worker.Seen();
       // Every task is written with all its fields derived from one number.
-      if (!task.T1.empty() &&
-          (task.T2 != task.T1 + "-2" || task.T3 != task.T1 + "-3" || task.Catalog != "/" + task.T1))
+      if (!task.t1.empty() &&
+          (task.t2 != task.t1 + "-2" || task.t3 != task.t1 + "-3" || task.catalog != "/" + task.t1))
         torn = true;
     }
   });

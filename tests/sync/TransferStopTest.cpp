@@ -57,24 +57,24 @@ long long ReportElapsed(const char* what, Clock::time_point start) {
 
 class TransferStopTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
-  const apptest::SavedEnvironment savedEnvironment_{};
-  std::unique_ptr<ContentServer> server_ = std::make_unique<ContentServer>(folder_.Path() / "site");
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingWindow window_;
+  TempFolder folder;
+  const apptest::SavedEnvironment savedEnvironment{};
+  std::unique_ptr<ContentServer> server = std::make_unique<ContentServer>(folder.Path() / "site");
+  testsupport::QueueDispatcher dispatcher;
+  RecordingWindow window;
 };
 
 TEST_F(TransferStopTest, AStopEndsAStalledTransferAsFailedAndAnUnaskedStopLetsItFinish) {
-  server_->AddFile("stalled.bin", Body('s'));
-  server_->StallMidBody("stalled.bin");
-  server_->AddFile("whole.bin", Body('w'));
+  server->AddFile("stalled.bin", Body('s'));
+  server->StallMidBody("stalled.bin");
+  server->AddFile("whole.bin", Body('w'));
 
   std::atomic<bool> stop{false};
   HttpClient http({}, [&stop] { return stop.load(); });
-  const std::string target = folder_ / "stalled.bin";
+  const std::string target = folder / "stalled.bin";
   auto transfer = std::async(std::launch::async,
-                             [&] { return http.Download(server_->Url("stalled.bin"), target); });
-  ASSERT_TRUE(server_->WaitForRunning(1));
+                             [&] { return http.Download(server->Url("stalled.bin"), target); });
+  ASSERT_TRUE(server->WaitForRunning(1));
   // The first half is on its way: the transfer is mid-body, not waiting to connect.
   ASSERT_EQ(transfer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 
@@ -86,78 +86,78 @@ TEST_F(TransferStopTest, AStopEndsAStalledTransferAsFailedAndAnUnaskedStopLetsIt
 
   // The same client, its stop not asked, takes a whole body.
   stop = false;
-  const std::string whole = folder_ / "whole.bin";
-  EXPECT_TRUE(http.Download(server_->Url("whole.bin"), whole));
+  const std::string whole = folder / "whole.bin";
+  EXPECT_TRUE(http.Download(server->Url("whole.bin"), whole));
   EXPECT_EQ(ReadFileBytes(whole), Body('w'));
 }
 
 TEST_F(TransferStopTest, AStoppedFetcherKeepsNothingOfItsPicture) {
-  fs::create_directories(folder_.Path() / "cache");
-  CacheFolder = folder_ / "cache/";
-  server_->AddFile("p/a.jpg", Body('a'));
-  server_->StallMidBody("p/a.jpg");
+  fs::create_directories(folder.Path() / "cache");
+  CacheFolder = folder / "cache/";
+  server->AddFile("p/a.jpg", Body('a'));
+  server->StallMidBody("p/a.jpg");
   FetcherPoolState pool;
-  GetPicThread fetcher(window_, pool, HttpTimeouts{}, window_.FinishHook());
+  GetPicThread fetcher(window, pool, HttpTimeouts{}, window.FinishHook());
   const auto tally = std::make_shared<FetchTally>();
-  fetcher.SetJob(server_->Url("p/a.jpg"), "caption", 42, "pic_new", tally);
-  fetcher.AssignTask(folder_ / "b1.db", "pic_new", "Block", "Cats", "");
-  ASSERT_TRUE(server_->WaitForRunning(1));
+  fetcher.SetJob(server->Url("p/a.jpg"), "caption", 42, "pic_new", tally);
+  fetcher.AssignTask(folder / "b1.db", "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(server->WaitForRunning(1));
 
   const Clock::time_point stopped = Clock::now();
   fetcher.Stop();
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return fetcher.Finished(); }, kPromptly));
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return fetcher.Finished(); }, kPromptly));
   ReportElapsed("fetcher ended after its stop", stopped);
 
-  EXPECT_EQ(tally->Failed, 1);
-  EXPECT_EQ(tally->Fetched, 0);
-  EXPECT_EQ(FolderEntries(folder_.Path() / "cache"), std::set<std::string>{});
-  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_EQ(tally->failed, 1);
+  EXPECT_EQ(tally->fetched, 0);
+  EXPECT_EQ(FolderEntries(folder.Path() / "cache"), std::set<std::string>{});
+  EXPECT_TRUE(window.Calls().empty());
 }
 
 TEST_F(TransferStopTest, AStoppedPreviewWorkerKeepsTheEarlierCopy) {
-  fs::create_directories(folder_.Path() / "cache");
-  CacheFolder = folder_ / "cache/";
-  server_->AddFile("img/a.jpg", Body('n'));
-  server_->StallMidBody("img/a.jpg");
-  const std::string catalogue = folder_ / "b.db";
-  fixture::WriteCatalogue(catalogue, {{.id = 57, .durl = server_->Url("img/a.jpg")}});
+  fs::create_directories(folder.Path() / "cache");
+  CacheFolder = folder / "cache/";
+  server->AddFile("img/a.jpg", Body('n'));
+  server->StallMidBody("img/a.jpg");
+  const std::string catalogue = folder / "b.db";
+  fixture::WriteCatalogue(catalogue, {{.id = 57, .durl = server->Url("img/a.jpg")}});
   // A copy from an earlier run, with validators: the worker asks the server about it.
   const std::string cached = CacheFolder + "057a.jpg";
   WriteFileBytes(cached, "earlier copy");
   ASSERT_TRUE(KeepValidators(cached, {"\"v1\"", ""}));
 
-  GetBtnImgThread worker(window_, 0, catalogue, HttpTimeouts{}, window_.FinishHook());
+  GetBtnImgThread worker(window, 0, catalogue, HttpTimeouts{}, window.FinishHook());
   worker.Start();
-  ASSERT_TRUE(server_->WaitForRunning(1));
+  ASSERT_TRUE(server->WaitForRunning(1));
   const Clock::time_point stopped = Clock::now();
   worker.Stop();
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return worker.Finished(); }, kPromptly));
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return worker.Finished(); }, kPromptly));
   ReportElapsed("preview worker ended after its stop", stopped);
 
   EXPECT_EQ(ReadFileBytes(cached), "earlier copy");
   EXPECT_FALSE(fs::exists(cached + "~"));
-  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_TRUE(window.Calls().empty());
 }
 
 TEST_F(TransferStopTest, ACutLinkEndsTheCatalogueDownloadAndKeepsTheEarlierCatalogue) {
-  fs::create_directories(folder_.Path() / "app");
-  const std::string catalogue = folder_ / "app/b1.db";
+  fs::create_directories(folder.Path() / "app");
+  const std::string catalogue = folder / "app/b1.db";
   WriteFileBytes(catalogue, "earlier catalogue");
-  server_->AddFile("db/b1.pak", Packed(Body('c')));
-  server_->StallMidBody("db/b1.pak");
-  const auto link = std::make_shared<WindowLink>(window_);
-  GetDBThread::Launch(link, 0, server_->Url("db/b1.pak"), catalogue, {}, window_.FinishHook());
-  ASSERT_TRUE(server_->WaitForRunning(1));
+  server->AddFile("db/b1.pak", Packed(Body('c')));
+  server->StallMidBody("db/b1.pak");
+  const auto link = std::make_shared<WindowLink>(window);
+  GetDBThread::Launch(link, 0, server->Url("db/b1.pak"), catalogue, {}, window.FinishHook());
+  ASSERT_TRUE(server->WaitForRunning(1));
 
   const Clock::time_point cut = Clock::now();
   link->Cut();
-  ASSERT_TRUE(dispatcher_.RunUntil([&] { return window_.FinishedWorkers() == 1; }, kPromptly));
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }, kPromptly));
   ReportElapsed("catalogue download ended after the cut", cut);
 
   EXPECT_EQ(ReadFileBytes(catalogue), "earlier catalogue");
-  EXPECT_EQ(FolderEntries(folder_.Path() / "app"), std::set<std::string>{"b1.db"});
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{"b1.db"});
   // The window heard nothing: the earlier catalogue made no block ready.
-  EXPECT_TRUE(window_.Calls().empty());
+  EXPECT_TRUE(window.Calls().empty());
 }
 
 }  // namespace

@@ -70,42 +70,42 @@ class PublishTest : public ::testing::Test {
   void SetUp() override {
     // The catalogue texts arrive in the program's code page: this suite's is GBK.
     ASSERT_EQ(platform::CodePage::Ansi().Name(), "CP936");
-    WriteSampleTree(source_);
+    WriteSampleTree(source);
   }
 
   ChildProcess::Ended Publish(std::vector<std::string> extra = {}) const {
-    std::vector<std::string> arguments = {"--source",     source_.string(), "--out",
-                                          site_.string(), "--base-url",     kBaseUrl};
+    std::vector<std::string> arguments = {"--source",    source.string(), "--out",
+                                          site.string(), "--base-url",    kBaseUrl};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return RunProgram(TESSIVAR_PUBLISH_PROGRAM, {.arguments = arguments});
   }
 
   // The site's directory file, unpacked.
   DirectoryFile ReadDirectoryFile() const {
-    UnpackInto(site_ / "ddf.txt", temp_ / "df.rar");
-    return DirectoryFile(temp_ / "df.rar");
+    UnpackInto(site / "ddf.txt", temp / "df.rar");
+    return DirectoryFile(temp / "df.rar");
   }
 
   fs::path Catalogue(int n) const {
-    const fs::path plain = temp_.Path() / ("b" + std::to_string(n) + ".db");
-    UnpackInto(site_ / "blocks" / plain.filename(), plain);
+    fs::path plain = temp.Path() / ("b" + std::to_string(n) + ".db");
+    UnpackInto(site / "blocks" / plain.filename(), plain);
     return plain;
   }
 
-  testsupport::TempFolder temp_;
-  const fs::path source_ = temp_.Path() / "source";
-  const fs::path site_ = temp_.Path() / "site";
+  testsupport::TempFolder temp;
+  const fs::path source = temp.Path() / "source";
+  const fs::path site = temp.Path() / "site";
 };
 
 TEST_F(PublishTest, DirectoryFileDescribesEveryBlockInGbk) {
-  const fs::path first = temp_.Path() / "Start.PNG";
+  const fs::path first = temp.Path() / "Start.PNG";
   DrawPicture(first, 20, 20, Qt::gray);
   const ChildProcess::Ended run = Publish({"--first-picture", first.string(), "--first-text",
                                            "欢迎", "--status", "第一条", "--status", "second"});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
 
   const DirectoryFile directory = ReadDirectoryFile();
-  EXPECT_NE(testsupport::ReadFileBytes(temp_ / "df.rar").find(Gbk("[bk2]\r\ntxt=风景")),
+  EXPECT_NE(testsupport::ReadFileBytes(temp / "df.rar").find(Gbk("[bk2]\r\ntxt=风景")),
             std::string::npos);
   BlockBarLayout bar;
   bar.num = 2;
@@ -132,7 +132,7 @@ TEST_F(PublishTest, DirectoryFileDescribesEveryBlockInGbk) {
   EXPECT_TRUE(IsPlainFileName(start.name));
   EXPECT_EQ(start.text, Gbk("欢迎"));
   EXPECT_EQ(start.url, std::string(kBaseUrl) + "first.png");
-  EXPECT_EQ(testsupport::ReadFileBytes(site_ / "first.png"), testsupport::ReadFileBytes(first));
+  EXPECT_EQ(testsupport::ReadFileBytes(site / "first.png"), testsupport::ReadFileBytes(first));
   EXPECT_EQ(directory.NextDirectoryUrl(), std::string(kBaseUrl) + "ddf.txt");
   EXPECT_EQ(directory.StatusTexts(), (std::vector<std::string>{Gbk("第一条"), "second"}));
   EXPECT_EQ(directory.App(), AppSection{});
@@ -140,11 +140,11 @@ TEST_F(PublishTest, DirectoryFileDescribesEveryBlockInGbk) {
 }
 
 TEST_F(PublishTest, OffersProgramFilesSignedByTheUpdateKey) {
-  const fs::path key = temp_.Path() / "update.key";
+  const fs::path key = temp.Path() / "update.key";
   const std::string publicKey = MakeUpdateKey(key);
-  const fs::path updater = temp_.Path() / "new-updater.bin";
-  const fs::path program = temp_.Path() / "Tessivar 2.exe";
-  testsupport::WriteFileBytes(updater, std::string("MZ updater\0\xff", 13));
+  const fs::path updater = temp.Path() / "new-updater.bin";
+  const fs::path program = temp.Path() / "Tessivar 2.exe";
+  testsupport::WriteFileBytes(updater, std::string("MZ updater\0\xff\0", 13));
   testsupport::WriteFileBytes(program, std::string(100000, '\x5a') + "end");
   const ChildProcess::Ended run = Publish(
       {"--secret-key", key.string(), "--updater", updater.string(), "--updater-version", "7",
@@ -158,7 +158,7 @@ TEST_F(PublishTest, OffersProgramFilesSignedByTheUpdateKey) {
   EXPECT_EQ(offeredUpdater.ver, 7);
   EXPECT_EQ(offeredUpdater.name, Gbk("更新.exe"));
   EXPECT_EQ(offeredUpdater.url, std::string(kBaseUrl) + "update/" + PercentEncoded("更新.exe"));
-  const fs::path servedUpdater = site_ / "update" / "更新.exe";
+  const fs::path servedUpdater = site / "update" / "更新.exe";
   EXPECT_EQ(testsupport::ReadFileBytes(servedUpdater), testsupport::ReadFileBytes(updater));
   EXPECT_TRUE(VerifyUpdateSignature(servedUpdater, UpdateSection::Update, 7, offeredUpdater.sig,
                                     publicKey));
@@ -166,7 +166,7 @@ TEST_F(PublishTest, OffersProgramFilesSignedByTheUpdateKey) {
   const AppSection offeredApp = directory.App();
   EXPECT_EQ(offeredApp.ver, 1011);
   EXPECT_EQ(offeredApp.url, std::string(kBaseUrl) + "app/Tessivar%202.exe");
-  const fs::path servedApp = site_ / "app" / "Tessivar 2.exe";
+  const fs::path servedApp = site / "app" / "Tessivar 2.exe";
   EXPECT_EQ(testsupport::ReadFileBytes(servedApp), testsupport::ReadFileBytes(program));
   EXPECT_TRUE(
       VerifyUpdateSignature(servedApp, UpdateSection::App, 1011, offeredApp.sig, publicKey));
@@ -180,9 +180,9 @@ TEST_F(PublishTest, OffersProgramFilesSignedByTheUpdateKey) {
 }
 
 TEST_F(PublishTest, OffersTheUpdaterAloneUnderItsDefaultName) {
-  const fs::path key = temp_.Path() / "update.key";
+  const fs::path key = temp.Path() / "update.key";
   const std::string publicKey = MakeUpdateKey(key);
-  const fs::path updater = temp_.Path() / "updater";
+  const fs::path updater = temp.Path() / "updater";
   testsupport::WriteFileBytes(updater, "MZ");
   const ChildProcess::Ended run = Publish(
       {"--updater", updater.string(), "--updater-version", "2", "--secret-key", key.string()});
@@ -191,10 +191,10 @@ TEST_F(PublishTest, OffersTheUpdaterAloneUnderItsDefaultName) {
   const DirectoryFile directory = ReadDirectoryFile();
   EXPECT_EQ(directory.Updater().name, "update.exe");
   EXPECT_EQ(directory.Updater().url, std::string(kBaseUrl) + "update/update.exe");
-  EXPECT_TRUE(VerifyUpdateSignature(site_ / "update" / "update.exe", UpdateSection::Update, 2,
+  EXPECT_TRUE(VerifyUpdateSignature(site / "update" / "update.exe", UpdateSection::Update, 2,
                                     directory.Updater().sig, publicKey));
   EXPECT_EQ(directory.App(), AppSection{});
-  EXPECT_FALSE(fs::exists(site_ / "app"));
+  EXPECT_FALSE(fs::exists(site / "app"));
 }
 
 TEST_F(PublishTest, CataloguesListCategoriesAndTheirPictures) {
@@ -244,9 +244,8 @@ TEST_F(PublishTest, SiteHoldsThePicturesAndScaledPreviewsAtTheSizesAsked) {
   for (const ExpectedBlock& block : SampleBlocks())
     for (const ExpectedCategory& category : block.categories)
       for (const std::string& file : category.pictures)
-        EXPECT_EQ(
-            testsupport::ReadFileBytes(site_ / "pictures" / block.name / category.name / file),
-            testsupport::ReadFileBytes(source_ / block.name / category.name / file))
+        EXPECT_EQ(testsupport::ReadFileBytes(site / "pictures" / block.name / category.name / file),
+                  testsupport::ReadFileBytes(source / block.name / category.name / file))
             << file;
 
   struct Scaled {
@@ -261,7 +260,7 @@ TEST_F(PublishTest, SiteHoldsThePicturesAndScaledPreviewsAtTheSizesAsked) {
       {"blocks/b2.jpg", {12, 40}},
   };
   for (const Scaled& picture : scaled)
-    EXPECT_EQ(PictureSize(site_ / picture.file), picture.size) << picture.file;
+    EXPECT_EQ(PictureSize(site / picture.file), picture.size) << picture.file;
 
   const DirectoryFile directory = ReadDirectoryFile();
   EXPECT_EQ(directory.BlockBar().size, 40);
@@ -279,12 +278,12 @@ TEST_F(PublishTest, TellsWhatItLeftOut) {
   EXPECT_EQ(run.errors.find(".hidden"), std::string::npos) << run.errors;
   EXPECT_NE(run.output.find("published 2 blocks, 3 categories, 5 pictures"), std::string::npos)
       << run.output;
-  EXPECT_FALSE(fs::exists(site_ / "pictures" / "风景" / "城市" / "说明.txt"));
+  EXPECT_FALSE(fs::exists(site / "pictures" / "风景" / "城市" / "说明.txt"));
 }
 
 TEST_F(PublishTest, PublishingAgainReplacesTheSite) {
   ASSERT_EQ(Publish().exitCode, 0);
-  DrawPicture(source_ / "风景" / "山水" / "三.png", 30, 30, Qt::cyan);
+  DrawPicture(source / "风景" / "山水" / "三.png", 30, 30, Qt::cyan);
   const ChildProcess::Ended run = Publish();
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(ReadUncachedPictures(Catalogue(2), "风景", "山水").size(), 3u);

@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "support/ChildProcess.h"
@@ -43,7 +45,9 @@ class PendingConnections {
     address.sin_port = htons(static_cast<uint16_t>(port));
     for (int i = 0; i < count; ++i) {
       const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+          errno != EINPROGRESS)
+        throw std::runtime_error("a connection to the server failed at once");
       pending_.push_back(fd);
     }
   }
@@ -81,49 +85,49 @@ class PendingConnections {
 class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(root_ / "中文");
-    testsupport::WriteFileBytes(root_ / "a.bin", RandomBytes(300 * 1024));
-    testsupport::WriteFileBytes(root_ / "中文" / "图 1.jpg", RandomBytes(5000));
-    testsupport::WriteFileBytes(temp_.Path() / "secret.txt", kSecret);
-    fs::create_symlink(temp_.Path() / "secret.txt", root_ / "link.txt");
-    server_ = std::make_unique<ServerUnderTest>(root_);
+    fs::create_directories(root / "中文");
+    testsupport::WriteFileBytes(root / "a.bin", RandomBytes(300 * 1024));
+    testsupport::WriteFileBytes(root / "中文" / "图 1.jpg", RandomBytes(5000));
+    testsupport::WriteFileBytes(temp.Path() / "secret.txt", kSecret);
+    fs::create_symlink(temp.Path() / "secret.txt", root / "link.txt");
+    server = std::make_unique<ServerUnderTest>(root);
   }
 
   // GET of `target` sent exactly as written, past any client-side cleaning of
   // dot segments: the status, and the body.
   std::pair<int, std::string> RawGet(const std::string& target) const {
-    httplib::Client client("127.0.0.1", server_->Port());
+    httplib::Client client("127.0.0.1", server->Port());
     client.set_url_encode(false);
     const httplib::Result result = client.Get(target.c_str());
     if (!result) return {-1, ""};
     return {result->status, result->body};
   }
 
-  testsupport::TempFolder temp_;
-  const fs::path root_ = temp_.Path() / "site";
-  std::unique_ptr<ServerUnderTest> server_;
+  testsupport::TempFolder temp;
+  const fs::path root = temp.Path() / "site";
+  std::unique_ptr<ServerUnderTest> server;
 };
 
 TEST_F(ServeTest, ServesFilesByteForByte) {
   HttpClient client;
-  const std::string downloaded = temp_ / "downloaded";
+  const std::string downloaded = temp / "downloaded";
   for (const std::string file : {"a.bin", "中文/图 1.jpg"}) {
     SCOPED_TRACE(file);
     const std::string url =
-        server_->BaseUrl() +
+        server->BaseUrl() +
         (file == "a.bin" ? file : PercentEncoded("中文") + "/" + PercentEncoded("图 1.jpg"));
     ASSERT_TRUE(client.Download(url, downloaded));
-    EXPECT_EQ(testsupport::ReadFileBytes(downloaded), testsupport::ReadFileBytes(root_ / file));
+    EXPECT_EQ(testsupport::ReadFileBytes(downloaded), testsupport::ReadFileBytes(root / file));
   }
-  EXPECT_FALSE(client.Download(server_->BaseUrl() + "missing.bin", downloaded));
-  EXPECT_FALSE(client.Download(server_->BaseUrl(), downloaded)) << "a folder is not a file";
+  EXPECT_FALSE(client.Download(server->BaseUrl() + "missing.bin", downloaded));
+  EXPECT_FALSE(client.Download(server->BaseUrl(), downloaded)) << "a folder is not a file";
 }
 
 // As any static web server: validators from the file's size and modification
 // time, 304 for a request that holds the current version, the file again once
 // it changed.
 TEST_F(ServeTest, AnswersRequestsHoldingTheCurrentVersionWithNotModified) {
-  httplib::Client client("127.0.0.1", server_->Port());
+  httplib::Client client("127.0.0.1", server->Port());
   const httplib::Result first = client.Get("/a.bin");
   ASSERT_TRUE(first);
   const std::string etag = first->get_header_value("ETag");
@@ -157,7 +161,7 @@ TEST_F(ServeTest, AnswersRequestsHoldingTheCurrentVersionWithNotModified) {
     EXPECT_EQ(result->get_header_value("ETag"), etag);
   }
 
-  testsupport::WriteFileBytes(root_ / "a.bin", RandomBytes(1000));
+  testsupport::WriteFileBytes(root / "a.bin", RandomBytes(1000));
   const httplib::Result changed = client.Get("/a.bin", {{"If-None-Match", etag}});
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->status, 200);
@@ -170,15 +174,15 @@ TEST_F(ServeTest, AnswersRequestsHoldingTheCurrentVersionWithNotModified) {
 // short queue drops the rest, which would wait a second for their retry.
 TEST_F(ServeTest, DozensOfConnectionsAtOnceAreAllLetIn) {
   constexpr int kConnections = 64;
-  ASSERT_TRUE(server_->Pause());
+  ASSERT_TRUE(server->Pause());
   {
-    PendingConnections connections(server_->Port(), kConnections);
+    PendingConnections connections(server->Port(), kConnections);
     EXPECT_EQ(connections.WaitForAll(std::chrono::seconds(10)), kConnections);
-    server_->Resume();
+    server->Resume();
   }
   // Closed before they asked anything: the server goes on answering.
   HttpClient client;
-  EXPECT_TRUE(client.Download(server_->BaseUrl() + "a.bin", temp_ / "downloaded"));
+  EXPECT_TRUE(client.Download(server->BaseUrl() + "a.bin", temp / "downloaded"));
 }
 
 TEST_F(ServeTest, RefusesEveryPathOutsideTheRoot) {
@@ -197,11 +201,11 @@ TEST_F(ServeTest, RefusesEveryPathOutsideTheRoot) {
 
 TEST_F(ServeTest, LogsEachRequestAndStopsCleanlyOnSigterm) {
   HttpClient client;
-  ASSERT_TRUE(client.Download(server_->BaseUrl() + "a.bin", temp_ / "downloaded"));
-  EXPECT_FALSE(client.Download(server_->BaseUrl() + "missing.bin", temp_ / "downloaded"));
+  ASSERT_TRUE(client.Download(server->BaseUrl() + "a.bin", temp / "downloaded"));
+  EXPECT_FALSE(client.Download(server->BaseUrl() + "missing.bin", temp / "downloaded"));
   EXPECT_EQ(RawGet("/../secret.txt").first, 403);
 
-  const testsupport::ChildProcess::Ended ended = server_->Stop(SIGTERM);
+  const testsupport::ChildProcess::Ended ended = server->Stop(SIGTERM);
   EXPECT_EQ(ended.exitCode, 0) << ended.errors;
   for (const std::string line :
        {"GET \"/a.bin\" 200 \"Mozilla/3.0 (compatible; Indy Library)\"",

@@ -28,7 +28,7 @@ ChildProcess::Ended RunSign(std::vector<std::string> arguments) {
 std::string SoleLine(const ChildProcess::Ended& run) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_TRUE(run.output.ends_with('\n')) << run.output;
-  const std::string line = run.output.substr(0, run.output.find('\n'));
+  std::string line = run.output.substr(0, run.output.find('\n'));
   EXPECT_EQ(line.size() + 1, run.output.size()) << "one line only: " << run.output;
   return line;
 }
@@ -84,7 +84,7 @@ class SignTest : public ::testing::Test {
     const auto raw = DecodeBase64(publicKey, kUpdatePublicKeyBytes);
     EXPECT_TRUE(raw);
     der.insert(der.end(), raw->begin(), raw->end());
-    const fs::path path = temp_.Path() / "public.der";
+    fs::path path = temp.Path() / "public.der";
     WriteBytes(path, der);
     return path;
   }
@@ -95,7 +95,7 @@ class SignTest : public ::testing::Test {
     const auto raw = DecodeBase64(testsupport::ReadFileBytes(secretKey), kUpdateSecretKeyBytes);
     EXPECT_TRUE(raw);
     der.insert(der.end(), raw->begin(), raw->begin() + 32);
-    const fs::path path = temp_.Path() / "secret.der";
+    fs::path path = temp.Path() / "secret.der";
     WriteBytes(path, der);
     return path;
   }
@@ -103,7 +103,7 @@ class SignTest : public ::testing::Test {
   // The base64 signature openssl makes of the bytes of `message` with the key
   // in the secret key file.
   std::string OpensslSignature(const fs::path& secretKey, const fs::path& message) const {
-    const fs::path signature = temp_.Path() / "openssl.sig";
+    const fs::path signature = temp.Path() / "openssl.sig";
     const ChildProcess::Ended signing =
         RunOpenssl({"pkeyutl", "-sign", "-inkey", OpensslSecretKey(secretKey).string(), "-keyform",
                     "DER", "-rawin", "-in", message.string(), "-out", signature.string()});
@@ -112,29 +112,29 @@ class SignTest : public ::testing::Test {
     return EncodeBase64(std::vector<unsigned char>(bytes.begin(), bytes.end()));
   }
 
-  testsupport::TempFolder temp_;
-  const fs::path key_ = temp_.Path() / "update.key";
+  testsupport::TempFolder temp;
+  const fs::path key = temp.Path() / "update.key";
 };
 
 TEST_F(SignTest, KeygenWritesAnOwnerOnlyKeyWhosePublicKeyVerifiesItsSignatures) {
-  const ChildProcess::Ended keygen = RunSign({"keygen", "--secret-key", key_.string()});
+  const ChildProcess::Ended keygen = RunSign({"keygen", "--secret-key", key.string()});
   const std::string publicKey = SoleLine(keygen);
   EXPECT_TRUE(DecodeBase64(publicKey, kUpdatePublicKeyBytes)) << publicKey;
 
   struct stat status {};
-  ASSERT_EQ(::stat(key_.c_str(), &status), 0);
+  ASSERT_EQ(::stat(key.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
-  const std::string secretText = testsupport::ReadFileBytes(key_);
+  const std::string secretText = testsupport::ReadFileBytes(key);
   EXPECT_TRUE(secretText.ends_with('\n'));
   EXPECT_TRUE(DecodeBase64(secretText, kUpdateSecretKeyBytes)) << "base64 of the 64-byte key";
   EXPECT_EQ(keygen.output.find(secretText.substr(0, 44)), std::string::npos) << "never printed";
   EXPECT_EQ(keygen.errors, "");
 
-  EXPECT_EQ(SoleLine(RunSign({"public-key", "--secret-key", key_.string()})), publicKey);
+  EXPECT_EQ(SoleLine(RunSign({"public-key", "--secret-key", key.string()})), publicKey);
 
-  const fs::path program = temp_.Path() / "program.exe";
+  const fs::path program = temp.Path() / "program.exe";
   testsupport::WriteFileBytes(program, "MZ");
-  const std::string signature = Sign(key_, program);
+  const std::string signature = Sign(key, program);
   EXPECT_TRUE(DecodeBase64(signature, kUpdateSignatureBytes)) << signature;
   EXPECT_TRUE(
       VerifyUpdateSignature(program.string(), UpdateSection::App, 1011, signature, publicKey));
@@ -145,7 +145,7 @@ TEST_F(SignTest, KeygenWritesAnOwnerOnlyKeyWhosePublicKeyVerifiesItsSignatures) 
 // makes the same signature of the hand-written statement and verifies the
 // tool's, and the tool's verify takes what openssl signs.
 TEST_F(SignTest, TheSignatureIsOfTheStatementAsAnotherEd25519ToolMakesIt) {
-  const std::string publicKey = Keygen(key_);
+  const std::string publicKey = Keygen(key);
   const fs::path opensslPublicKey = OpensslPublicKey(publicKey);
   // Every byte value, zeros included, and the empty file.
   std::string bytes;
@@ -158,15 +158,15 @@ TEST_F(SignTest, TheSignatureIsOfTheStatementAsAnotherEd25519ToolMakesIt) {
   const Case cases[] = {{bytes, "app", 1011}, {"", "update", 3}, {"MZ", "update", 2147483647}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section + " " + std::to_string(c.ver));
-    const fs::path program = temp_.Path() / "program.exe";
+    const fs::path program = temp.Path() / "program.exe";
     testsupport::WriteFileBytes(program, c.contents);
-    const std::string signature = Sign(key_, program, c.section, c.ver);
+    const std::string signature = Sign(key, program, c.section, c.ver);
 
-    const fs::path statement = temp_.Path() / "statement";
+    const fs::path statement = temp.Path() / "statement";
     testsupport::WriteFileBytes(statement, StatementByHand(c.section, c.ver, program));
     const auto raw = DecodeBase64(signature, kUpdateSignatureBytes);
     ASSERT_TRUE(raw);
-    const fs::path signatureFile = temp_.Path() / "signature.bin";
+    const fs::path signatureFile = temp.Path() / "signature.bin";
     WriteBytes(signatureFile, *raw);
     const ChildProcess::Ended verified = RunOpenssl(
         {"pkeyutl", "-verify", "-pubin", "-inkey", opensslPublicKey.string(), "-keyform", "DER",
@@ -174,21 +174,21 @@ TEST_F(SignTest, TheSignatureIsOfTheStatementAsAnotherEd25519ToolMakesIt) {
     EXPECT_EQ(verified.exitCode, 0) << verified.output << verified.errors;
 
     // Ed25519 signatures are deterministic: the same key and text, the same bytes.
-    const std::string opensslSignature = OpensslSignature(key_, statement);
+    const std::string opensslSignature = OpensslSignature(key, statement);
     EXPECT_EQ(opensslSignature, signature);
     EXPECT_EQ(Verify(publicKey, opensslSignature, program, c.section, c.ver).exitCode, 0);
   }
 }
 
 TEST_F(SignTest, VerifyTakesOnlyTheFileSectionVersionAndKeySigned) {
-  const std::string publicKey = Keygen(key_);
-  const fs::path otherKey = temp_.Path() / "other.key";
+  const std::string publicKey = Keygen(key);
+  const fs::path otherKey = temp.Path() / "other.key";
   const std::string otherPublicKey = Keygen(otherKey);
-  const fs::path program = temp_.Path() / "program.exe";
+  const fs::path program = temp.Path() / "program.exe";
   testsupport::WriteFileBytes(program, "MZ the program, version 2");
-  const fs::path changed = temp_.Path() / "changed.exe";
+  const fs::path changed = temp.Path() / "changed.exe";
   testsupport::WriteFileBytes(changed, "MZ the program, version 2 ");
-  const std::string signature = Sign(key_, program, "app", 1011);
+  const std::string signature = Sign(key, program, "app", 1011);
 
   const ChildProcess::Ended good = Verify(publicKey, signature, program, "app", 1011);
   EXPECT_EQ(good.exitCode, 0) << good.errors;
@@ -207,7 +207,7 @@ TEST_F(SignTest, VerifyTakesOnlyTheFileSectionVersionAndKeySigned) {
   const Case cases[] = {
       {"the other section", publicKey, signature, program, "update", 1011, notVerified},
       {"a lower version", publicKey, signature, program, "app", 1010, notVerified},
-      {"the bare bytes signed", publicKey, OpensslSignature(key_, program), program, "app", 1011,
+      {"the bare bytes signed", publicKey, OpensslSignature(key, program), program, "app", 1011,
        notVerified},
       {"another key's signature", publicKey, Sign(otherKey, program), program, "app", 1011,
        notVerified},
@@ -217,7 +217,7 @@ TEST_F(SignTest, VerifyTakesOnlyTheFileSectionVersionAndKeySigned) {
        "--public-key is not the base64 of a 32-byte key"},
       {"a malformed signature", publicKey, "c2hvcnQ=", program, "app", 1011,
        "--signature is not the base64 of a 64-byte signature"},
-      {"no file", publicKey, signature, temp_.Path() / "nothing.exe", "app", 1011, "cannot read"},
+      {"no file", publicKey, signature, temp.Path() / "nothing.exe", "app", 1011, "cannot read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,26 +229,26 @@ TEST_F(SignTest, VerifyTakesOnlyTheFileSectionVersionAndKeySigned) {
 }
 
 TEST_F(SignTest, KeygenNeverReplacesAFileOrFollowsALink) {
-  testsupport::WriteFileBytes(key_, "the key in use\n");
-  const fs::path target = temp_.Path() / "target.key";
-  const fs::path link = temp_.Path() / "link.key";
+  testsupport::WriteFileBytes(key, "the key in use\n");
+  const fs::path target = temp.Path() / "target.key";
+  const fs::path link = temp.Path() / "link.key";
   fs::create_symlink(target, link);
 
-  for (const fs::path& path : {key_, link}) {
+  for (const fs::path& path : {key, link}) {
     SCOPED_TRACE(path.filename().string());
     const ChildProcess::Ended run = RunSign({"keygen", "--secret-key", path.string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("exists already"), std::string::npos) << run.errors;
     EXPECT_EQ(run.output, "");
   }
-  EXPECT_EQ(testsupport::ReadFileBytes(key_), "the key in use\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(key), "the key in use\n");
   EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(SignTest, KeyFilesThatHoldNoWholeKeyAreRefused) {
-  const std::string publicKey = Keygen(key_);
+  const std::string publicKey = Keygen(key);
   std::optional<std::vector<unsigned char>> secret =
-      DecodeBase64(testsupport::ReadFileBytes(key_), kUpdateSecretKeyBytes);
+      DecodeBase64(testsupport::ReadFileBytes(key), kUpdateSecretKeyBytes);
   ASSERT_TRUE(secret);
   std::vector<unsigned char> damaged = *secret;
   damaged.back() ^= 1;  // a public half that does not belong to the seed
@@ -267,11 +267,11 @@ TEST_F(SignTest, KeyFilesThatHoldNoWholeKeyAreRefused) {
       {"very long", std::string(10000, 'A'), "does not hold the base64 text"},
       {"damaged", EncodeBase64(damaged) + "\n", "damaged"},
   };
-  const fs::path program = temp_.Path() / "program.exe";
+  const fs::path program = temp.Path() / "program.exe";
   testsupport::WriteFileBytes(program, "MZ");
   for (const Case& bad : cases) {
     SCOPED_TRACE(bad.name);
-    const fs::path path = temp_.Path() / (std::string(bad.name) + ".key");
+    const fs::path path = temp.Path() / (std::string(bad.name) + ".key");
     if (bad.text) testsupport::WriteFileBytes(path, *bad.text);
     for (const char* command : {"sign", "public-key"}) {
       std::vector<std::string> arguments = {command, "--secret-key", path.string()};
@@ -287,14 +287,14 @@ TEST_F(SignTest, KeyFilesThatHoldNoWholeKeyAreRefused) {
     }
   }
   // A pasted key with a Windows line end still reads.
-  testsupport::WriteFileBytes(key_.string() + ".crlf", EncodeBase64(*secret) + "\r\n");
-  EXPECT_EQ(SoleLine(RunSign({"public-key", "--secret-key", key_.string() + ".crlf"})), publicKey);
+  testsupport::WriteFileBytes(key.string() + ".crlf", EncodeBase64(*secret) + "\r\n");
+  EXPECT_EQ(SoleLine(RunSign({"public-key", "--secret-key", key.string() + ".crlf"})), publicKey);
 }
 
 TEST_F(SignTest, FailuresEndWithAMessageAndTheirExitCode) {
-  Keygen(key_);
-  const std::string key = key_.string();
-  const fs::path huge = temp_.Path() / "huge.exe";
+  Keygen(key);
+  const std::string keyPath = key.string();
+  const fs::path huge = temp.Path() / "huge.exe";
   testsupport::WriteFileBytes(huge, "");
   fs::resize_file(huge, kMaxProgramFileBytes + 1);  // sparse: takes no room
   struct Case {
@@ -303,42 +303,42 @@ TEST_F(SignTest, FailuresEndWithAMessageAndTheirExitCode) {
     std::string message;
   };
   const Case cases[] = {
-      {{"sign", "--secret-key", key, "--section=app", "--ver=1",
-        (temp_.Path() / "nothing.exe").string()},
+      {{"sign", "--secret-key", keyPath, "--section=app", "--ver=1",
+        (temp.Path() / "nothing.exe").string()},
        1,
        "nothing.exe does not exist"},
-      {{"sign", "--secret-key", key, "--section=app", "--ver=1", temp_.Path().string()},
+      {{"sign", "--secret-key", keyPath, "--section=app", "--ver=1", temp.Path().string()},
        1,
        "cannot read"},
-      {{"sign", "--secret-key", key, "--section=app", "--ver=1", huge.string()},
+      {{"sign", "--secret-key", keyPath, "--section=app", "--ver=1", huge.string()},
        1,
        "the program checks files of at most"},
-      {{"keygen", "--secret-key", (temp_.Path() / "no" / "k").string()}, 1, "cannot create"},
+      {{"keygen", "--secret-key", (temp.Path() / "no" / "k").string()}, 1, "cannot create"},
       {{}, 2, "the command is missing"},
-      {{"--secret-key", key}, 2, "the command is missing"},
-      {{"check", "--secret-key", key}, 2, "unknown command \"check\""},
+      {{"--secret-key", keyPath}, 2, "the command is missing"},
+      {{"check", "--secret-key", keyPath}, 2, "unknown command \"check\""},
       {{"keygen"}, 2, "--secret-key is missing"},
       {{"keygen", "--secret-key"}, 2, "--secret-key wants a value"},
-      {{"sign", "--secret-key", key, "--section=app", "--ver=1"}, 2, "sign wants the FILE"},
-      {{"sign", "--secret-key", key, "--ver=1", "a"}, 2, "--section is missing"},
-      {{"sign", "--secret-key", key, "--section=app", "a"}, 2, "--ver is missing"},
-      {{"sign", "--secret-key", key, "--section=App", "--ver=1", "a"},
+      {{"sign", "--secret-key", keyPath, "--section=app", "--ver=1"}, 2, "sign wants the FILE"},
+      {{"sign", "--secret-key", keyPath, "--ver=1", "a"}, 2, "--section is missing"},
+      {{"sign", "--secret-key", keyPath, "--section=app", "a"}, 2, "--ver is missing"},
+      {{"sign", "--secret-key", keyPath, "--section=App", "--ver=1", "a"},
        2,
        "--section wants update or app"},
-      {{"sign", "--secret-key", key, "--section=app", "--ver=0x10", "a"},
+      {{"sign", "--secret-key", keyPath, "--section=app", "--ver=0x10", "a"},
        2,
        "--ver wants a number"},
-      {{"sign", "--secret-key", key, "--section=app", "--ver=1", "a", "b"},
+      {{"sign", "--secret-key", keyPath, "--section=app", "--ver=1", "a", "b"},
        2,
        "unexpected argument \"b\""},
-      {{"keygen", "--secret-key", key, "--ver=1"}, 2, "--ver is not an option of keygen"},
-      {{"verify", "--secret-key", key, "--section=app", "--ver=1", "a"},
+      {{"keygen", "--secret-key", keyPath, "--ver=1"}, 2, "--ver is not an option of keygen"},
+      {{"verify", "--secret-key", keyPath, "--section=app", "--ver=1", "a"},
        2,
        "--secret-key is not an option of verify"},
       {{"verify", "--public-key=k", "--section=app", "--ver=1", "a"}, 2, "--signature is missing"},
-      {{"public-key", key}, 2, "unexpected argument"},
-      {{"keygen", "--public-key", key}, 2, "--public-key is not an option of keygen"},
-      {{"keygen", "--private-key", key}, 2, "unknown option \"--private-key\""},
+      {{"public-key", keyPath}, 2, "unexpected argument"},
+      {{"keygen", "--public-key", keyPath}, 2, "--public-key is not an option of keygen"},
+      {{"keygen", "--private-key", keyPath}, 2, "unknown option \"--private-key\""},
   };
   for (const Case& failure : cases) {
     SCOPED_TRACE(failure.message);
@@ -349,7 +349,7 @@ TEST_F(SignTest, FailuresEndWithAMessageAndTheirExitCode) {
     EXPECT_EQ(run.output, "");
   }
   for (const std::vector<std::string>& help :
-       {std::vector<std::string>{"--help"}, {"sign", "--secret-key", key, "-h"}}) {
+       {std::vector<std::string>{"--help"}, {"sign", "--secret-key", keyPath, "-h"}}) {
     const ChildProcess::Ended run = RunSign(help);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output.starts_with("Usage: tessivar-sign keygen --secret-key PATH"))

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TempFolder.h"
 
 namespace tessivar {
@@ -56,16 +56,8 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
 // test's own lock calls alike, so the test can play the running program.
 class UpdaterTest : public testing::Test {
  protected:
-  UpdaterTest() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-  }
-  ~UpdaterTest() override {
-    if (savedRuntime_)
-      ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-  }
+  UpdaterTest() { testsupport::SetEnvironmentVariable("XDG_RUNTIME_DIR", runtime.Path().string()); }
+  ~UpdaterTest() override { testsupport::SetEnvironmentVariable("XDG_RUNTIME_DIR", savedRuntime); }
 
   // A stand-in program of `version` in the application folder.
   static void Install(const TempFolder& app, const std::string& name, const std::string& version,
@@ -76,7 +68,7 @@ class UpdaterTest : public testing::Test {
 
   ChildProcess::Options InApp(const TempFolder& app, std::vector<std::string> arguments) const {
     return {.arguments = std::move(arguments),
-            .environment = {"XDG_RUNTIME_DIR=" + runtime_.Path().string()},
+            .environment = {"XDG_RUNTIME_DIR=" + runtime.Path().string()},
             .workingFolder = app.Path()};
   }
 
@@ -108,8 +100,9 @@ class UpdaterTest : public testing::Test {
     return "started " + (std::filesystem::canonical(app.Path()) / "tessivar").string() + "\n";
   }
 
-  std::optional<std::string> savedRuntime_;
-  TempFolder runtime_;
+  const std::optional<std::string> savedRuntime =
+      testsupport::EnvironmentVariable("XDG_RUNTIME_DIR");
+  TempFolder runtime;
 };
 
 TEST_F(UpdaterTest, PutsTheNewProgramInPlaceKeepsTheOldOneAndStartsTheNewOne) {

@@ -142,7 +142,7 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   EXPECT_EQ(Probe(*window).Viewer().Controls().ImageText->Text(), "");
   EXPECT_FALSE(Probe(*window).SpinnerRuns());
   EXPECT_EQ(
-      window->ContentPort().CurrentSelection().T1 + window->ContentPort().CurrentSelection().T2,
+      window->ContentPort().CurrentSelection().t1 + window->ContentPort().CurrentSelection().t2,
       "");
   // The guide names the folder shown; the way back stays.
   EXPECT_EQ(Probe(*window).Design().TextGuid->Text(), QFileInfo(Name(pictures.Path())).fileName());
@@ -152,7 +152,7 @@ TEST_F(LocalPicturesTest, PickingAFileShowsThePicturesOfItsFolderInTheStrip) {
   // A picture of the category that a fetcher finishes now is left out, as the
   // fetcher offers it only to a window still showing its category.
   const Task shown = window->ContentPort().CurrentSelection();
-  if (shown.T1 == category.T1 && shown.T2 == category.T2 && shown.T3 == category.T3)
+  if (shown.t1 == category.t1 && shown.t2 == category.t2 && shown.t3 == category.t3)
     window->ContentPort().AddStripPicture("Lakes", Picture("late.png"), 1);
   EXPECT_EQ(Strip().Count(), 2);
 }

@@ -34,9 +34,7 @@ Q_LOGGING_CATEGORY(lcQtLike, "qt.tessivar.test")
 // afterwards.
 class RoutedQtLog {
  public:
-  explicit RoutedQtLog(std::optional<std::string> level) : log(std::move(level)) {
-    RouteQtLogging();
-  }
+  explicit RoutedQtLog(const std::optional<std::string>& level) : log(level) { RouteQtLogging(); }
   ~RoutedQtLog() {
     platform::SetLogCategoryFilter(nullptr);
     qInstallMessageHandler(nullptr);

@@ -201,7 +201,7 @@ TEST_F(StripChainTest, ACellChosenAfterALocalFolderHasItsBlocksCaption) {
   EXPECT_EQ(Probe(window).Design().TextGuid->Text(), "Animals");
   ASSERT_TRUE(ChooseCategoryAndWait(window, "Birds", 2));
   EXPECT_EQ(Probe(window).Design().TextGuid->Text(), "Animals >> Birds");
-  EXPECT_EQ(window.ContentPort().CurrentSelection().T1, "Animals");
+  EXPECT_EQ(window.ContentPort().CurrentSelection().t1, "Animals");
   EXPECT_EQ(SettledStrip(window), CataloguePictureNames(folder / "b1.db", "Birds"));
 }
 

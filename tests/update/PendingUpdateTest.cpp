@@ -23,28 +23,28 @@ using updatetest::TestKey;
 
 class PendingUpdateTest : public ::testing::Test {
  protected:
-  PendingUpdateTest() { AppFolder = folder_.Slashed(); }
+  PendingUpdateTest() { AppFolder = folder.Slashed(); }
 
   void Install(const std::string& newProgramName = "korrin.new") const {
-    updatetest::PlacePendingUpdate(folder_.Path(), "updater", "new program", newProgramName);
+    updatetest::PlacePendingUpdate(folder.Path(), "updater", "new program", newProgramName);
   }
   std::optional<PendingUpdate> Find() const {
     return FindPendingUpdate(TestKey().PublicKeyBase64());
   }
 
-  const apptest::SavedEnvironment savedEnvironment_;
-  TempFolder folder_;
+  const apptest::SavedEnvironment savedEnvironment;
+  TempFolder folder;
 };
 
 TEST_F(PendingUpdateTest, SignedFilesInEitherSpellingAreHandedOver) {
   for (const char* name : {"korrin.new", "Korrin.new"}) {
     SCOPED_TRACE(name);
-    fs::remove(folder_ / "korrin.new");
+    fs::remove(folder / "korrin.new");
     Install(name);
     const std::optional<PendingUpdate> update = Find();
     ASSERT_TRUE(update);
-    EXPECT_EQ(update->updater, folder_ / "update.exe");
-    EXPECT_EQ(update->newProgram, folder_ / name);
+    EXPECT_EQ(update->updater, folder / "update.exe");
+    EXPECT_EQ(update->newProgram, folder / name);
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(PendingUpdateTest, MissingChangedOrUnsignedFilesAreNeverRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Install();
-    c.spoil(folder_);
+    c.spoil(folder);
     EXPECT_FALSE(Find());
   }
   Install();
@@ -77,12 +77,12 @@ TEST_F(PendingUpdateTest, MissingChangedOrUnsignedFilesAreNeverRun) {
 TEST_F(PendingUpdateTest, OnlyFilesSignedForTheirSectionAndRecordedVersionAreHandedOver) {
   for (const updatetest::SignatureCase& c : updatetest::kSignatureCases) {
     SCOPED_TRACE(c.name);
-    updatetest::PlacePendingUpdate(folder_.Path(), "updater", "new program", "korrin.new", c.kind);
+    updatetest::PlacePendingUpdate(folder.Path(), "updater", "new program", "korrin.new", c.kind);
     EXPECT_EQ(Find().has_value(), c.kind == updatetest::SignatureKind::Good);
   }
   // A signature recorded without its version, as recorded before versions were.
   Install();
-  platform::IniFile settings(folder_ / "korrin.xn");
+  platform::IniFile settings(folder / "korrin.xn");
   settings.WriteString("app", "sigver", "");
   EXPECT_FALSE(Find());
 }

@@ -65,12 +65,12 @@ UpdateOptions Options(const std::string& publicKey) {
 class UpdateAppThreadTest : public ::testing::Test {
  protected:
   UpdateAppThreadTest() {
-    fs::create_directories(folder_.Path() / "app");
-    AppFolder = folder_ / "app/";
+    fs::create_directories(folder.Path() / "app");
+    AppFolder = folder / "app/";
   }
 
-  std::string App(const std::string& name) const { return folder_ / ("app/" + name); }
-  std::set<std::string> AppEntries() const { return FolderEntries(folder_.Path() / "app"); }
+  std::string App(const std::string& name) const { return folder / ("app/" + name); }
+  std::set<std::string> AppEntries() const { return FolderEntries(folder.Path() / "app"); }
   void WriteDirectory(const std::string& text) const { WriteFileBytes(App("df.rar"), text); }
   std::string Setting(const char* section, const char* key) const {
     return platform::IniFile(App("korrin.xn")).ReadString(section, key, kMissing);
@@ -83,36 +83,36 @@ class UpdateAppThreadTest : public ::testing::Test {
 
   // The same with `options`; `meanwhile` runs once the worker has started.
   void RunWith(const UpdateOptions& options, const std::function<void()>& meanwhile = {}) {
-    finished_ = false;
-    UpdateAppThread::Launch(window_, App("df.rar"), options, [this] { finished_ = true; });
+    finished = false;
+    UpdateAppThread::Launch(window, App("df.rar"), options, [this] { finished = true; });
     if (meanwhile) meanwhile();
-    ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
+    ASSERT_TRUE(dispatcher.RunUntil([this] { return finished.load(); }));
   }
 
   // An [update] section offering `bytes` as the updater, signed by `sig`.
   std::string UpdaterSection(int ver, const std::string& sig,
                              const std::string& name = "update.exe") {
-    server_.AddFile("up/updater", kUpdaterBytes);
-    return "[update]\nver=" + std::to_string(ver) + "\nurl=" + server_.Url("up/updater") +
+    server.AddFile("up/updater", kUpdaterBytes);
+    return "[update]\nver=" + std::to_string(ver) + "\nurl=" + server.Url("up/updater") +
            "\nname=" + name + "\nsig=" + sig + "\n";
   }
   std::string AppSection(int ver, const std::string& sig) {
-    server_.AddFile("up/program", kProgramBytes);
-    return "[app]\nver=" + std::to_string(ver) + "\nurl=" + server_.Url("up/program") +
+    server.AddFile("up/program", kProgramBytes);
+    return "[app]\nver=" + std::to_string(ver) + "\nurl=" + server.Url("up/program") +
            "\nsig=" + sig + "\n";
   }
 
-  const apptest::SavedEnvironment savedEnvironment_;
-  TempFolder folder_;
-  ContentServer server_{folder_.Path() / "site"};
-  testsupport::QueueDispatcher dispatcher_;
-  RecordingUpdateWindow window_;
-  std::atomic<bool> finished_{false};
+  const apptest::SavedEnvironment savedEnvironment;
+  TempFolder folder;
+  ContentServer server{folder.Path() / "site"};
+  testsupport::QueueDispatcher dispatcher;
+  RecordingUpdateWindow window;
+  std::atomic<bool> finished{false};
 };
 
 TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPicture) {
-  server_.AddFile("pics/first.jpg", "the first picture");
-  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+  server.AddFile("pics/first.jpg", "the first picture");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server.Url("pics/first.jpg") +
                  "\n[DDF]\nurl=http://next.invalid/ddf.txt\n"
                  "[status]\ntext0=one\ntext1=two\ntext2=three\n");
 
@@ -121,10 +121,9 @@ TEST_F(UpdateAppThreadTest, CopiesStartupValuesHandsOverTextsAndShowsTheFirstPic
   EXPECT_EQ(Setting("FIRST_PIC", "FILE"), "first.jpg");
   EXPECT_EQ(Setting("FIRST_PIC", "text"), "Hello");
   EXPECT_EQ(Setting("DDF", "url"), "http://next.invalid/ddf.txt");
-  EXPECT_EQ(window_.StatusTexts(),
-            (std::vector<std::vector<std::string>>{{"one", "two", "three"}}));
-  EXPECT_EQ(window_.Pictures(), (std::vector<RecordingUpdateWindow::Shown>{
-                                    {App("first.jpg"), "Hello", "the first picture"}}));
+  EXPECT_EQ(window.StatusTexts(), (std::vector<std::vector<std::string>>{{"one", "two", "three"}}));
+  EXPECT_EQ(window.Pictures(), (std::vector<RecordingUpdateWindow::Shown>{
+                                   {App("first.jpg"), "Hello", "the first picture"}}));
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
 }
@@ -149,26 +148,26 @@ TEST_F(UpdateAppThreadTest, ANextDirectoryUrlThatLeavesHttpsIsRefused) {
 // that does not look whole is fetched whole, whatever validators it keeps.
 TEST_F(UpdateAppThreadTest, TheFirstPictureIsFetchedOnlyWhenItChanged) {
   const std::string picture = "\xFF\xD8\xFF\xE0 the first picture \xFF\xD9";
-  server_.AddFile("pics/first.jpg", picture);
-  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+  server.AddFile("pics/first.jpg", picture);
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server.Url("pics/first.jpg") +
                  "\n");
   Run();
-  const std::uint64_t firstBytes = server_.BodyBytesSent();
+  const std::uint64_t firstBytes = server.BodyBytesSent();
 
   Run();
-  EXPECT_EQ(server_.BodyBytesSent(), firstBytes);
-  EXPECT_FALSE(server_.Requests().back().ifNoneMatch.empty());
+  EXPECT_EQ(server.BodyBytesSent(), firstBytes);
+  EXPECT_FALSE(server.Requests().back().ifNoneMatch.empty());
 
   const std::string changed = "\xFF\xD8\xFF\xE0 a newer, longer first picture \xFF\xD9";
-  server_.AddFile("pics/first.jpg", changed);
+  server.AddFile("pics/first.jpg", changed);
   Run();
   WriteFileBytes(App("first.jpg"), picture.substr(0, 10));
   Run();
-  EXPECT_TRUE(server_.Requests().back().ifNoneMatch.empty());
+  EXPECT_TRUE(server.Requests().back().ifNoneMatch.empty());
 
   const RecordingUpdateWindow::Shown shown{App("first.jpg"), "Hello", picture};
   const RecordingUpdateWindow::Shown shownChanged{App("first.jpg"), "Hello", changed};
-  EXPECT_EQ(window_.Pictures(),
+  EXPECT_EQ(window.Pictures(),
             (std::vector<RecordingUpdateWindow::Shown>{shown, shown, shownChanged, shownChanged}));
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "first.jpg", "first.jpg:validators"}));
@@ -193,12 +192,12 @@ TEST_F(UpdateAppThreadTest, StatusTextsStopAtTheFirstGapAndAtTen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingUpdateWindow window;
+    RecordingUpdateWindow caseWindow;
     WriteDirectory(c.section);
-    finished_ = false;
-    UpdateAppThread::Launch(window, App("df.rar"), Options(""), [this] { finished_ = true; });
-    ASSERT_TRUE(dispatcher_.RunUntil([this] { return finished_.load(); }));
-    EXPECT_EQ(window.StatusTexts(), c.handedOver);
+    finished = false;
+    UpdateAppThread::Launch(caseWindow, App("df.rar"), Options(""), [this] { finished = true; });
+    ASSERT_TRUE(dispatcher.RunUntil([this] { return finished.load(); }));
+    EXPECT_EQ(caseWindow.StatusTexts(), c.handedOver);
   }
 }
 
@@ -208,8 +207,8 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSet
     std::string section;
     std::string storedFile;
   };
-  server_.AddFile("pics/p.jpg", "picture");
-  const std::string url = server_.Url("pics/p.jpg");
+  server.AddFile("pics/p.jpg", "picture");
+  const std::string url = server.Url("pics/p.jpg");
   const Case cases[] = {
       {"no url", "[FIRST_PIC]\nname=p.jpg\ntext=Caption\n", "p.jpg"},
       {"an empty name", "[FIRST_PIC]\nname=\ntext=Caption\nurl=" + url + "\n", ""},
@@ -230,23 +229,23 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutUrlOrUsableNameShowsNothingButSet
     // The directory file had no DDF url: the next start reads an empty one.
     EXPECT_EQ(Setting("DDF", "url"), "");
   }
-  EXPECT_TRUE(window_.Pictures().empty());
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(window.Pictures().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
-  EXPECT_FALSE(fs::exists(folder_.Path() / "p.jpg"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "p.jpg"));
 }
 
 TEST_F(UpdateAppThreadTest, FirstPictureWithoutNameIsFetchedAsSpJpgAndAFailedOneKeepsTheEarlier) {
-  server_.AddFile("pics/p.jpg", "fresh picture");
-  WriteDirectory("[FIRST_PIC]\nurl=" + server_.Url("pics/p.jpg") + "\n");
+  server.AddFile("pics/p.jpg", "fresh picture");
+  WriteDirectory("[FIRST_PIC]\nurl=" + server.Url("pics/p.jpg") + "\n");
   Run();
   EXPECT_EQ(Setting("FIRST_PIC", "FILE"), "");
-  EXPECT_EQ(window_.Pictures(),
+  EXPECT_EQ(window.Pictures(),
             (std::vector<RecordingUpdateWindow::Shown>{{App("sp.jpg"), "", "fresh picture"}}));
 
-  server_.FailWith("pics/p.jpg", 404);
+  server.FailWith("pics/p.jpg", 404);
   Run();
-  EXPECT_EQ(window_.Pictures().size(), 1u);
+  EXPECT_EQ(window.Pictures().size(), 1u);
   EXPECT_EQ(ReadFileBytes(App("sp.jpg")), "fresh picture");
   EXPECT_EQ(AppEntries(),
             (std::set<std::string>{"df.rar", "korrin.xn", "sp.jpg", "sp.jpg:validators"}));
@@ -255,7 +254,7 @@ TEST_F(UpdateAppThreadTest, FirstPictureWithoutNameIsFetchedAsSpJpgAndAFailedOne
 TEST_F(UpdateAppThreadTest, NoDirectoryFileChangesNothing) {
   Run();
   EXPECT_TRUE(AppEntries().empty());
-  EXPECT_TRUE(window_.StatusTexts().empty());
+  EXPECT_TRUE(window.StatusTexts().empty());
 }
 
 TEST_F(UpdateAppThreadTest, SignedNewerUpdaterIsInstalledRunnableAndRecorded) {
@@ -280,7 +279,7 @@ TEST_F(UpdateAppThreadTest, UpdaterOfTheInstalledVersionIsNotFetched) {
   WriteFileBytes(App("korrin.xn"), "[update]\nver=3\nsig=" + UpdaterSig(3) + "\nsigver=3\n");
   WriteDirectory(UpdaterSection(3, UpdaterSig(3)));
   Run();
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_FALSE(fs::exists(App("update.exe")));
 }
 
@@ -295,7 +294,7 @@ TEST_F(UpdateAppThreadTest, UpdaterRecordedWithoutItsSignedVersionIsFetchedAgain
   EXPECT_EQ(ReadFileBytes(App("update.exe")), kUpdaterBytes);
   EXPECT_EQ(Setting("update", "sigver"), "3");
   Run();
-  EXPECT_EQ(server_.RequestedPaths(), std::vector<std::string>{"/up/updater"});
+  EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/up/updater"});
 }
 
 TEST_F(UpdateAppThreadTest, UpdaterThatCannotBePutInPlaceRecordsNoVersion) {
@@ -328,8 +327,8 @@ TEST_F(UpdateAppThreadTest, TheSignedVersionIsTheDecimalOfTheNumberRead) {
   for (const std::string& spelling : {"0" + std::to_string(ver), hex.str()}) {
     SCOPED_TRACE(spelling);
     fs::remove(App("korrin.new"));
-    server_.AddFile("up/program", kProgramBytes);
-    WriteDirectory("[app]\nver=" + spelling + "\nurl=" + server_.Url("up/program") +
+    server.AddFile("up/program", kProgramBytes);
+    WriteDirectory("[app]\nver=" + spelling + "\nurl=" + server.Url("up/program") +
                    "\nsig=" + ProgramSig(ver) + "\n");
     Run();
     EXPECT_EQ(ReadFileBytes(App("korrin.new")), kProgramBytes);
@@ -337,18 +336,18 @@ TEST_F(UpdateAppThreadTest, TheSignedVersionIsTheDecimalOfTheNumberRead) {
 }
 
 TEST_F(UpdateAppThreadTest, ProgramIsFetchedOnlyWhenNewerAndAgainAtEveryStart) {
-  WriteDirectory("[app]\nurl=" + server_.Url("up/program") + "\nsig=" + ProgramSig(1000) + "\n");
-  server_.AddFile("up/program", kProgramBytes);
+  WriteDirectory("[app]\nurl=" + server.Url("up/program") + "\nsig=" + ProgramSig(1000) + "\n");
+  server.AddFile("up/program", kProgramBytes);
   Run();
   WriteDirectory(AppSection(AppVersion, ProgramSig(AppVersion)));
   Run();
   // No version was offered (1000), then this very version: nothing fetched.
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
 
   WriteDirectory(AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   Run();
   Run();
-  EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/up/program", "/up/program"}));
+  EXPECT_EQ(server.RequestedPaths(), (std::vector<std::string>{"/up/program", "/up/program"}));
 }
 
 // A signature counts only for the file, the section and the version it was
@@ -359,8 +358,8 @@ TEST_F(UpdateAppThreadTest, ProgramFilesAreInstalledOnlyForTheSectionAndVersionS
   const int programVersion = AppVersion + 1;
   for (const updatetest::SignatureCase& c : updatetest::kSignatureCases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(folder_.Path() / "app");
-    fs::create_directories(folder_.Path() / "app");
+    fs::remove_all(folder.Path() / "app");
+    fs::create_directories(folder.Path() / "app");
     WriteDirectory(
         UpdaterSection(updaterVersion,
                        SignatureFor(c.kind, kUpdaterBytes, UpdateSection::Update, updaterVersion)) +
@@ -403,7 +402,7 @@ TEST_F(UpdateAppThreadTest, ProgramFilesWithoutAUsableSignatureOrKeyAreNeverInst
     EXPECT_EQ(Setting("app", "sig"), kMissing);
   }
   // Without a key there is nothing to check against, so nothing is fetched.
-  EXPECT_EQ(server_.RequestedPaths().size(), 4u);
+  EXPECT_EQ(server.RequestedPaths().size(), 4u);
 }
 
 // A deployment key that is no key is read as none: no start downloads a
@@ -418,7 +417,7 @@ TEST_F(UpdateAppThreadTest, AMalformedDeploymentKeyFetchesNoProgramFile) {
   Run(UpdatePublicKey);
   Run(UpdatePublicKey);
 
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_EQ(AppEntries(), (std::set<std::string>{"df.rar", "korrin.xn"}));
   const auto warnings = log.Entries();
   EXPECT_EQ(std::ranges::count_if(warnings,
@@ -435,7 +434,7 @@ TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
                  AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   Run();
   // Neither the updater nor, after it, the program was fetched.
-  EXPECT_TRUE(server_.RequestedPaths().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
   EXPECT_EQ(Setting("update", "ver"), kMissing);
   EXPECT_FALSE(fs::exists(App("korrin.new")));
 }
@@ -443,8 +442,8 @@ TEST_F(UpdateAppThreadTest, TemporaryFileThatCannotBeCreatedEndsTheRun) {
 // The window's going stops the run: in its pause it ends at once, before
 // anything is written or fetched.
 TEST_F(UpdateAppThreadTest, AStopInThePauseEndsTheRunBeforeItsFirstStep) {
-  server_.AddFile("pics/first.jpg", "the first picture");
-  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+  server.AddFile("pics/first.jpg", "the first picture");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server.Url("pics/first.jpg") +
                  "\n");
   std::atomic<bool> stop{false};
   UpdateOptions options = Options(TestKey().PublicKeyBase64());
@@ -454,16 +453,16 @@ TEST_F(UpdateAppThreadTest, AStopInThePauseEndsTheRunBeforeItsFirstStep) {
   RunWith(options, [&stop] { stop = true; });
 
   EXPECT_EQ(AppEntries(), std::set<std::string>{"df.rar"});
-  EXPECT_TRUE(server_.RequestedPaths().empty());
-  EXPECT_TRUE(window_.Pictures().empty());
+  EXPECT_TRUE(server.RequestedPaths().empty());
+  EXPECT_TRUE(window.Pictures().empty());
 }
 
 // Mid-transfer on a stalled server it ends as soon as the transfer notices,
 // and fetches neither the updater nor the program after it.
 TEST_F(UpdateAppThreadTest, AStopMidTransferEndsTheRunWithNoFurtherFetch) {
-  server_.AddFile("pics/first.jpg", std::string(256 * 1024, 'x'));
-  server_.StallMidBody("pics/first.jpg");
-  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server_.Url("pics/first.jpg") +
+  server.AddFile("pics/first.jpg", std::string(256 * 1024, 'x'));
+  server.StallMidBody("pics/first.jpg");
+  WriteDirectory("[FIRST_PIC]\nname=first.jpg\ntext=Hello\nurl=" + server.Url("pics/first.jpg") +
                  "\n" + UpdaterSection(3, UpdaterSig(3)) +
                  AppSection(AppVersion + 1, ProgramSig(AppVersion + 1)));
   std::atomic<bool> stop{false};
@@ -471,12 +470,12 @@ TEST_F(UpdateAppThreadTest, AStopMidTransferEndsTheRunWithNoFurtherFetch) {
   options.stopped = [&stop] { return stop.load(); };
 
   RunWith(options, [&] {
-    ASSERT_TRUE(server_.WaitForRunning(1));
+    ASSERT_TRUE(server.WaitForRunning(1));
     stop = true;
   });
 
-  EXPECT_EQ(server_.RequestedPaths(), std::vector<std::string>{"/pics/first.jpg"});
-  EXPECT_TRUE(window_.Pictures().empty());
+  EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/pics/first.jpg"});
+  EXPECT_TRUE(window.Pictures().empty());
   EXPECT_FALSE(fs::exists(App("first.jpg")));
   EXPECT_FALSE(fs::exists(App("update.exe")));
 }

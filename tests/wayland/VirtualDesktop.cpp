@@ -34,7 +34,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 std::string RequiredProgram(const std::string& name) {
-  const std::string found = FindProgram(name);
+  std::string found = FindProgram(name);
   if (found.empty()) throw std::runtime_error(name + " is not on PATH");
   return found;
 }

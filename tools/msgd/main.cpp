@@ -28,7 +28,7 @@ int Serve(const MsgdOptions& options) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
-  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int stopRequests = signalfd(-1, &stopSignals, SFD_CLOEXEC);
   if (stopRequests < 0) throw std::runtime_error("cannot watch the stop signals");
 

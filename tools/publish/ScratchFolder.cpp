@@ -3,10 +3,10 @@
 #include <stdlib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "PublishError.h"
+#include "platform/ErrnoText.h"
 
 namespace tessivar {
 
@@ -14,8 +14,7 @@ ScratchFolder::ScratchFolder() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "tessivar-publish-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
-    throw PublishError("cannot create a folder in the temp folder: " +
-                       std::string(std::strerror(errno)));
+    throw PublishError("cannot create a folder in the temp folder: " + platform::ErrnoText(errno));
   path_ = pattern;
 }
 

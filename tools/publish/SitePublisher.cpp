@@ -28,7 +28,7 @@ class SiteWriter {
       : options_(options), scratch_(scratch) {}
 
   fs::path Place(const SitePath& path) const {
-    const fs::path file = path.In(options_.out);
+    fs::path file = path.In(options_.out);
     fs::create_directories(file.parent_path());
     return file;
   }

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "app/Base64.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileDescriptor.h"
 
 namespace tessivar {
@@ -66,11 +66,11 @@ UpdateSecretKey UpdateSecretKey::Generate() {
 UpdateSecretKey UpdateSecretKey::ReadFile(const fs::path& path) {
   UpdateSecretKey key;
   platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) FailToRead(path, std::strerror(errno));
+  if (!file.IsOpen()) FailToRead(path, platform::ErrnoText(errno));
   // One byte more than a key file may hold, so that a longer file shows as one.
   std::array<char, kMaxKeyFileBytes + 1> text{};
   const long got = platform::ReadUpTo(file.Get(), text.data(), text.size());
-  if (got < 0) FailToRead(path, std::strerror(errno));
+  if (got < 0) FailToRead(path, platform::ErrnoText(errno));
   std::optional<std::vector<unsigned char>> bytes = DecodeBase64(
       std::string_view(text.data(), static_cast<std::size_t>(got)), kUpdateSecretKeyBytes);
   Wipe(text);
@@ -104,7 +104,7 @@ void UpdateSecretKey::WriteNewFile(const fs::path& path) const {
     throw std::runtime_error("cannot create the secret key file " + path.string() + ": " +
                              (error == EEXIST
                                   ? "it exists already, and a key file is never replaced"
-                                  : std::string(std::strerror(error))));
+                                  : platform::ErrnoText(error)));
   }
   const bool written = platform::WriteAll(file.Get(), text.data(), text.size()) &&
                        ::fsync(file.Get()) == 0 && file.Close();
@@ -113,7 +113,7 @@ void UpdateSecretKey::WriteNewFile(const fs::path& path) const {
   if (!written) {
     ::unlink(path.c_str());
     throw std::runtime_error("cannot write the secret key file " + path.string() + ": " +
-                             std::strerror(error));
+                             platform::ErrnoText(error));
   }
 }
 

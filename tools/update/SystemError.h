@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/ErrnoText.h"
 
 namespace tessivar {
 
@@ -16,7 +17,7 @@ std::runtime_error SystemError(const Parts&... parts) {
   const int error = errno;
   std::string text;
   (text.append(std::string_view(parts)), ...);
-  return std::runtime_error(text + ": " + std::strerror(error));
+  return std::runtime_error(text + ": " + platform::ErrnoText(error));
 }
 
 }  // namespace tessivar
