@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/LogCategories.h"
 #include "platform/ErrnoText.h"
+#include "platform/LogCategories.h"
 #include "platform/LogLine.h"
 
 namespace platform {

@@ -20,8 +20,8 @@
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxSizeGrip.h"
 #include "scene/TvxText.h"
-#include "ui/TitleIcons.h"
 #include "ui/MainFormDesign.h"
+#include "ui/TitleIcons.h"
 
 namespace tessivar {
 
@@ -132,7 +132,8 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.BtnMin = MakeTitleButton(design.TopToolPanel, 1124, QStringLiteral("最小化"));
   design.Path3 = MakeIcon(design.BtnMin, Bar());
   design.Path3->SetFillColor(Argb(0xFF8EB7FC));
-  design.BtnAddLocalPic = MakeTitleButton(design.TopToolPanel, 1102, QStringLiteral("添加本地图片"));
+  design.BtnAddLocalPic =
+      MakeTitleButton(design.TopToolPanel, 1102, QStringLiteral("添加本地图片"));
   design.Path4 = MakeIcon(design.BtnAddLocalPic, Cross(false));
   design.Path4->SetFillColor(Argb(0xFFE9F84D));
   design.TextLogo = Make<TvxText>(design.TopToolPanel);
@@ -143,7 +144,8 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.TextLogo->SetFill(TvxBrush::Linear(Argb(0xFFF75959), Argb(0xFFFDF97F)));
   design.TextLogo->SetText(QStringLiteral("Tessivar"));
   design.TextLogo->SetShrinkToFit(true);
-  design.Button4 = MakeCaptionButton(design.TopToolPanel, QRectF(83, 7, 33, 22), QStringLiteral("..."));
+  design.Button4 =
+      MakeCaptionButton(design.TopToolPanel, QRectF(83, 7, 33, 22), QStringLiteral("..."));
   design.MessagePopup1 = Make<TvxMessagePopup>(design.TopToolPanel);
 
   design.GUIObjectLayerBottom = Make<TdxGUIObjectLayer>(design.Root1);
@@ -170,9 +172,12 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.ScrollBox1 = Make<TvxFramedScrollBox>(design.Root6, TvxAlign::Client);
   design.Panel1 = Make<TvxHudPanel>(design.ScrollBox1->Content());
   design.Panel1->SetBounds(0, 0, 260, 40);
-  design.Button1 = MakeCaptionButton(design.Panel1, QRectF(5, 9, 80, 22), QStringLiteral("新建收藏"));
-  design.Button2 = MakeCaptionButton(design.Panel1, QRectF(90, 9, 80, 22), QStringLiteral("删除收藏"));
-  design.Button3 = MakeCaptionButton(design.Panel1, QRectF(175, 9, 80, 22), QStringLiteral("关闭收藏夹"));
+  design.Button1 =
+      MakeCaptionButton(design.Panel1, QRectF(5, 9, 80, 22), QStringLiteral("新建收藏"));
+  design.Button2 =
+      MakeCaptionButton(design.Panel1, QRectF(90, 9, 80, 22), QStringLiteral("删除收藏"));
+  design.Button3 =
+      MakeCaptionButton(design.Panel1, QRectF(175, 9, 80, 22), QStringLiteral("关闭收藏夹"));
 
   design.GUILayoutImage = Make<TdxGUILayout>(design.GUILayoutMain, TvxAlign::Client);
   design.GUIObjectLayerImage = Make<TdxGUIObjectLayer>(design.GUILayoutImage, TvxAlign::Client);
@@ -187,8 +192,10 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.ImageViewer1->setCursor(Qt::PointingHandCursor);
   design.PopMsgMenu = Make<TvxMessagePopup>(design.ImageViewer1);
   design.PopMsgMenu->SetSize(123, 79);
-  design.BtnSaveAs = MakeCaptionButton(design.PopMsgMenu, QRectF(19, 6, 80, 22), QStringLiteral("另存为..."));
-  design.BtnSetDesktop = MakeCaptionButton(design.PopMsgMenu, QRectF(19, 39, 80, 22), QStringLiteral("设为桌面"));
+  design.BtnSaveAs =
+      MakeCaptionButton(design.PopMsgMenu, QRectF(19, 6, 80, 22), QStringLiteral("另存为..."));
+  design.BtnSetDesktop =
+      MakeCaptionButton(design.PopMsgMenu, QRectF(19, 39, 80, 22), QStringLiteral("设为桌面"));
   // The viewer's layout stretches both arrows to its height.
   design.ScrollArrowLeft1 = Make<TvxScrollArrowLeft>(design.PreviewRoot);
   design.ScrollArrowLeft1->SetSize(40, 80);

@@ -54,9 +54,7 @@ class RecordingViewerHost : public ViewerPageHost {
     shape_ = shown;
   }
   void ShowBars(bool shown) override { calls.push_back(shown ? "ShowBars" : "HideBars"); }
-  void ReportDownloadsFailed() override {
-    calls.push_back("ReportDownloadsFailed");
-  }
+  void ReportDownloadsFailed() override { calls.push_back("ReportDownloadsFailed"); }
   void EndPassingStatus() override { calls.push_back("EndPassingStatus"); }
 
   std::vector<std::string> calls;

@@ -247,7 +247,8 @@ TEST_F(WaylandWindowExitTest, ClosedMidTransferTheProgramReturnsFromMainWithEver
   EXPECT_EQ(*exitCode, 0) << program->Errors();
   EXPECT_LT(took, 10s);
   const std::string log = Log();
-  EXPECT_NE(log.find(" INFO tessivar.main: windows closed, every worker joined"), std::string::npos) << log;
+  EXPECT_NE(log.find(" INFO tessivar.main: windows closed, every worker joined"), std::string::npos)
+      << log;
   EXPECT_EQ(log.find("ending without cleanup"), std::string::npos) << log;
 }
 
