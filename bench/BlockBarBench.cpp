@@ -156,7 +156,7 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
   auto window = std::make_unique<TFormMain>();
   auto directoryDownloads = std::make_shared<std::atomic<int>>(0);
   std::optional<Clock::time_point> started;
-  window->Workers.StartDirectoryDownload = [&, running = directoryDownloads](
+  window->workers.startDirectoryDownload = [&, running = directoryDownloads](
                                                const std::string& file, const std::string& url) {
     started = Clock::now();
     ++*running;

@@ -103,7 +103,7 @@ Millis TimeOneCategory(const testsupport::ContentServer& server) {
   const auto window = bench::WindowWithOneBlock(app.Path(), "bench.db", 90);
   Probe(*window).SetScheduler(new ScheduleThread(window->ContentPort()));
   Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
-  TvxBitmapButton* cell = Probe(*window).Grid()->Cells().at(0).Button;
+  TvxBitmapButton* cell = Probe(*window).Grid()->Cells().at(0).button;
 
   const Clock::time_point start = Clock::now();
   Probe(*window).Grid()->CellClick(cell);

@@ -134,7 +134,7 @@ CellSpan CellsInView(const TImageDBPreview& grid, const TvxFramedScrollBox& box)
   const auto cells =
       grid.Cells().begin() + std::min<std::ptrdiff_t>(kCells, std::ssize(grid.Cells()));
   const auto inBox = [&box](const TPreviewCell& cell) {
-    return cell.Button->mapRectToItem(&box, cell.Button->boundingRect());
+    return cell.button->mapRectToItem(&box, cell.button->boundingRect());
   };
   const auto first = std::partition_point(
       grid.Cells().begin(), cells, [&](const TPreviewCell& c) { return inBox(c).bottom() <= 0; });
@@ -148,7 +148,7 @@ bool EveryCellShown(const TImageDBPreview& grid, CellSpan span) {
   if (span.first >= span.end) return false;
   return std::all_of(grid.Cells().begin() + static_cast<std::ptrdiff_t>(span.first),
                      grid.Cells().begin() + static_cast<std::ptrdiff_t>(span.end),
-                     [](const TPreviewCell& cell) { return !cell.Button->Bitmap().isNull(); });
+                     [](const TPreviewCell& cell) { return !cell.button->Bitmap().isNull(); });
 }
 
 OpenTimes TimeOneOpening(const fs::path& app) {

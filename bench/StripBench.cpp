@@ -181,7 +181,7 @@ int main(int argc, char** argv) try {
   const long startKib = bench::StatusKib("VmRSS");
 
   const Clock::time_point start = Clock::now();
-  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).button);
   bench::LoopWatch watch;
   const TvxHorzImageListBox& strip = *Probe(*window).Viewer().Controls().HorzImageListBox1;
   // The items in view may be drawn before the last ones are in the strip.

@@ -69,7 +69,7 @@ Millis TimeOneClose(testsupport::ContentServer& server) {
       "[BLOCK]\nnum=1\n[bk1]\ntxt=Held\ndb=held.db\ndurl=" + Stalled(server, "db/held.pak") + "\n");
   window->ContentPort().BuildBlockBar(app / "df2.rar");
   Probe(*window).BlockBar().OpenBlock(Probe(*window).BlockBar().BlockButtons().at(0));
-  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).Button);
+  Probe(*window).Grid()->CellClick(Probe(*window).Grid()->Cells().at(0).button);
   if (!bench::RunLoopUntil([&] { return server.Running() == kPictures + 2; },
                            std::chrono::seconds(30)))
     throw std::runtime_error("the workers did not all reach the stalled server");

@@ -80,7 +80,7 @@ bool SelectionDriver::SelectCategory() {
   if (window_.BlockBar().LastOpenedBlock() != block_) return false;
   std::vector<TvxBitmapButton*> cells;
   for (const TPreviewCell& cell : window_.Grid()->Cells())
-    if (cell.Button->Visible()) cells.push_back(cell.Button);
+    if (cell.button->Visible()) cells.push_back(cell.button);
   if (cells.empty()) return false;
   TvxBitmapButton* cell =
       cells.at(static_cast<std::size_t>(Random(static_cast<int>(cells.size()))));

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     ConnectRealWorkers(*FormMain, std::filesystem::read_symlink("/proc/self/exe"));
     aboutForm = std::make_unique<TFormAbout>();
     FormAbout = aboutForm.get();
-    FormMain->ShowAbout = [] { FormAbout->ShowModal(); };
+    FormMain->showAbout = [] { FormAbout->ShowModal(); };
     raiseRequests.emplace(platform::SingleInstance::SocketPath(kInstanceName),
                           [] { RaiseWindow(*FormMain); });
 

@@ -138,7 +138,7 @@ QByteArray SourceFormat(const QString& file, QSize shownSize) {
   QSize size = reader.size();
   if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
   static const QRegularExpression plainName(QStringLiteral("^[a-z0-9]{1,8}$"));
-  const QByteArray format = reader.format();
+  QByteArray format = reader.format();
   if (size != shownSize || !plainName.match(QString::fromLatin1(format)).hasMatch()) return {};
   return format;
 }

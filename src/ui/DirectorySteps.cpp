@@ -10,7 +10,7 @@ namespace tessivar {
 
 void TFormMain::StartDirectoryDownload(const std::string& url) {
   FDirectoryUrl = url;
-  if (Workers.StartDirectoryDownload) Workers.StartDirectoryDownload(FDirectoryFile, url);
+  if (workers.startDirectoryDownload) workers.startDirectoryDownload(FDirectoryFile, url);
 }
 
 void TFormMain::DirectoryFileFetched(DirectoryFileSource source) {

@@ -49,7 +49,7 @@ void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button, QPointF position) 
   const std::optional<PanelPress> earlier = std::exchange(FLastPanelPress, std::nullopt);
   if (button != Qt::LeftButton) return;
   MainFormSystem& system = CurrentMainFormSystem();
-  const std::uint32_t now = system.TickCount();
+  const std::uint32_t now = system.tickCount();
   if (earlier &&
       static_cast<std::uint32_t>(now - earlier->tick) <=
           static_cast<std::uint32_t>(QApplication::doubleClickInterval()) &&
@@ -59,7 +59,7 @@ void TFormMain::TopToolPanelMouseDown(Qt::MouseButton button, QPointF position) 
   }
   FLastPanelPress = PanelPress{now, position};
   // Where the platform cannot move windows (offscreen) the press just does nothing.
-  if (QWindow* window = windowHandle()) system.StartWindowMove(*window);
+  if (QWindow* window = windowHandle()) system.startWindowMove(*window);
 }
 
 void TFormMain::changeEvent(QEvent* event) {
@@ -117,13 +117,13 @@ void TFormMain::BtnExitClick() {
   GuardedStep([this] { hide(); });
   GuardedStep([] { QCoreApplication::processEvents(); });
   GuardedStep([this] {
-    if (FUdpClient != nullptr && Workers.Logout) Workers.Logout();
+    if (FUdpClient != nullptr && workers.logout) workers.logout();
   });
   // Lets the window's own messages, timer ticks included, run out before closing.
   GuardedStep([] {
     const MainFormSystem& system = CurrentMainFormSystem();
-    const std::uint32_t loggedOut = system.TickCount();
-    while (static_cast<std::uint32_t>(system.TickCount() - loggedOut) < 100) {
+    const std::uint32_t loggedOut = system.tickCount();
+    while (static_cast<std::uint32_t>(system.tickCount() - loggedOut) < 100) {
       QCoreApplication::processEvents();
     }
   });
@@ -132,11 +132,11 @@ void TFormMain::BtnExitClick() {
 }
 
 void TFormMain::TextLogoClick() {
-  if (ShowAbout) ShowAbout();
+  if (showAbout) showAbout();
 }
 
 void TFormMain::Button4Click() {
-  if (ShowAbout) ShowAbout();
+  if (showAbout) showAbout();
 }
 
 }  // namespace tessivar

@@ -19,22 +19,22 @@ MainFormSystem MainFormSystem::Real() {
   MainFormSystem real;
   // A dialog takes the pointer away from the control whose tooltip shows:
   // the tooltip would stand over the dialog until it timed out.
-  real.ShowUpdateNotice = [] {
+  real.showUpdateNotice = [] {
     CloseTooltipNow();
     QMessageBox::information(nullptr, QStringLiteral("Tessivar升级提示"),
                              QStringLiteral("Tessivar需要升级才能运行"), QMessageBox::Ok);
   };
-  real.LaunchDetached = platform::LaunchDetached;
-  real.Sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
-  real.TickCount = platform::TickCount;
-  real.StartWindowMove = [](QWindow& window) { return window.startSystemMove(); };
-  real.ChooseOpenFile = [](const QString& filter) {
+  real.launchDetached = platform::LaunchDetached;
+  real.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
+  real.tickCount = platform::TickCount;
+  real.startWindowMove = [](QWindow& window) { return window.startSystemMove(); };
+  real.chooseOpenFile = [](const QString& filter) {
     CloseTooltipNow();
     // The designed description shows; the patterns it is made from do not.
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter,
                                         nullptr, QFileDialog::HideNameFilterDetails);
   };
-  real.ChooseSaveFile = [](const QString& filter, const QString& defaultSuffix,
+  real.chooseSaveFile = [](const QString& filter, const QString& defaultSuffix,
                            const QString& suggested) {
     CloseTooltipNow();
     QFileDialog dialog(QApplication::activeWindow(), QString(), suggested, filter);
@@ -44,12 +44,12 @@ MainFormSystem MainFormSystem::Real() {
                ? dialog.selectedFiles().front()
                : QString();
   };
-  real.ShowMessage = [](const QString& text) {
+  real.showMessage = [](const QString& text) {
     CloseTooltipNow();
     QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Tessivar"), text,
                              QMessageBox::Ok);
   };
-  real.RunCommand = [](const std::string& program, const std::vector<std::string>& arguments) {
+  real.runCommand = [](const std::string& program, const std::vector<std::string>& arguments) {
     return platform::RunAndWait(program, arguments);
   };
   return real;

@@ -19,31 +19,31 @@ namespace tessivar {
 // while the window is being created) and puts the old value back afterwards.
 struct MainFormSystem {
   // The update notice: "Tessivar需要升级才能运行", OK only; returns when closed.
-  std::function<void()> ShowUpdateNotice;
+  std::function<void()> showUpdateNotice;
   // Starts a program detached; see platform::LaunchDetached.
   std::function<bool(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingFolder)>
-      LaunchDetached;
+      launchDetached;
   // Blocks the main thread.
-  std::function<void(std::chrono::milliseconds)> Sleep;
+  std::function<void(std::chrono::milliseconds)> sleep;
   // The system tick count in milliseconds (wraps at 32 bits).
-  std::function<std::uint32_t()> TickCount;
+  std::function<std::uint32_t()> tickCount;
   // Hands moving `window` with the pointer to the window system; false where
   // it cannot (offscreen, some compositors).
-  std::function<bool(QWindow& window)> StartWindowMove;
+  std::function<bool(QWindow& window)> startWindowMove;
   // The open and save dialogs: the chosen file, "" when the user cancels.
   // `filter` is in the toolkit's form ("All (*.jpg *.png)").
-  std::function<QString(const QString& filter)> ChooseOpenFile;
+  std::function<QString(const QString& filter)> chooseOpenFile;
   // The save dialog opens at `suggested` (a folder and a file name in it).
   std::function<QString(const QString& filter, const QString& defaultSuffix,
                         const QString& suggested)>
-      ChooseSaveFile;
+      chooseSaveFile;
   // A message box with an OK button; returns when closed.
-  std::function<void(const QString& text)> ShowMessage;
+  std::function<void(const QString& text)> showMessage;
   // Runs a program, waits for it (bounded) and answers whether it ended
   // with exit code 0.
   std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>
-      RunCommand;
+      runCommand;
 
   // The real calls.
   static MainFormSystem Real();

@@ -17,7 +17,7 @@ constexpr int kSavedQuality = 95;
 
 // One name per format: the readers say "jpeg" and "tiff" for both spellings.
 QString FormatOfSuffix(const QString& suffix) {
-  const QString lower = suffix.toLower();
+  QString lower = suffix.toLower();
   if (lower == QLatin1String("jpg") || lower == QLatin1String("jpe")) return QStringLiteral("jpeg");
   if (lower == QLatin1String("tif")) return QStringLiteral("tiff");
   return lower;
@@ -28,7 +28,7 @@ template <typename Write>
 std::optional<QString> SaveThrough(const QString& path, Write write) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (const std::optional<QString> failure = write(file)) {
+  if (std::optional<QString> failure = write(file)) {
     // Not committed: the file written so far goes, the target stays as it was.
     file.cancelWriting();
     return failure;
@@ -55,7 +55,7 @@ bool SuffixIsFormat(const QString& suffix, const QString& format) {
 }
 
 QString SuffixOfFormat(const QString& format) {
-  const QString lower = format.toLower();
+  QString lower = format.toLower();
   if (lower == QLatin1String("jpeg")) return QStringLiteral("jpg");
   if (lower == QLatin1String("tiff")) return QStringLiteral("tif");
   return lower;

@@ -23,8 +23,8 @@ void TFormMain::ShowCategoryPictures() {
   EndPassingStatus();
   FViewerPage->ShowCategoryStrip();
   SetGuideText(Wide(FSelectedT1 + " >> " + FSelectedT2));
-  if (Workers.AssignScheduleTask) {
-    Workers.AssignScheduleTask(FCatalogFile, std::string(kCatalogueTable), FSelectedT1, FSelectedT2,
+  if (workers.assignScheduleTask) {
+    workers.assignScheduleTask(FCatalogFile, std::string(kCatalogueTable), FSelectedT1, FSelectedT2,
                                "");
   }
 }

@@ -52,23 +52,23 @@ void LaunchUpdate(const std::shared_ptr<WindowLink>& link, UpdateWindowPort& por
 }  // namespace
 
 void ConnectRealWorkers(TFormMain& window, const std::string& executablePath) {
-  MainFormWorkers& workers = window.Workers;
-  workers.StartDirectoryDownload = [&window](const std::string& file, const std::string& url) {
+  MainFormWorkers& workers = window.workers;
+  workers.startDirectoryDownload = [&window](const std::string& file, const std::string& url) {
     GetBlocksThread::Launch(
         window.WorkerLink(), file, url,
         [link = window.WorkerLink(), &port = window.UpdatePort()](
             const std::string& directoryFile) { LaunchUpdate(link, port, directoryFile); });
   };
-  workers.StartScheduler = [&window] { return new ScheduleThread(window.ContentPort()); };
-  workers.StartCacheTrim = [] { return new CacheTrimThread(CacheFolder, ReadCacheLimit()); };
-  workers.StartMessageClient =
+  workers.startScheduler = [&window] { return new ScheduleThread(window.ContentPort()); };
+  workers.startCacheTrim = [] { return new CacheTrimThread(CacheFolder, ReadCacheLimit()); };
+  workers.startMessageClient =
       [&window, stateFile = UdpClientThread::StateFileFor(ConfigFolder(), executablePath)] {
         return new UdpClientThread(window.MessagePort(), ServerHost, ServerPort, stateFile);
       };
-  workers.SendHeartbeat = [&window](const std::string& text) {
+  workers.sendHeartbeat = [&window](const std::string& text) {
     if (UdpClientThread* client = window.MessageClient()) client->SendHeartbeat(text);
   };
-  workers.Logout = [&window] {
+  workers.logout = [&window] {
     if (UdpClientThread* client = window.MessageClient()) client->Logout();
   };
 }

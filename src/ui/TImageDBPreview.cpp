@@ -69,7 +69,7 @@ void TImageDBPreview::Place(const PreviewGridGeometry& grid, std::size_t count, 
   for (std::size_t i = 0; i < count; ++i) {
     const auto row = static_cast<std::int32_t>(i) / grid.columns;
     const auto column = static_cast<std::int32_t>(i) % grid.columns;
-    FButtons[i].Button->SetPosition(FCellGeometry.spacing + column * grid.stepWidth,
+    FButtons[i].button->SetPosition(FCellGeometry.spacing + column * grid.stepWidth,
                                     FCellGeometry.spacing + row * grid.stepHeight);
   }
 }
@@ -81,7 +81,7 @@ TPreviewCell& TImageDBPreview::CellAt(std::size_t index, TvxLayout* layout) {
   button->SetSize(FCellGeometry.cellWidth, FCellGeometry.cellHeight);
   button->SetBitmapSize(FCellGeometry.bitmapSize);
   TPreviewCell& cell = FButtons.emplace_back();
-  cell.Button = button;
+  cell.button = button;
   return cell;
 }
 
@@ -90,10 +90,10 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
   // Nothing decoded for the block before may land on a reused cell.
   FLoader.CancelAll();
   for (TPreviewCell& cell : FButtons) {
-    cell.Button->SetVisible(false);
-    cell.Button->ClearBitmap();
-    cell.File.clear();
-    cell.Picture = TPreviewPicture::Missing;
+    cell.button->SetVisible(false);
+    cell.button->ClearBitmap();
+    cell.file.clear();
+    cell.picture = TPreviewPicture::Missing;
   }
   FCount = 0;
   FKept = {};
@@ -114,9 +114,9 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
   const PreviewGridGeometry grid = Geometry(scrollBox->Width(), count);
   for (std::int32_t i = 0; i < count; ++i) {
     TPreviewCell& cell = CellAt(static_cast<std::size_t>(i), layout);
-    cell.Button->SetVisible(true);
-    cell.Tag = FRecordset.FieldAsInteger("ID");
-    cell.Button->SetText(Wide(FRecordset.FieldAsString("T2")));
+    cell.button->SetVisible(true);
+    cell.tag = FRecordset.FieldAsInteger("ID");
+    cell.button->SetText(Wide(FRecordset.FieldAsString("T2")));
     FRecordset.Next();
   }
   Place(grid, static_cast<std::size_t>(count), layout);
@@ -136,14 +136,14 @@ void TImageDBPreview::SetImage(std::int32_t id, const std::string& file) {
   // Hidden cells keep the IDs of an earlier block: only the open block's count.
   const auto cells = FButtons.begin() + FCount;
   const auto cell =
-      std::find_if(FButtons.begin(), cells, [id](const TPreviewCell& c) { return c.Tag == id; });
+      std::find_if(FButtons.begin(), cells, [id](const TPreviewCell& c) { return c.tag == id; });
   if (cell == cells) return;
   const auto index = static_cast<std::int32_t>(cell - FButtons.begin());
   // The file may have been replaced under the same name: decoded anew. The
   // old picture shows until then.
-  if (cell->Picture == TPreviewPicture::Decoding) FLoader.Forget(index);
-  cell->Picture = TPreviewPicture::Missing;
-  cell->File = file;
+  if (cell->picture == TPreviewPicture::Decoding) FLoader.Forget(index);
+  cell->picture = TPreviewPicture::Missing;
+  cell->file = file;
   if (FKept.Contains(index)) RequestPicture(index);
 }
 
@@ -165,32 +165,32 @@ void TImageDBPreview::KeepPicturesInView(TvxFramedScrollBox* scrollBox) {
 
 void TImageDBPreview::RequestPicture(std::int32_t index) {
   TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
-  if (cell.File.empty() || cell.Picture != TPreviewPicture::Missing) return;
+  if (cell.file.empty() || cell.picture != TPreviewPicture::Missing) return;
   // Decoded at the size the cell draws it in device pixels, up or down: a
   // block of thousands of cells must not hold full-size pictures. The path
   // holds the file system's own bytes.
-  const QSize shown = (cell.Button->BitmapRect().size() * cell.Button->DevicePixelRatio())
+  const QSize shown = (cell.button->BitmapRect().size() * cell.button->DevicePixelRatio())
                           .toSize()
                           .expandedTo(QSize(1, 1));
-  FLoader.Load(index, QFile::decodeName(QByteArray::fromStdString(cell.File)), shown,
+  FLoader.Load(index, QFile::decodeName(QByteArray::fromStdString(cell.file)), shown,
                /*enlarge=*/true);
-  cell.Picture = TPreviewPicture::Decoding;
+  cell.picture = TPreviewPicture::Decoding;
 }
 
 void TImageDBPreview::ReleasePicture(std::int32_t index) {
   TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
-  if (cell.Picture == TPreviewPicture::Decoding) FLoader.Forget(index);
-  cell.Picture = TPreviewPicture::Missing;
-  cell.Button->ClearBitmap();
+  if (cell.picture == TPreviewPicture::Decoding) FLoader.Forget(index);
+  cell.picture = TPreviewPicture::Missing;
+  cell.button->ClearBitmap();
 }
 
 void TImageDBPreview::PictureDecoded(int index, const QImage& picture) {
   if (index < 0 || index >= FCount) return;
   TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
-  if (cell.Picture != TPreviewPicture::Decoding) return;
+  if (cell.picture != TPreviewPicture::Decoding) return;
   // A file that is no readable picture leaves the cell without one.
-  cell.Button->SetBitmap(picture);
-  cell.Picture = TPreviewPicture::Shown;
+  cell.button->SetBitmap(picture);
+  cell.picture = TPreviewPicture::Shown;
 }
 
 void TImageDBPreview::CellClick(TvxBitmapButton* cell) {

@@ -50,10 +50,10 @@ enum class TPreviewPicture { Missing, Decoding, Shown };
 // One cell of the grid: a bitmap button owned by the grid's layout, the
 // picture ID of the catalogue row it shows, and its preview image file.
 struct TPreviewCell {
-  TvxBitmapButton* Button = nullptr;
-  std::int32_t Tag = 0;
-  std::string File;
-  TPreviewPicture Picture = TPreviewPicture::Missing;
+  TvxBitmapButton* button = nullptr;
+  std::int32_t tag = 0;
+  std::string file;
+  TPreviewPicture picture = TPreviewPicture::Missing;
 };
 
 // Cell numbers first to last; empty when last < first.

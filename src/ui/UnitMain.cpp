@@ -34,18 +34,18 @@ namespace tessivar {
 TFormMain* FormMain = nullptr;
 
 TFormMain::TFormMain(QWidget* parent)
-    : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().TickCount(); }) {
+    : QWidget(parent), FHeartbeat([] { return CurrentMainFormSystem().tickCount(); }) {
   static_cast<MainFormDesign&>(*this) = BuildMainFormDesign(*this);
   FBlockBarPage = std::make_unique<BlockBarPage>(
       BlockBarPageControls{TopToolPanel, Button4, BtnAddLocalPic},
       static_cast<BlockBarPageHost&>(*this), ContentPort(), FWorkerLink);
   FStatusBar = std::make_unique<StatusBarPage>(*StatusText,
-                                               [] { return CurrentMainFormSystem().TickCount(); });
+                                               [] { return CurrentMainFormSystem().tickCount(); });
   FViewerPage =
       std::make_unique<ViewerPage>(ViewerControlsOf(*this), static_cast<ViewerPageHost&>(*this));
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
-  Workers.AssignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
+  workers.assignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
                                       const std::string& t1, const std::string& t2,
                                       const std::string& t3) {
     if (FScheduler) FScheduler->AssignTask(catalogFile, table, t1, t2, t3);
@@ -118,11 +118,11 @@ void TFormMain::HandOverToPendingUpdate() {
   const std::optional<PendingUpdate> update = FindPendingUpdate(UpdatePublicKey);
   if (!update) return;
   const MainFormSystem& system = CurrentMainFormSystem();
-  system.ShowUpdateNotice();
+  system.showUpdateNotice();
   qCInfo(lcUi) << "handing over to the updater" << update->updater.c_str() << "for"
                << update->newProgram.c_str();
   // Nothing to do when the updater does not start: the window closes all the same.
-  if (!system.LaunchDetached(update->updater, {kNewProgramFile}, AppFolder))
+  if (!system.launchDetached(update->updater, {kNewProgramFile}, AppFolder))
     qCWarning(lcUi) << "the updater did not start";
   FQuitForUpdate = true;
 }
@@ -136,9 +136,9 @@ void TFormMain::RunStartup() {
     ShowPicture(first->file, first->caption);
   }
   StartDirectoryDownload(url);
-  if (Workers.StartScheduler) FScheduler.reset(Workers.StartScheduler());
-  if (Workers.StartMessageClient) FUdpClient.reset(Workers.StartMessageClient());
-  if (Workers.StartCacheTrim) FCacheTrim.reset(Workers.StartCacheTrim());
+  if (workers.startScheduler) FScheduler.reset(workers.startScheduler());
+  if (workers.startMessageClient) FUdpClient.reset(workers.startMessageClient());
+  if (workers.startCacheTrim) FCacheTrim.reset(workers.startCacheTrim());
 
   const QSize screenSize = screen()->geometry().size();
   const WindowGeometry geometry = ReadWindowGeometry(screenSize.width(), screenSize.height());
@@ -174,7 +174,7 @@ void TFormMain::ApplicationEvents1Idle() {
 void TFormMain::QuitPath() {
   // The window closes once; later idles have nothing more to do here.
   FIdle->Stop();
-  CurrentMainFormSystem().Sleep(std::chrono::milliseconds(500));
+  CurrentMainFormSystem().sleep(std::chrono::milliseconds(500));
   try {
     WriteWindowGeometry(width(), height(), isMaximized());
   } catch (const platform::IniWriteError& error) {
@@ -189,7 +189,7 @@ void TFormMain::QuitPath() {
 
 void TFormMain::PumpHeartbeat() {
   if (!FHeartbeat.Due()) return;
-  if (Workers.SendHeartbeat) Workers.SendHeartbeat(HeartbeatText(FSelectedT1));
+  if (workers.sendHeartbeat) workers.sendHeartbeat(HeartbeatText(FSelectedT1));
 }
 
 void TFormMain::EndPassingStatus() {

@@ -44,22 +44,22 @@ class UdpClientThread;
 struct MainFormWorkers {
   // The directory-file download for (directory file path, URL); frees itself.
   std::function<void(const std::string& directoryFile, const std::string& url)>
-      StartDirectoryDownload;
+      startDirectoryDownload;
   // The picture scheduler; the window owns what it answers.
-  std::function<ScheduleThread*()> StartScheduler;
+  std::function<ScheduleThread*()> startScheduler;
   // The message client; the window owns what it answers.
-  std::function<UdpClientThread*()> StartMessageClient;
+  std::function<UdpClientThread*()> startMessageClient;
   // The cache folder's trim; the window owns what it answers.
-  std::function<CacheTrimThread*()> StartCacheTrim;
+  std::function<CacheTrimThread*()> startCacheTrim;
   // The message client's send of a heartbeat text, and its logout (through
   // the client the window holds).
-  std::function<void(const std::string& text)> SendHeartbeat;
-  std::function<void()> Logout;
+  std::function<void(const std::string& text)> sendHeartbeat;
+  std::function<void()> logout;
   // Hands the scheduler the pictures of a category to fetch: (catalogue file,
   // table, T1, T2, T3). The window sets it to its own scheduler's AssignTask.
   std::function<void(const std::string& catalogFile, const std::string& table,
                      const std::string& t1, const std::string& t2, const std::string& t3)>
-      AssignScheduleTask;
+      assignScheduleTask;
 };
 
 // The program's one main window: borderless, drawn entirely by its scene. It
@@ -93,8 +93,8 @@ class TFormMain : public QWidget,
   bool JoinWorkers(const ShutdownDeadline& deadline);
 
   // Shows the About box modally; the process entry sets it.
-  std::function<void()> ShowAbout;
-  MainFormWorkers Workers;
+  std::function<void()> showAbout;
+  MainFormWorkers workers;
 
   // The window as the workers reach it: the content workers, the message
   // client and the update thread.

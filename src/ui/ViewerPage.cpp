@@ -41,7 +41,7 @@ namespace {
 constexpr std::chrono::seconds kLongestPictureWait(30);
 
 std::uint32_t Now() {
-  return CurrentMainFormSystem().TickCount();
+  return CurrentMainFormSystem().tickCount();
 }
 
 // Paths hold the file system's own bytes.

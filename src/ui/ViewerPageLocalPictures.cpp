@@ -48,7 +48,7 @@ QString PicturesFolder() {
 }  // namespace
 
 void ViewerPage::BtnAddLocalPicClick() {
-  const QString chosen = CurrentMainFormSystem().ChooseOpenFile(ToolkitFileFilter(OpenFilter()));
+  const QString chosen = CurrentMainFormSystem().chooseOpenFile(ToolkitFileFilter(OpenFilter()));
   if (chosen.isEmpty()) return;
   BrowseLocalFolder(chosen);
 }
@@ -81,7 +81,7 @@ void ViewerPage::BtnSaveAsClick() {
   // Only a file still as it was shown is the picture shown.
   const bool fileIsPicture = ImageViewer1->FileUnchanged();
   if (!file.isEmpty() && !fileIsPicture) {
-    system.ShowMessage(QStringLiteral("图片保存失败：") + kPictureGoneText);
+    system.showMessage(QStringLiteral("图片保存失败：") + kPictureGoneText);
     return;
   }
   const QString ownFormat = fileIsPicture ? PictureFormatOf(file) : QString();
@@ -90,7 +90,7 @@ void ViewerPage::BtnSaveAsClick() {
   const QString suggested =
       QDir(FSaveFolder).filePath(SuggestedSaveName(ImageText->Text(), file, ownSuffix));
   const QString chosen =
-      system.ChooseSaveFile(ToolkitFileFilter(SaveFilterFor(ownSuffix)), ownSuffix, suggested);
+      system.chooseSaveFile(ToolkitFileFilter(SaveFilterFor(ownSuffix)), ownSuffix, suggested);
   if (chosen.isEmpty()) return;
   const QString target = WithDefaultSuffix(chosen, ownSuffix);
   std::optional<QString> failure;
@@ -103,7 +103,7 @@ void ViewerPage::BtnSaveAsClick() {
     failure = picture.isNull() ? kPictureGoneText : SavePicture(picture, target);
   }
   if (failure) {
-    system.ShowMessage(QStringLiteral("图片保存失败：") + *failure);
+    system.showMessage(QStringLiteral("图片保存失败：") + *failure);
     return;
   }
   FSaveFolder = QFileInfo(target).absolutePath();

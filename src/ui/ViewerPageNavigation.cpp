@@ -96,7 +96,7 @@ void ViewerPage::ImageViewer1MouseMove(QPointF position) {
   if (!inCaptionBand || !clearOfArrows || ImageText->Text().isEmpty() || PanelText->Visible()) {
     return;
   }
-  FCaptionHideTick = CurrentMainFormSystem().TickCount() +
+  FCaptionHideTick = CurrentMainFormSystem().tickCount() +
                      5000 * static_cast<std::uint32_t>(ImageText->Text().size());
   ShowCaptionPanel();
 }

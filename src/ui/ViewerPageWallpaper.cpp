@@ -36,7 +36,7 @@ void ViewerPage::BtnSetDesktopClick() {
       KeepWallpaperCopy(folder, HorzImageListBox1->ItemFileName(HorzImageListBox1->ItemIndex()),
                         shown, QDateTime::currentMSecsSinceEpoch());
   if (copy.isEmpty()) {
-    system.ShowMessage(QStringLiteral("设置桌面壁纸失败：无法把图片保存到 %1").arg(folder));
+    system.showMessage(QStringLiteral("设置桌面壁纸失败：无法把图片保存到 %1").arg(folder));
     return;
   }
   const Desktop desktop = DetectDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
@@ -46,15 +46,15 @@ void ViewerPage::BtnSetDesktopClick() {
         return ReadCommandOutput(program, arguments);
       });
   if (commands.empty()) {
-    system.ShowMessage((desktop == Desktop::Unknown
+    system.showMessage((desktop == Desktop::Unknown
                             ? QStringLiteral("无法识别当前桌面环境，")
                             : QStringLiteral("设置桌面壁纸失败：找不到桌面的壁纸设置。\n")) +
                        ByHandNote(copy));
     return;
   }
   for (const WallpaperCommand& command : commands) {
-    if (!system.RunCommand(command.program, command.arguments) && command.required) {
-      system.ShowMessage(QStringLiteral("设置桌面壁纸失败：%1 没有运行成功。\n")
+    if (!system.runCommand(command.program, command.arguments) && command.required) {
+      system.showMessage(QStringLiteral("设置桌面壁纸失败：%1 没有运行成功。\n")
                              .arg(QString::fromStdString(command.program)) +
                          ByHandNote(copy));
       return;

@@ -234,7 +234,7 @@ class AboutFromMainWindow : public uitest::MainFormTest {};
 TEST_F(AboutFromMainWindow, TheLogoTextAndTheEllipsisButtonShowTheBoxModally) {
   auto window = MakeWindow();
   TFormAbout about;
-  window->ShowAbout = [&] { about.ShowModal(); };
+  window->showAbout = [&] { about.ShowModal(); };
   window->show();
   ASSERT_TRUE(uitest::RunIdles());
 
@@ -286,11 +286,11 @@ TEST(Dialogs, CloseTheTooltipThatShowsWhenTheyOpen) {
   TFormAbout about;
   const std::pair<const char*, std::function<void()>> dialogs[] = {
       {"the About box", [&] { about.ShowModal(); }},
-      {"a message box", [&] { real.ShowMessage(QStringLiteral("文本")); }},
-      {"the update notice", [&] { real.ShowUpdateNotice(); }},
-      {"the open dialog", [&] { real.ChooseOpenFile(QStringLiteral("All (*)")); }},
+      {"a message box", [&] { real.showMessage(QStringLiteral("文本")); }},
+      {"the update notice", [&] { real.showUpdateNotice(); }},
+      {"the open dialog", [&] { real.chooseOpenFile(QStringLiteral("All (*)")); }},
       {"the save dialog",
-       [&] { real.ChooseSaveFile(QStringLiteral("All (*)"), QString(), QString()); }},
+       [&] { real.chooseSaveFile(QStringLiteral("All (*)"), QString(), QString()); }},
   };
   QWidget host;
   host.setGeometry(200, 150, 400, 300);

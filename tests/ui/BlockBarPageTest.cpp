@@ -123,7 +123,7 @@ class BlockBarPageTest : public uitest::MainFormTest, protected uitest::ServedCa
 
   // The directory file in place, the way the directory download leaves it.
   std::string WriteDirectoryFile(const std::string& text) {
-    const std::string path = folder / "df.rar";
+    std::string path = folder / "df.rar";
     WriteFileBytes(path, text);
     return path;
   }

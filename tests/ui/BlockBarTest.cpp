@@ -61,7 +61,7 @@ class BlockBarTest : public uitest::MainFormTest, protected uitest::ServedCatalo
 
   // The directory file in place, the way the directory download leaves it.
   std::string WriteDirectoryFile(const std::string& text) {
-    const std::string path = folder / "df.rar";
+    std::string path = folder / "df.rar";
     WriteFileBytes(path, text);
     return path;
   }
@@ -89,7 +89,7 @@ class BlockBarTest : public uitest::MainFormTest, protected uitest::ServedCatalo
 
   // The whole start-up chain: the directory download is the real worker.
   void StartDirectoryDownloadsForReal() {
-    window->Workers.StartDirectoryDownload = [this](const std::string& file,
+    window->workers.startDirectoryDownload = [this](const std::string& file,
                                                     const std::string& url) {
       ++*runningDirectoryDownloads;
       GetBlocksThread::Launch(window->ContentPort(), file, url, {}, {},

@@ -53,7 +53,7 @@ class CatalogueChainTest : public SiteChainTest {
   static int ShownCells(TFormMain& window) {
     int shown = 0;
     for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
-      if (cell.Button->Visible()) ++shown;
+      if (cell.button->Visible()) ++shown;
     return shown;
   }
 };
@@ -97,9 +97,11 @@ TEST_F(CatalogueChainTest, AGridShowsNoMoreCellsThanItsBound) {
 TEST_F(CatalogueChainTest, ManyBlocksFetchAFewCataloguesAtATime) {
   constexpr int kBlocks = 30;
   std::vector<std::string> paths;
+  paths.reserve(kBlocks);
   for (int block = 0; block < kBlocks; ++block)
     paths.push_back("Block" + std::to_string(100 + block) + "/Cats/p.png");
   std::vector<SourcePicture> pictures;
+  pictures.reserve(paths.size());
   for (const std::string& path : paths) pictures.push_back({path.c_str(), 4, 4, Qt::red});
   DrawSource(pictures);
   Publish();

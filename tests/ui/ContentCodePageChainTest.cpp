@@ -42,7 +42,7 @@ class ContentCodePageChainTest : public uitest::SiteChainTest {
   static std::set<QString> ShownCellCaptions(const TImageDBPreview& grid) {
     std::set<QString> captions;
     for (const TPreviewCell& cell : grid.Cells())
-      if (cell.Button->Visible()) captions.insert(cell.Button->Text());
+      if (cell.button->Visible()) captions.insert(cell.button->Text());
     return captions;
   }
 };

@@ -300,7 +300,7 @@ TEST_F(WallpaperCopyTest, RemovingEarlierCopiesKeepsTheNewOneAndEverythingElse) 
 class SetDesktopTest : public uitest::ViewerPageTest {
  protected:
   SetDesktopTest() {
-    CurrentMainFormSystem().RunCommand = [this](const std::string& program,
+    CurrentMainFormSystem().runCommand = [this](const std::string& program,
                                                 const std::vector<std::string>& arguments) {
       std::vector<std::string> command{program};
       command.insert(command.end(), arguments.begin(), arguments.end());
@@ -314,7 +314,7 @@ class SetDesktopTest : public uitest::ViewerPageTest {
 
   // A picture in the strip, selected and shown.
   std::string SelectStripPicture() {
-    const std::string picture = folder / "strip picture.jpg";
+    std::string picture = folder / "strip picture.jpg";
     scenetest::SavePicture(picture, Qt::darkCyan, {640, 480});
     page.AddStripPicture("", picture, 1);
     Strip().SetItemIndex(0);

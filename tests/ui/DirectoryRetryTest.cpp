@@ -14,6 +14,7 @@ using std::chrono::seconds;
 
 std::vector<milliseconds> Pauses(DirectoryRetry retry, int count) {
   std::vector<milliseconds> pauses;
+  pauses.reserve(static_cast<std::size_t>(count));
   for (int n = 0; n < count; ++n) pauses.push_back(retry.NextPause());
   return pauses;
 }

@@ -140,12 +140,14 @@ TEST(ProcessEntry, HelpNamesTheOptionsTheEnvironmentAndTheFiles) {
       testsupport::RunProgram(TESSIVAR_EXECUTABLE, {.arguments = {"--help"}});
   ASSERT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: tessivar ")) << help.output;
+  const char* const secondStart =
+      "A second start opens no window of its own: it\nbrings the running copy's window to the "
+      "front";
   for (const char* named :
        {"--help", "--version", "TESSIVAR_LOG ", "TESSIVAR_LOG_FILE", "QT_LOGGING_RULES",
         "tessivar.sync", "TESSIVAR_CONTENT_HOST", "TESSIVAR_MESSAGE_SERVER", "korrin.xn", "b1.db",
         "$XDG_CONFIG_HOME/tessivar/", "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/",
-        "A second start opens no window of its own: it\nbrings the running copy's window to the "
-        "front"})
+        secondStart})
     EXPECT_NE(help.output.find(named), std::string::npos) << "the help does not name " << named;
 }
 

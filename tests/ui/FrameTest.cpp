@@ -32,7 +32,7 @@ using uitest::RunLoopUntil;
 class FrameTest : public MainFormTest {
  protected:
   void SetUp() override {
-    CurrentMainFormSystem().StartWindowMove = [this](QWindow&) {
+    CurrentMainFormSystem().startWindowMove = [this](QWindow&) {
       ++moves;
       return true;
     };
@@ -114,7 +114,7 @@ TEST_F(FrameTest, DoubleClickOnTheTopPanelTogglesMaximise) {
 TEST_F(FrameTest, APressOnTheTopPanelMovesTheWindowTwoInQuickSuccessionMaximise) {
   using scenetest::SendMouse;
   std::uint32_t now = 1000;
-  CurrentMainFormSystem().TickCount = [&] { return now; };
+  CurrentMainFormSystem().tickCount = [&] { return now; };
   const QPoint at(window->width() / 2, 60);
   const int interval = QApplication::doubleClickInterval();
   const int drag = QApplication::startDragDistance();
@@ -143,7 +143,7 @@ TEST_F(FrameTest, APressOnTheTopPanelMovesTheWindowTwoInQuickSuccessionMaximise)
     EXPECT_EQ(moves, c.moves);
     if (window->isMaximized()) Probe(*window).BtnMaxMinClick();
   }
-  CurrentMainFormSystem().TickCount = savedSystem.TickCount;
+  CurrentMainFormSystem().tickCount = savedSystem.tickCount;
 }
 
 // Showing the first picture lays the scene out again without touching the
@@ -215,13 +215,13 @@ TEST_F(FrameTest, SettingsThatCannotBeWrittenStillLetTheWindowClose) {
 
 TEST_F(FrameTest, ExitLogsOutOnlyWhenAMessageClientRuns) {
   int logouts = 0;
-  window->Workers.Logout = [&] { ++logouts; };
+  window->workers.logout = [&] { ++logouts; };
   Probe(*window).BtnExitClick();
   EXPECT_EQ(logouts, 0);
 
   SetUp();
   Probe(*window).SetMessageClient(SilentMessageClient(*window));
-  window->Workers.Logout = [&] { ++logouts; };
+  window->workers.logout = [&] { ++logouts; };
   Probe(*window).BtnExitClick();
   EXPECT_EQ(logouts, 1);
 }
@@ -234,12 +234,12 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
     std::function<void(TFormMain&)> spoil;
   } cases[] = {
       {"a logout that throws an error",
-       [](TFormMain& w) { w.Workers.Logout = [] { throw std::runtime_error("socket gone"); }; }},
+       [](TFormMain& w) { w.workers.logout = [] { throw std::runtime_error("socket gone"); }; }},
       {"a logout that throws something else",
-       [](TFormMain& w) { w.Workers.Logout = [] { throw 7; }; }},
+       [](TFormMain& w) { w.workers.logout = [] { throw 7; }; }},
       {"a clock that fails",
        [](TFormMain&) {
-         CurrentMainFormSystem().TickCount = []() -> std::uint32_t { throw std::bad_alloc(); };
+         CurrentMainFormSystem().tickCount = []() -> std::uint32_t { throw std::bad_alloc(); };
        }},
   };
   for (const auto& c : cases) {
@@ -257,7 +257,7 @@ TEST_F(FrameTest, AFailingStepOfLeavingStillClosesTheWindow) {
 
 TEST_F(FrameTest, LogoAndDotsButtonShowTheAboutBox) {
   int shown = 0;
-  window->ShowAbout = [&] { ++shown; };
+  window->showAbout = [&] { ++shown; };
   Probe(*window).ClickCentre(*Probe(*window).Design().TextLogo);
   EXPECT_EQ(shown, 1);
   Probe(*window).ClickCentre(*Probe(*window).Design().Button4);

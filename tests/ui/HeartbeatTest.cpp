@@ -36,17 +36,17 @@ TEST(HeartbeatPumpTest, TextCarriesTheLiteralPercentSAndTheOpenBlock) {
 class WindowHeartbeatTest : public MainFormTest {
  protected:
   WindowHeartbeatTest() {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
+    CurrentMainFormSystem().tickCount = [this] { return now; };
   }
 
   std::unique_ptr<TFormMain> StartWindow(bool withMessageClient) {
     auto window = MakeWindow();
     if (withMessageClient) {
-      window->Workers.StartMessageClient = [this, &window = *window] {
+      window->workers.startMessageClient = [this, &window = *window] {
         return SilentMessageClient(window);
       };
     }
-    window->Workers.SendHeartbeat = [this](const std::string& text) { sent.push_back(text); };
+    window->workers.sendHeartbeat = [this](const std::string& text) { sent.push_back(text); };
     window->show();
     EXPECT_TRUE(RunIdles());
     return window;

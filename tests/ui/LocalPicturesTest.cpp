@@ -66,6 +66,7 @@ std::string PictureIn(const testsupport::TempFolder& folder, const std::string& 
 // The file names in the strip, in its order.
 std::vector<std::string> NamesIn(const TvxHorzImageListBox& strip) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(strip.Count()));
   for (int i = 0; i < strip.Count(); ++i)
     names.push_back(QFileInfo(strip.ItemFileName(i)).fileName().toStdString());
   return names;
@@ -76,7 +77,7 @@ std::vector<std::string> NamesIn(const TvxHorzImageListBox& strip) {
 class LocalPicturesTest : public uitest::OwnClockWindowTest {
  protected:
   LocalPicturesTest() {
-    CurrentMainFormSystem().ChooseOpenFile = [this](const QString& filter) {
+    CurrentMainFormSystem().chooseOpenFile = [this](const QString& filter) {
       openFilters.push_back(filter);
       return openAnswer;
     };
@@ -252,7 +253,7 @@ TEST(PictureSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
 class SaveAsTest : public LocalFolderPageTest {
  protected:
   SaveAsTest() {
-    CurrentMainFormSystem().ChooseSaveFile = [this](const QString& filter, const QString& suffix,
+    CurrentMainFormSystem().chooseSaveFile = [this](const QString& filter, const QString& suffix,
                                                     const QString&) {
       saveRequests.push_back(filter + " / " + suffix);
       return saveAnswer;

@@ -111,22 +111,22 @@ class MainFormTest : public ::testing::Test {
     AppFolder = folder.Slashed();
     SpeedFactor = 0;
     MainFormSystem& system = CurrentMainFormSystem();
-    system.ShowUpdateNotice = [this] { ++notices; };
-    system.LaunchDetached = [this](const std::string& program,
+    system.showUpdateNotice = [this] { ++notices; };
+    system.launchDetached = [this](const std::string& program,
                                    const std::vector<std::string>& arguments,
                                    const std::string& workingFolder) {
       launches.push_back({program, arguments, workingFolder});
       return true;
     };
-    system.Sleep = [this](std::chrono::milliseconds duration) { sleeps.push_back(duration); };
+    system.sleep = [this](std::chrono::milliseconds duration) { sleeps.push_back(duration); };
     // No test may wait on a dialog, a box or a desktop tool: cancelled,
     // recorded and answered here unless the test says otherwise.
-    system.ChooseOpenFile = [](const QString&) { return QString(); };
-    system.ChooseSaveFile = [](const QString&, const QString&, const QString&) {
+    system.chooseOpenFile = [](const QString&) { return QString(); };
+    system.chooseSaveFile = [](const QString&, const QString&, const QString&) {
       return QString();
     };
-    system.ShowMessage = [this](const QString& text) { shownMessages.push_back(text); };
-    system.RunCommand = [this](const std::string& program, const std::vector<std::string>&) {
+    system.showMessage = [this](const QString& text) { shownMessages.push_back(text); };
+    system.runCommand = [this](const std::string& program, const std::vector<std::string>&) {
       ranCommands.push_back(program);
       return true;
     };
@@ -141,15 +141,15 @@ class MainFormTest : public ::testing::Test {
   // The window with every worker start recorded.
   std::unique_ptr<TFormMain> MakeWindow() {
     auto window = std::make_unique<TFormMain>();
-    MainFormWorkers& workers = window->Workers;
-    workers.StartDirectoryDownload = [this](const std::string& file, const std::string& url) {
+    MainFormWorkers& workers = window->workers;
+    workers.startDirectoryDownload = [this](const std::string& file, const std::string& url) {
       started.push_back("download " + file + " " + url);
     };
-    workers.StartScheduler = [this]() -> ScheduleThread* {
+    workers.startScheduler = [this]() -> ScheduleThread* {
       started.push_back("scheduler");
       return nullptr;
     };
-    workers.StartMessageClient = [this]() -> UdpClientThread* {
+    workers.startMessageClient = [this]() -> UdpClientThread* {
       started.push_back("message client");
       return nullptr;
     };
@@ -185,7 +185,7 @@ class MainFormTest : public ::testing::Test {
 class OwnClockWindowTest : public MainFormTest {
  protected:
   explicit OwnClockWindowTest(std::uint32_t start = 1000) : now(start) {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
+    CurrentMainFormSystem().tickCount = [this] { return now; };
     WriteSettings("[DDF]\nurl=\n");
     window = MakeWindow();
     window->show();

@@ -20,7 +20,7 @@ constexpr const char* kNews = "\xBB\xB6\xD3\xAD";
 class MessageChainTest : public uitest::MainFormTest {
  protected:
   MessageChainTest() {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
+    CurrentMainFormSystem().tickCount = [this] { return now; };
     // Content that refuses at once: only the message client matters here.
     WriteSettings("[DDF]\nurl=http://127.0.0.1:1/ddf.txt\n");
     ServerHost = "127.0.0.1";
@@ -63,7 +63,7 @@ TEST_F(MessageChainTest, LoginNewsHeartbeatAndLogoutAsTheServerSeesThem) {
   EXPECT_EQ(NextDatagram(), "#$%s-#");
 
   // Leaving waits 100 ms by the clock: a real one again.
-  CurrentMainFormSystem().TickCount = MainFormSystem::Real().TickCount;
+  CurrentMainFormSystem().tickCount = MainFormSystem::Real().tickCount;
   Probe(*window).BtnExitClick();
   EXPECT_EQ(NextDatagram(), "$logout$");
 }

@@ -109,7 +109,7 @@ TEST_P(NginxBrowseTest, TheWindowBrowsesTheBarACategoryGridAndACategorysPictures
   const QColor previews[] = {Qt::red, Qt::yellow};
   for (std::size_t cell = 0; cell < 2; ++cell) {
     SCOPED_TRACE(cell);
-    const QImage picture = grid.Cells()[cell].Button->Bitmap();
+    const QImage picture = grid.Cells()[cell].button->Bitmap();
     EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), previews[cell]));
   }
 

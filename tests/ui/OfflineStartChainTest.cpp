@@ -68,7 +68,7 @@ TEST_F(OfflineStartChainTest, AFirstStartTriesAgainUntilTheServerStartsThenGoesO
 
 TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContentIsOffline) {
   std::uint32_t now = 1000;
-  CurrentMainFormSystem().TickCount = [&now] { return now; };
+  CurrentMainFormSystem().tickCount = [&now] { return now; };
   TFormMain* online = StartOnTwoBlockSite();
   ASSERT_NE(online, nullptr);
   EXPECT_TRUE(Probe(*online).StatusBar().Text().isEmpty());

@@ -117,8 +117,8 @@ TEST_F(PictureChainTest, AnEvictedPictureIsFetchedAgainWhenItsCategoryIsChosenAg
   const auto previewsKept = [&] {
     int kept = 0;
     for (const TPreviewCell& cell : Probe(window).Grid()->Cells()) {
-      if (!cell.Button->Visible() || cell.File.empty()) continue;
-      if (!fs::exists(cell.File)) return -1;
+      if (!cell.button->Visible() || cell.file.empty()) continue;
+      if (!fs::exists(cell.file)) return -1;
       ++kept;
     }
     return kept;

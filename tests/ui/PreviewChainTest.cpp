@@ -43,7 +43,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   const QColor expected[] = {Qt::red, Qt::yellow};
   for (std::size_t cell = 0; cell < 2; ++cell) {
     SCOPED_TRACE(cell);
-    const QImage picture = grid.Cells()[cell].Button->Bitmap();
+    const QImage picture = grid.Cells()[cell].button->Bitmap();
     EXPECT_TRUE(LooksLike(picture.pixelColor(picture.rect().center()), expected[cell]));
   }
   // Each preview fetched once (both blocks' workers make their first pass at
@@ -56,7 +56,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
   std::set<std::string> possibleNames;
   for (const TPreviewCell& cell : grid.Cells())
     for (const std::string& path : fetched)
-      possibleNames.insert(PreviewImageFileName(0, cell.Tag, path));
+      possibleNames.insert(PreviewImageFileName(0, cell.tag, path));
   std::set<std::string> blockZeroNames;
   for (const std::string& name : testsupport::FolderEntries(cache.Path()))
     if (name.starts_with("0") && !name.ends_with(":validators")) blockZeroNames.insert(name);
@@ -100,7 +100,7 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
   EXPECT_TRUE(Probe(window).Design().PreviewScrollBox->Visible());
   EXPECT_EQ(Probe(window).CatalogueFile(), folder / "a.db");
   for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
-    EXPECT_FALSE(cell.Button->Visible());
+    EXPECT_FALSE(cell.button->Visible());
   EXPECT_EQ(RequestedPaths("/previews/"), std::set<std::string>{});
 }
 

@@ -79,12 +79,12 @@ auto HeightFirst(const PreviewCellGeometry& g) {
 
 std::vector<bool> Visibility(const TImageDBPreview& grid) {
   std::vector<bool> shown;
-  for (const TPreviewCell& cell : grid.Cells()) shown.push_back(cell.Button->Visible());
+  for (const TPreviewCell& cell : grid.Cells()) shown.push_back(cell.button->Visible());
   return shown;
 }
 
 QPointF PositionOf(const TPreviewCell& cell) {
-  return {cell.Button->X(), cell.Button->Y()};
+  return {cell.button->X(), cell.button->Y()};
 }
 
 QColor CentreOf(const QImage& picture) {
@@ -93,7 +93,7 @@ QColor CentreOf(const QImage& picture) {
 
 // Where a cell is in the box's own coordinates, as scrolled.
 QRectF InBox(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
-  return cell.Button->mapRectToItem(&box, cell.Button->boundingRect());
+  return cell.button->mapRectToItem(&box, cell.button->boundingRect());
 }
 
 bool InView(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
@@ -118,7 +118,7 @@ class PreviewGridTest : public uitest::MainFormTest {
   TImageDBPreview& Grid() const { return *Probe(*window).Grid(); }
 
   std::string Catalogue(const std::string& name, const std::vector<Row>& rows) const {
-    const std::string path = folder / name;
+    std::string path = folder / name;
     WriteCatalogue(path, rows);
     return path;
   }
@@ -152,14 +152,14 @@ class PreviewGridTest : public uitest::MainFormTest {
                       const QColor& colour = QColor(200, 30, 30)) const {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    const std::string path = folder / name;
+    std::string path = folder / name;
     EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
     return path;
   }
 
   // Waits until cell `index` shows what was decoded from its file.
   bool Shown(std::size_t index) const {
-    return RunLoopUntil([&] { return Grid().Cells().at(index).Picture == TPreviewPicture::Shown; },
+    return RunLoopUntil([&] { return Grid().Cells().at(index).picture == TPreviewPicture::Shown; },
                         kDecodeBoundMs);
   }
 
@@ -167,7 +167,7 @@ class PreviewGridTest : public uitest::MainFormTest {
   bool EveryCellInViewShown(std::size_t cells) const {
     for (std::size_t i = 0; i < cells; ++i) {
       const TPreviewCell& cell = Grid().Cells()[i];
-      if (InView(cell, *Probe(*window).Design().PreviewScrollBox) && cell.Button->Bitmap().isNull())
+      if (InView(cell, *Probe(*window).Design().PreviewScrollBox) && cell.button->Bitmap().isNull())
         return false;
     }
     return true;
@@ -272,14 +272,14 @@ TEST_F(PreviewGridTest, OneCellPerRowWithAnImageAddressNewestFirst) {
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const TPreviewCell& cell = grid.Cells()[i];
-    EXPECT_EQ(std::make_tuple(cell.Tag, cell.Button->Text()), expected[i]);
-    EXPECT_TRUE(cell.Button->Visible());
-    EXPECT_EQ(cell.Button->parentItem(), Probe(*window).Design().LayoutPreview);
-    EXPECT_EQ(cell.Button->Width(), 100);
-    EXPECT_EQ(cell.Button->Height(), 100);
-    EXPECT_EQ(cell.Button->BitmapSize(), 80);
-    EXPECT_TRUE(cell.Button->Bitmap().isNull());
-    EXPECT_LE(cell.Button->BitmapRect().bottom(), cell.Button->CaptionRect().top());
+    EXPECT_EQ(std::make_tuple(cell.tag, cell.button->Text()), expected[i]);
+    EXPECT_TRUE(cell.button->Visible());
+    EXPECT_EQ(cell.button->parentItem(), Probe(*window).Design().LayoutPreview);
+    EXPECT_EQ(cell.button->Width(), 100);
+    EXPECT_EQ(cell.button->Height(), 100);
+    EXPECT_EQ(cell.button->BitmapSize(), 80);
+    EXPECT_TRUE(cell.button->Bitmap().isNull());
+    EXPECT_LE(cell.button->BitmapRect().bottom(), cell.button->CaptionRect().top());
   }
   EXPECT_EQ(grid.CataloguePath(), folder / "cat.db");
 }
@@ -290,22 +290,22 @@ TEST_F(PreviewGridTest, ASmallerBlockReusesCellsAndHiddenOnesStillCountInArrange
   BuildGrid(Catalogue("big.db", Cells(20)));
   ASSERT_EQ(grid.Cells().size(), 20u);
   std::vector<TvxBitmapButton*> first;
-  for (const TPreviewCell& cell : grid.Cells()) first.push_back(cell.Button);
-  grid.Cells()[0].Button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
+  for (const TPreviewCell& cell : grid.Cells()) first.push_back(cell.button);
+  grid.Cells()[0].button->SetBitmap(QImage(10, 10, QImage::Format_RGB32));
   // A reused cell keeps the size it was made with.
   grid.SetCellGeometry({.cellWidth = 60, .cellHeight = 120, .spacing = 20});
 
   BuildGrid(Catalogue("small.db", Cells(5)));
 
   ASSERT_EQ(grid.Cells().size(), 20u);
-  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.Cells()[i].Button, first[i]);
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(grid.Cells()[i].button, first[i]);
   std::vector<bool> expected(20, false);
   std::fill_n(expected.begin(), 5, true);
   EXPECT_EQ(Visibility(grid), expected);
-  EXPECT_EQ(grid.Cells()[0].Tag, 5);
-  EXPECT_EQ(grid.Cells()[0].Button->Text(), "c5");
-  EXPECT_EQ(grid.Cells()[0].Button->Width(), 100);
-  EXPECT_TRUE(grid.Cells()[0].Button->Bitmap().isNull());
+  EXPECT_EQ(grid.Cells()[0].tag, 5);
+  EXPECT_EQ(grid.Cells()[0].button->Text(), "c5");
+  EXPECT_EQ(grid.Cells()[0].button->Width(), 100);
+  EXPECT_TRUE(grid.Cells()[0].button->Bitmap().isNull());
 
   const double boxWidth = Probe(*window).Design().PreviewScrollBox->Width();
   const PreviewGridGeometry forFive = grid.Geometry(boxWidth, 5);
@@ -337,7 +337,7 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
   EXPECT_EQ(HeightFirst(grid.CellGeometry()), std::make_tuple(120, 100, 30, 30, 20, 90, 0));
   EXPECT_EQ(grid.CataloguePath(), folder / "cat.db");
   ASSERT_EQ(Visibility(grid), std::vector<bool>(13, true));
-  EXPECT_EQ(grid.Cells()[0].Button->BitmapSize(), 90);
+  EXPECT_EQ(grid.Cells()[0].button->BitmapSize(), 90);
 
   // Laid out for whatever width the box has after each resize.
   for (const int windowWidth : {1200, 700, 1000}) {
@@ -345,11 +345,14 @@ TEST_F(PreviewGridTest, OpeningABlockBuildsItsGridAndResizingReArrangesIt) {
     window->resize(windowWidth, window->height());
     const double boxWidth = Probe(*window).Design().PreviewScrollBox->Width();
     const int columns = std::max(1, static_cast<int>((boxWidth - 60) / 140));
+    // Whole rows: 13 cells take this many, and cell 12 stands in this one.
+    const int rows = (13 + columns - 1) / columns;
+    const int rowOfLast = 12 / columns;
     const TvxLayout* layout = Probe(*window).Design().LayoutPreview;
     EXPECT_EQ(QRectF(layout->X(), layout->Y(), layout->Width(), layout->Height()),
-              QRectF(30, 30, 140 * columns, 160 * ((13 + columns - 1) / columns)));
+              QRectF(30, 30, 140 * columns, 160 * rows));
     EXPECT_EQ(PositionOf(grid.Cells()[12]),
-              QPointF(20 + (12 % columns) * 140, 20 + (12 / columns) * 160));
+              QPointF(20 + (12 % columns) * 140, 20 + rowOfLast * 160));
   }
 }
 
@@ -366,20 +369,20 @@ TEST_F(PreviewGridTest, AnImageGoesIntoTheFirstCellWithItsIdAtTheSizeItIsShown) 
     Grid().SetImage(7, Picture("p" + std::to_string(size.width()) + ".png", size));
     ASSERT_TRUE(Shown(0));
 
-    const QImage shown = grid.Cells()[0].Button->Bitmap();
+    const QImage shown = grid.Cells()[0].button->Bitmap();
     ASSERT_FALSE(shown.isNull());
-    const QSizeF square = grid.Cells()[0].Button->BitmapRect().size();
+    const QSizeF square = grid.Cells()[0].button->BitmapRect().size();
     EXPECT_LE(shown.width(), square.width());
     EXPECT_LE(shown.height(), square.height());
     EXPECT_GE(shown.width(), square.width() - 1);
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 30, 30));
-    EXPECT_TRUE(grid.Cells()[1].File.empty());
-    EXPECT_TRUE(grid.Cells()[1].Button->Bitmap().isNull());
+    EXPECT_TRUE(grid.Cells()[1].file.empty());
+    EXPECT_TRUE(grid.Cells()[1].button->Bitmap().isNull());
   }
 
   // No cell shows picture 99.
   Grid().SetImage(99, Picture("other.png", {20, 20}));
-  EXPECT_TRUE(grid.Cells()[2].File.empty());
+  EXPECT_TRUE(grid.Cells()[2].file.empty());
 }
 
 // The worker gives a cell its file again when the file was fetched anew
@@ -407,7 +410,7 @@ TEST_F(PreviewGridTest, AFileGivenAgainIsDecodedAgainAndOneThatIsNoPictureLeaves
     if (step.shown) Picture(step.file, {40, 30}, *step.shown);
     Grid().SetImage(2, folder / step.file);
     ASSERT_TRUE(Shown(0));
-    const QImage shown = Grid().Cells()[0].Button->Bitmap();
+    const QImage shown = Grid().Cells()[0].button->Bitmap();
     if (step.shown) {
       ASSERT_FALSE(shown.isNull());
       EXPECT_EQ(CentreOf(shown), *step.shown);
@@ -423,12 +426,12 @@ TEST_F(PreviewGridTest, SetPreviewImageTakesOnlyImagesOfTheOpenBlockAndAlwaysGoe
   const std::string picture = Picture("p.png", {40, 40});
 
   EXPECT_TRUE(window->ContentPort().SetPreviewImage(0, 2, picture));
-  EXPECT_TRUE(Grid().Cells()[0].File.empty());
+  EXPECT_TRUE(Grid().Cells()[0].file.empty());
 
   EXPECT_TRUE(window->ContentPort().SetPreviewImage(1, 2, picture));
   ASSERT_TRUE(Shown(0));
-  EXPECT_FALSE(Grid().Cells()[0].Button->Bitmap().isNull());
-  EXPECT_TRUE(Grid().Cells()[1].Button->Bitmap().isNull());
+  EXPECT_FALSE(Grid().Cells()[0].button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().Cells()[1].button->Bitmap().isNull());
 }
 
 // A grid many screens tall, scrolled a screen at a time as the wheel or the
@@ -457,7 +460,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
       const QRectF shown = InBox(cell, box);
       if (InView(cell, box)) seen[i] = true;
       if (shown.bottom() < -kept || shown.top() > box.Height() + kept) {
-        EXPECT_TRUE(cell.Button->Bitmap().isNull()) << "cell " << i;
+        EXPECT_TRUE(cell.button->Bitmap().isNull()) << "cell " << i;
       }
     }
     // Scrolled no further: the last screen.
@@ -468,7 +471,7 @@ TEST_F(PreviewGridTest, ScrollingThroughTheGridShowsTheCellsComingIntoViewAndRel
   // The first cells, released on the way down, are decoded again.
   Probe(*window).Design().PreviewScrollBox->ScrollTo({0, 0});
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
-  EXPECT_TRUE(Grid().Cells().back().Button->Bitmap().isNull());
+  EXPECT_TRUE(Grid().Cells().back().button->Bitmap().isNull());
 }
 
 // A taller window shows more rows: their cells are decoded too.
@@ -486,7 +489,7 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
       std::find_if(Grid().Cells().begin(), Grid().Cells().end(),
                    [&](const TPreviewCell& c) { return InBox(c, box).top() > kept; });
   ASSERT_NE(farBelow, Grid().Cells().end());
-  EXPECT_TRUE(farBelow->Button->Bitmap().isNull());
+  EXPECT_TRUE(farBelow->button->Bitmap().isNull());
 
   window->resize(window->width(), window->height() + static_cast<int>(2 * kept));
   ASSERT_TRUE(InView(*farBelow, box));
@@ -508,7 +511,7 @@ TEST_F(PreviewGridTest, TheCellsInViewGetTheirPicturesFirst) {
     Grid().SetImage(kCells - i, pipes.back()->Path().toStdString());
   }
   const auto isDecoding = [&](int i) {
-    return Grid().Cells()[i].Picture == TPreviewPicture::Decoding;
+    return Grid().Cells()[i].picture == TPreviewPicture::Decoding;
   };
   std::vector<int> requested;
   for (int i = 0; i < kCells; ++i)
@@ -569,16 +572,16 @@ TEST_F(PreviewGridTest, ANewBlockDropsTheDecodesOfTheBlockBefore) {
   ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(kDecodeBoundMs));
   EXPECT_TRUE(uitest::RunIdles());
 
-  EXPECT_TRUE(Grid().Cells()[0].Button->Bitmap().isNull());
-  EXPECT_EQ(Grid().Cells()[0].Picture, TPreviewPicture::Missing);
-  EXPECT_EQ(CentreOf(Grid().Cells()[1].Button->Bitmap()), QColor(Qt::green));
+  EXPECT_TRUE(Grid().Cells()[0].button->Bitmap().isNull());
+  EXPECT_EQ(Grid().Cells()[0].picture, TPreviewPicture::Missing);
+  EXPECT_EQ(CentreOf(Grid().Cells()[1].button->Bitmap()), QColor(Qt::green));
 }
 
 using ScheduleTask = std::tuple<std::string, std::string, std::string, std::string, std::string>;
 
 TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesItsPictures) {
   std::vector<ScheduleTask> tasks;
-  window->Workers.AssignScheduleTask = [&](const std::string& catalogFile, const std::string& table,
+  window->workers.assignScheduleTask = [&](const std::string& catalogFile, const std::string& table,
                                            const std::string& t1, const std::string& t2,
                                            const std::string& t3) {
     tasks.emplace_back(catalogFile, table, t1, t2, t3);
@@ -589,7 +592,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAPictureBlockOpensTheViewerAndSchedulesIt
   Probe(*window).Viewer().Controls().ScrollArrowLeft1->SetOpacity(1);
 
   // A real click on the cell.
-  const TvxBitmapButton* cell = Grid().Cells().at(0).Button;
+  const TvxBitmapButton* cell = Grid().Cells().at(0).button;
   Probe(*window).ClickCentre(*cell);
 
   EXPECT_EQ(tasks,
@@ -613,19 +616,19 @@ TEST_F(PreviewGridTest, ACategoryNameShowsInsideItsCell) {
   OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)},
                  {2, "Scenery", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", Unreachable(2)}});
   for (const TPreviewCell& cell : Grid().Cells()) {
-    SCOPED_TRACE(cell.Button->Text().toStdString());
+    SCOPED_TRACE(cell.button->Text().toStdString());
     // The caption is drawn light on the cell's darker face.
     const QRectF caption =
-        scenetest::PaintedArea(*cell.Button, [](const QColor& c) { return c.red() > 0xA0; });
+        scenetest::PaintedArea(*cell.button, [](const QColor& c) { return c.red() > 0xA0; });
     ASSERT_FALSE(caption.isEmpty());
     EXPECT_GE(caption.left(), 2);
-    EXPECT_LE(caption.right(), cell.Button->Width() - 2);
+    EXPECT_LE(caption.right(), cell.button->Width() - 2);
   }
 }
 
 TEST_F(PreviewGridTest, WithoutASchedulerAPictureCellStillOpensTheViewer) {
   OpenBlock("", {{1, "Scenery", "Lakes", Unreachable(1)}});
-  Grid().CellClick(Grid().Cells().at(0).Button);
+  Grid().CellClick(Grid().Cells().at(0).button);
   EXPECT_TRUE(Probe(*window).Viewer().Controls().ImageViewer1->Visible());
   EXPECT_TRUE(Probe(*window).Design().BtnReturn->Visible());
 }
@@ -639,7 +642,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   ASSERT_EQ(Grid().Cells().size(), 3u);
   ASSERT_EQ(Grid().CellGeometry().kind, 1);
 
-  Grid().CellClick(Grid().Cells()[0].Button);
+  Grid().CellClick(Grid().Cells()[0].button);
   EXPECT_EQ(Probe(*window).SelectedCategory(), "Hills");
   EXPECT_EQ(Probe(*window).FlashPlayer(), nullptr);
   EXPECT_TRUE(Probe(*window).Design().PreviewScrollBox->Visible());
@@ -648,7 +651,7 @@ TEST_F(PreviewGridTest, ClickingACellOfAMovieBlockPlaysItsMovieWhenTheCatalogueN
   for (const auto& [cell, movie] : {std::make_tuple(1, "http://127.0.0.1:1/movies/bob.swf"),
                                     std::make_tuple(2, "http://127.0.0.1:1/movies/lakes.swf")}) {
     SCOPED_TRACE(movie);
-    Grid().CellClick(Grid().Cells()[cell].Button);
+    Grid().CellClick(Grid().Cells()[cell].button);
     const QPointer<TvxFlashPlayer> player = Probe(*window).FlashPlayer();
     ASSERT_FALSE(player.isNull());
     EXPECT_EQ(player->Movie(), QUrl(movie));

@@ -58,6 +58,7 @@ TEST(QtMainThreadDispatcher, StepsOfSeveralWorkersAllRunOnTheGuiThread) {
   std::atomic<int> offThread{0};
   std::atomic<int> finished{0};
   std::vector<std::thread> workers;
+  workers.reserve(kWorkers);
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&] {
       for (int s = 0; s < kStepsEach; ++s) {

@@ -125,8 +125,8 @@ inline bool LooksLike(const QColor& seen, const QColor& wanted) {
 inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
   int shown = 0;
   for (const TPreviewCell& cell : grid.Cells()) {
-    if (!cell.Button->Visible()) continue;
-    if (cell.Button->Bitmap().isNull()) return false;
+    if (!cell.button->Visible()) continue;
+    if (cell.button->Bitmap().isNull()) return false;
     ++shown;
   }
   return shown > 0;
@@ -135,7 +135,7 @@ inline bool EveryShownCellHasAPicture(const TImageDBPreview& grid) {
 // The grid cell whose caption is `category`.
 inline TvxBitmapButton* Cell(TFormMain& window, const QString& category) {
   for (const TPreviewCell& cell : Probe(window).Grid()->Cells())
-    if (cell.Button->Visible() && cell.Button->Text() == category) return cell.Button;
+    if (cell.button->Visible() && cell.button->Text() == category) return cell.button;
   return nullptr;
 }
 
@@ -174,6 +174,7 @@ inline std::vector<std::string> CatalogueColumn(const std::string& path, const s
 // The file names of the strip's pictures, in its order.
 inline std::vector<std::string> StripFileNames(const TvxHorzImageListBox& strip) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(strip.Count()));
   for (int item = 0; item < strip.Count(); ++item)
     names.push_back(QFileInfo(strip.ItemFileName(item)).fileName().toStdString());
   return names;
@@ -256,7 +257,7 @@ class SiteChainTest : public MainFormTest {
     }
     windows.push_back(MakeWindow());
     TFormMain& window = *windows.back();
-    window.Workers.StartDirectoryDownload = [this, &window, startUpdate](const std::string& file,
+    window.workers.startDirectoryDownload = [this, &window, startUpdate](const std::string& file,
                                                                          const std::string& url) {
       ++directoryDownloadStarts;
       ++*runningDirectoryDownloads;
@@ -267,7 +268,7 @@ class SiteChainTest : public MainFormTest {
           },
           {}, [running = runningDirectoryDownloads] { --*running; });
     };
-    window.Workers.StartScheduler = [&window] { return new ScheduleThread(window.ContentPort()); };
+    window.workers.startScheduler = [&window] { return new ScheduleThread(window.ContentPort()); };
     if (beforeStartup) beforeStartup(window);
     window.show();
     EXPECT_TRUE(RunIdles());

@@ -219,10 +219,10 @@ TEST_F(StripChainTest, SavingInThePicturesOwnTypeKeepsItsBytes) {
   std::vector<QString> suggested;
   std::vector<QString> answers{QString::fromStdString(saved / "kept.png"),
                                QString::fromStdString(saved / "again.jpg")};
-  CurrentMainFormSystem().ChooseSaveFile = [&](const QString&, const QString&,
+  CurrentMainFormSystem().chooseSaveFile = [&](const QString&, const QString&,
                                                const QString& suggestion) {
     suggested.push_back(suggestion);
-    const QString answer = answers.front();
+    QString answer = answers.front();
     answers.erase(answers.begin());
     return answer;
   };

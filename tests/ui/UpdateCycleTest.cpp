@@ -122,7 +122,7 @@ TEST_F(UpdateCycleTest, NextStartHandsOverAndTheUpdaterPutsTheNewVersionInPlaceA
   // The next start of version N, which holds the program's lock while it runs.
   auto running = platform::SingleInstance::Acquire("_korrin_pro_");
   ASSERT_TRUE(running);
-  CurrentMainFormSystem().LaunchDetached = [this](const std::string& updater,
+  CurrentMainFormSystem().launchDetached = [this](const std::string& updater,
                                                   const std::vector<std::string>& arguments,
                                                   const std::string& workingFolder) {
     launches.push_back({updater, arguments, workingFolder});

@@ -56,7 +56,7 @@ class ViewerDecodingTest : public uitest::ViewerPageTest {
   }
 
   std::string Jpeg(int index, const QColor& colour, QSize size = kPictureSize) const {
-    const std::string path = folder / ("p" + std::to_string(index) + ".jpg");
+    std::string path = folder / ("p" + std::to_string(index) + ".jpg");
     scenetest::SavePicture(path, colour, size);
     return path;
   }

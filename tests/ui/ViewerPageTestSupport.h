@@ -70,7 +70,7 @@ class RecordingViewerHost : public ViewerPageHost {
 class ViewerPageTest : public MainFormTest {
  protected:
   explicit ViewerPageTest(std::uint32_t start = 1000) : now(start) {
-    CurrentMainFormSystem().TickCount = [this] { return now; };
+    CurrentMainFormSystem().tickCount = [this] { return now; };
     form.show();
     for (TvxControl* part : std::initializer_list<TvxControl*>{
              design.ImageText, design.ImageViewer1, design.GUIObjectThumbnail,

@@ -130,10 +130,10 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
   WriteSettings("[DDF]\nurl=" + server.Url("ddf.txt") + "\n");
   std::unique_ptr<TFormMain> window = MakeWindow();
   ShownCategory shown(window->ContentPort(), {catalogue, "pic_new", "People", "Lakes", ""});
-  window->Workers.StartScheduler = [&shown] { return new ScheduleThread(shown); };
-  window->Workers.StartMessageClient = [&] { return SilentMessageClient(*window); };
+  window->workers.startScheduler = [&shown] { return new ScheduleThread(shown); };
+  window->workers.startMessageClient = [&] { return SilentMessageClient(*window); };
   // A limit of one byte: the trim has work at every download.
-  window->Workers.StartCacheTrim = [] { return new CacheTrimThread(CacheFolder, 1); };
+  window->workers.startCacheTrim = [] { return new CacheTrimThread(CacheFolder, 1); };
   window->show();
   ASSERT_TRUE(RunIdles());
 
@@ -149,7 +149,7 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
     const std::vector<std::string> asked = server.RequestedPaths();
     return std::ranges::find(asked, "/img/1.jpg") != asked.end() && server.Running() == 2;
   }));
-  window->Workers.AssignScheduleTask(catalogue, "pic_new", "People", "Lakes", "");
+  window->workers.assignScheduleTask(catalogue, "pic_new", "People", "Lakes", "");
   ASSERT_TRUE(RunLoopUntil([&] { return server.Running() == 2 + kPictures; }));
 
   // The fetchers, the scheduler, the preview worker, the message client, the
