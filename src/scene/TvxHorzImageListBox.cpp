@@ -15,7 +15,7 @@ namespace tessivar {
 
 namespace {
 constexpr double kItemMargin = 4;
-constexpr double kWheelStepPixels = 110;
+constexpr double kListWheelStepPixels = 110;
 
 // What the strip accepts is what the image readers can read, by extension.
 bool ReadableExtension(const QString& path) {
@@ -172,7 +172,7 @@ void TvxHorzImageListBox::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 }
 
 void TvxHorzImageListBox::wheelEvent(QGraphicsSceneWheelEvent* event) {
-  SetScrollOffset(FScrollOffset - event->delta() / 120.0 * kWheelStepPixels);
+  SetScrollOffset(FScrollOffset - event->delta() / 120.0 * kListWheelStepPixels);
   event->accept();
 }
 

@@ -7,14 +7,14 @@
 namespace tessivar {
 
 namespace {
-constexpr int kFontPixels = 12;
+constexpr int kTextFontPixels = 12;
 constexpr double kInset = 2;
 }  // namespace
 
 TvxTextBox::TvxTextBox(QGraphicsItem* parent)
     : TvxControl(parent), FEditor(new QGraphicsTextItem(this)) {
   QFont font;
-  font.setPixelSize(kFontPixels);
+  font.setPixelSize(kTextFontPixels);
   FEditor->setFont(font);
   FEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   FEditor->setPos(kInset, 0);

@@ -18,7 +18,7 @@ namespace {
 
 const std::string kFixtures = TESSIVAR_SYNC_FIXTURES;
 
-std::string RandomBytes(std::size_t size) {
+std::string NoiseBytes(std::size_t size) {
   std::mt19937 random(20240611);
   std::string bytes(size, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
@@ -67,7 +67,7 @@ TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
   } cases[] = {
       {"empty", ""},
       {"one byte", "x"},
-      {"1 MiB random", RandomBytes(1 << 20)},
+      {"1 MiB random", NoiseBytes(1 << 20)},
       {"10 MiB text", CatalogueText(10 << 20)},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,7 @@ using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
 // A PNG's signature and end chunk around `length` bytes of its own.
-std::string ImageBytes(char seed, int length = 3000) {
+std::string PngBytes(char seed, int length = 3000) {
   std::string bytes = "\x89PNG\r\n\x1a\n";
   for (int i = 0; i < length; ++i) bytes += static_cast<char>(seed * 31 + i * 7);
   return bytes + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
@@ -72,7 +72,7 @@ class RevalidationTest : public ::testing::Test {
     directory =
         "[BLOCK]\nnum=1\n[bk1]\ntxt=Block 1\nmurl=" + server->Url("img/1.png") + "\nimg=img1.png\n";
     server->AddFile("ddf.txt", Packed(directory));
-    server->AddFile("img/1.png", ImageBytes(imageSeed));
+    server->AddFile("img/1.png", PngBytes(imageSeed));
   }
 
   // One start's blocks worker; the steps it asked of its window.
@@ -110,7 +110,7 @@ class RevalidationTest : public ::testing::Test {
 TEST_F(RevalidationTest, UnchangedBlocksAreKeptAndUsedAsAfterADownload) {
   PublishBlocks('1');
   const std::vector<WindowCall> first = StartBlocksWorker();
-  EXPECT_EQ(first, BlockSteps(ImageBytes('1')));
+  EXPECT_EQ(first, BlockSteps(PngBytes('1')));
   const std::uint64_t firstBytes = server->BodyBytesSent();
   const std::size_t firstRequests = server->Requests().size();
 
@@ -136,9 +136,9 @@ TEST_F(RevalidationTest, AChangedFileIsFetchedAndItsNewValidatorsKept) {
   StartBlocksWorker();
   const Validators before = ReadValidators(Cached("img1.png"));
   ASSERT_FALSE(before.etag.empty());
-  server->AddFile("img/1.png", ImageBytes('2', 3100));
+  server->AddFile("img/1.png", PngBytes('2', 3100));
 
-  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('2', 3100)));
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(PngBytes('2', 3100)));
 
   const Validators after = ReadValidators(Cached("img1.png"));
   EXPECT_FALSE(after.etag.empty());
@@ -151,7 +151,7 @@ TEST_F(RevalidationTest, AServerIgnoringValidatorsStillServesEveryStart) {
   StartBlocksWorker();
   const std::uint64_t firstBytes = server->BodyBytesSent();
 
-  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(PngBytes('1')));
 
   EXPECT_EQ(server->BodyBytesSent(), 2 * firstBytes);
   // A copy installed without validators keeps none.
@@ -166,10 +166,10 @@ TEST_F(RevalidationTest, ADamagedCopyIsFetchedWhole) {
   StartBlocksWorker();
   WriteFileBytes(DirectoryFile(), "");
   // A picture cut short keeps its validators file but is no whole picture.
-  WriteFileBytes(Cached("img1.png"), ImageBytes('1').substr(0, 1000));
+  WriteFileBytes(Cached("img1.png"), PngBytes('1').substr(0, 1000));
   const std::size_t firstRequests = server->Requests().size();
 
-  EXPECT_EQ(StartBlocksWorker(), BlockSteps(ImageBytes('1')));
+  EXPECT_EQ(StartBlocksWorker(), BlockSteps(PngBytes('1')));
   EXPECT_EQ(
       server->ConditionalRequestsSince(firstRequests),
       (std::vector<std::pair<std::string, bool>>{{"/ddf.txt", false}, {"/img/1.png", false}}));

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include "catalogue/DirectoryFile.h"
-#include "platform/CodePage.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "sync/HttpClient.h"
@@ -18,10 +17,6 @@ namespace tessivar {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8(std::string_view narrow) {
-  return platform::CodePage::Ansi().ToUtf8(narrow);
-}
 
 // A site published for the address it is served at, then fetched the way the
 // program fetches it: every URL comes from the directory file or a catalogue.

@@ -18,9 +18,6 @@ namespace {
 std::string Narrow(std::string_view utf8) {
   return platform::CodePage::Ansi().FromUtf8(utf8);
 }
-std::string Utf8(std::string_view narrow) {
-  return platform::CodePage::Ansi().ToUtf8(narrow);
-}
 
 // Runs `sql` on the catalogue and hands each row to `take`.
 template <typename Take>
@@ -64,6 +61,10 @@ std::vector<int32_t> ReadAllIds(const std::filesystem::path& catalogue) {
   ForEachRow(catalogue, "select ID from " + std::string(kCatalogueTable),
              [&](const TSRecordset& row) { ids.push_back(row.FieldAsInteger("ID")); });
   return ids;
+}
+
+std::string Utf8(std::string_view narrow) {
+  return platform::CodePage::Ansi().ToUtf8(narrow);
 }
 
 std::string PercentEncoded(std::string_view text) {

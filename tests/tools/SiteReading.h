@@ -39,6 +39,9 @@ std::vector<PictureEntry> ReadUncachedPictures(const std::filesystem::path& cata
 // Every ID of the catalogue's table.
 std::vector<int32_t> ReadAllIds(const std::filesystem::path& catalogue);
 
+// `narrow`, a text in the program's code page, in UTF-8.
+std::string Utf8(std::string_view narrow);
+
 // `text` with every byte but the unreserved characters percent-encoded.
 std::string PercentEncoded(std::string_view text);
 
