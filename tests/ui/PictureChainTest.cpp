@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SiteChainTest.h"
+#include "StatusTexts.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
@@ -169,7 +170,7 @@ TEST_F(PictureChainTest, FailedPicturesStopTheSpinnerAndChoosingAgainRetries) {
         [&] { return fishRequests() == 3 * choice && Probe(window).Scheduler()->Idle(); }));
     EXPECT_FALSE(Probe(window).Design().AniIndicator1->Visible());
     EXPECT_FALSE(Probe(window).Design().AniIndicator1->Enabled());
-    EXPECT_EQ(Probe(window).StatusBar().Text(), QStringLiteral("图片下载失败，请检查网络后重试"));
+    EXPECT_EQ(Probe(window).StatusBar().Text(), uitest::kDownloadsFailedText);
     EXPECT_EQ(Probe(window).Viewer().Controls().HorzImageListBox1->Count(), 0);
     // Another text in between: the next choice must show the message anew.
     window.MessagePort().ShowNews("between the choices");

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "MainFormTestSupport.h"
+#include "StatusTexts.h"
 #include "scene/PictureFiles.h"
 #include "scene/TvxAniIndicator.h"
 #include "scene/TvxHorzImageListBox.h"
@@ -11,8 +12,6 @@
 namespace tessivar {
 
 namespace {
-
-const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
 
 // The window with nothing started.
 class DownloadsFailedTest : public uitest::OwnClockWindowTest {
@@ -44,7 +43,7 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
        [&] {
          now += 9000;
          Probe(*window).tmr1Timer();
-         EXPECT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
+         EXPECT_EQ(Probe(*window).StatusBar().Text(), uitest::kDownloadsFailedText);
          now += 500;
          Probe(*window).tmr1Timer();
        }},
@@ -57,7 +56,7 @@ TEST_F(DownloadsFailedTest, WithoutRotatingTextsTheMessageGoesAgain) {
     window->ContentPort().ShowLoading();
     window->ContentPort().ShowDownloadsFailed();
     EXPECT_TRUE(SpinnerStopped());
-    ASSERT_EQ(Probe(*window).StatusBar().Text(), kDownloadsFailed);
+    ASSERT_EQ(Probe(*window).StatusBar().Text(), uitest::kDownloadsFailedText);
     c.event();
     EXPECT_EQ(Probe(*window).StatusBar().Text(), QStringLiteral("news"));
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MainFormTestSupport.h"
+#include "StatusTexts.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxLayout.h"
 #include "scene/TvxText.h"
@@ -24,8 +25,6 @@ namespace {
 
 using uitest::RunLoopUntil;
 using Source = MainWindowPort::DirectoryFileSource;
-
-const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
 
 class StatusBarPageTest : public ::testing::Test {
  protected:
@@ -115,10 +114,10 @@ TEST_F(TurningStatusTextsTest, TheFailedDownloadsMessageStaysAWholePeriodAheadOf
 
   now += 4000;
   page.ShowDownloadsFailed();
-  EXPECT_EQ(Status(), kDownloadsFailed);
+  EXPECT_EQ(Status(), uitest::kDownloadsFailedText);
   now += 9000;
   page.Tick();
-  EXPECT_EQ(Status(), kDownloadsFailed);
+  EXPECT_EQ(Status(), uitest::kDownloadsFailedText);
   now += 500;
   page.Tick();
   EXPECT_EQ(Status(), "two");
@@ -135,13 +134,14 @@ TEST_F(StatusBarPageTest, TheFailedDownloadsMessagePassesAndGivesTheBarBack) {
     QString standing;  // in the bar until the message's time is up
     QString afterwards;
   } cases[] = {
-      {"shown", [&] { page.ShowDownloadsFailed(); }, kDownloadsFailed, QStringLiteral("news")},
+      {"shown", [&] { page.ShowDownloadsFailed(); }, uitest::kDownloadsFailedText,
+       QStringLiteral("news")},
       {"shown twice",
        [&] {
          page.ShowDownloadsFailed();
          page.ShowDownloadsFailed();
        },
-       kDownloadsFailed, QStringLiteral("news")},
+       uitest::kDownloadsFailedText, QStringLiteral("news")},
       {"a later text",
        [&] {
          page.ShowDownloadsFailed();

@@ -23,39 +23,25 @@ using testsupport::TempFolder;
 namespace {
 
 // A virtual X server of the test's own, on the first display number that no
-// other server holds.
+// other server holds. Suites started together may pick the same number: the
+// server that finds it taken ends at once, and the next number is tried.
 class VirtualScreen {
  public:
   VirtualScreen() {
-    for (int number = 90; number < 190 && display_.empty(); ++number) {
+    for (int number = 90; number < 190 && !ready_; ++number) {
       const std::string n = std::to_string(number);
       if (std::filesystem::exists("/tmp/.X" + n + "-lock") ||
           std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
         continue;
       }
-      display_ = ":" + n;
-      socket_ = "/tmp/.X11-unix/X" + n;
-    }
-    if (display_.empty()) return;
-    // Without -noreset the server resets whenever its last client leaves, and
-    // refuses connections meanwhile: the program, started right after the
-    // readiness probe below disconnected, could then not connect.
-    server_ = std::make_unique<ChildProcess>(
-        "/usr/bin/Xvfb",
-        ChildProcess::Options{.arguments = {display_, "-nolisten", "tcp", "-noreset"}});
-    // The socket's file appears when the server binds it, a moment before it
-    // takes connections: ready is when a client gets through.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!ready_ && std::chrono::steady_clock::now() < deadline) {
-      if (server_->Wait(10ms)) return;
-      ready_ = std::filesystem::exists(socket_) && AnswersClients();
+      Start(n);
     }
   }
 
   // The server is killed, which leaves its lock and socket behind: they
   // are ours to remove, or every run would take two more display numbers.
   ~VirtualScreen() {
-    if (!server_) return;
+    if (!ready_) return;
     server_.reset();
     std::error_code ignored;
     std::filesystem::remove("/tmp/.X" + display_.substr(1) + "-lock", ignored);
@@ -71,6 +57,27 @@ class VirtualScreen {
   std::string WindowList() const { return WindowTree().output; }
 
  private:
+  // Starts a server on display `n`; ready once it takes clients, nothing
+  // when it ends first (the number was taken meanwhile) or never answers.
+  void Start(const std::string& n) {
+    display_ = ":" + n;
+    socket_ = "/tmp/.X11-unix/X" + n;
+    // Without -noreset the server resets whenever its last client leaves, and
+    // refuses connections meanwhile: the program, started right after the
+    // readiness probe below disconnected, could then not connect.
+    server_ = std::make_unique<ChildProcess>(
+        "/usr/bin/Xvfb",
+        ChildProcess::Options{.arguments = {display_, "-nolisten", "tcp", "-noreset"}});
+    // The socket's file appears when the server binds it, a moment before it
+    // takes connections: ready is when a client gets through.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!ready_ && std::chrono::steady_clock::now() < deadline) {
+      if (server_->Wait(10ms)) break;
+      ready_ = std::filesystem::exists(socket_) && AnswersClients();
+    }
+    if (!ready_) server_.reset();
+  }
+
   ChildProcess::Ended WindowTree() const {
     return testsupport::RunProgram("/usr/bin/xwininfo",
                                    {.arguments = {"-root", "-tree"},
