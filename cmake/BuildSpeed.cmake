@@ -1,8 +1,8 @@
-# What keeps a build from scratch short. The Qt, standard and GoogleTest
-# headers the Qt-heavy libraries and the suites read are compiled once per
-# build instead of once per source file. With TESSIVAR_UNITY_BUILD those
-# targets also compile their sources in batches, so that what the headers
-# instantiate is compiled once per batch and not once per file.
+# What keeps a build from scratch short. In Debug builds the Qt, standard and
+# GoogleTest headers the Qt-heavy libraries and the suites read are compiled
+# once per build instead of once per source file. With TESSIVAR_UNITY_BUILD
+# those targets also compile their sources in batches, so that what the
+# headers instantiate is compiled once per batch and not once per file.
 
 # Optimizing a source compiled with precompiled headers, gcc 12 reports bounds
 # errors (-Warray-bounds) in the standard library's string code that it does
