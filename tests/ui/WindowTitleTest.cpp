@@ -133,9 +133,10 @@ TEST(WindowTitles, TheUpdateNoticeShowsExactlyItsCaption) {
 }
 
 // The size of the main window as the desktop sees it ("1200x700"), from a
-// window list; "" while it has none.
+// window list; "" while it has none. Named by its title as well as its class:
+// the program's other windows (a tooltip, the About box) share the class.
 std::string MainWindowSize(const std::string& windows) {
-  const std::string name = "(\"tessivar\" \"Tessivar\")";
+  const std::string name = "\"Tessivar\": (\"tessivar\" \"Tessivar\")";
   const std::size_t line = windows.find(name);
   if (line == std::string::npos) return {};
   std::istringstream rest(windows.substr(line + name.size()));
