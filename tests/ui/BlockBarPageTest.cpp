@@ -121,15 +121,8 @@ class BlockBarPageTest : public uitest::MainFormTest, protected uitest::ServedCa
     ASSERT_TRUE(RunIdles());
   }
 
-  // The directory file in place, the way the directory download leaves it.
-  std::string WriteDirectoryFile(const std::string& text) {
-    std::string path = folder / "df.rar";
-    WriteFileBytes(path, text);
-    return path;
-  }
-
   void BuildBar(const std::string& directoryText) {
-    Bar().BuildBlockBar(WriteDirectoryFile(directoryText));
+    Bar().BuildBlockBar(uitest::WriteDirectoryFile(folder, directoryText));
   }
 
   BlockBarPage& Bar() const { return bare->page; }
@@ -230,7 +223,7 @@ TEST_F(BlockBarPageTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloa
     bare = std::make_unique<BareBar>();
     const auto childrenBefore = Design().TopToolPanel->childItems().size();
     fs::remove(folder / "df.rar");
-    if (!c.directory.empty()) WriteDirectoryFile(c.directory);
+    if (!c.directory.empty()) uitest::WriteDirectoryFile(folder, c.directory);
     Bar().BuildBlockBar(folder / "df.rar");
 
     EXPECT_TRUE(Bar().BlockButtons().empty());

@@ -59,15 +59,8 @@ class BlockBarTest : public uitest::MainFormTest, protected uitest::ServedCatalo
     ASSERT_TRUE(RunIdles());
   }
 
-  // The directory file in place, the way the directory download leaves it.
-  std::string WriteDirectoryFile(const std::string& text) {
-    std::string path = folder / "df.rar";
-    WriteFileBytes(path, text);
-    return path;
-  }
-
   void BuildBar(const std::string& directoryText) {
-    window->ContentPort().BuildBlockBar(WriteDirectoryFile(directoryText));
+    window->ContentPort().BuildBlockBar(uitest::WriteDirectoryFile(folder, directoryText));
   }
 
   TvxBitmapButton* Block(std::size_t index) const {

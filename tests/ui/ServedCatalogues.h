@@ -16,6 +16,14 @@ namespace tessivar {
 
 namespace uitest {
 
+// The directory file in `folder`, the way the directory download leaves it.
+inline std::string WriteDirectoryFile(const testsupport::TempFolder& folder,
+                                      const std::string& text) {
+  std::string path = folder / "df.rar";
+  testsupport::WriteFileBytes(path, text);
+  return path;
+}
+
 // Block catalogues on a content server on 127.0.0.1, packed the way the site
 // publishes them, for the block bar's tests.
 class ServedCatalogues {
