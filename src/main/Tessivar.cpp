@@ -1,9 +1,10 @@
 // The process entry: one copy per user, the environment, the two forms, the
-// message loop and the shutdown after it; or, with --help or --version, that
-// text and nothing else.
+// paths given to open, the message loop and the shutdown after it; or, with
+// --help or --version, that text and nothing else.
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStringList>
@@ -17,9 +18,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "CommandLine.h"
 #include "CommandLineHelp.h"
 #include "app/Environment.h"
 #include "app/Version.h"
@@ -93,17 +94,20 @@ class GuardedApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The arguments taken, both answered before any Qt object exists so they
-  // work without a display: the updater and the user ask which version this
-  // is, the user and the manual page ask for the help text.
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::printf("%s %s\n", kTitle, VersionText(AppVersionNumber).c_str());
-    return 0;
-  }
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  // The options are answered before any Qt object exists so they work
+  // without a display: the updater and the user ask which version this is,
+  // the user and the manual page ask for the help text.
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (line.help) {
     PrintProgramHelp(std::cout);
     return 0;
   }
+  if (line.version) {
+    std::printf("%s %s\n", kTitle, VersionText(AppVersionNumber).c_str());
+    return 0;
+  }
+  QStringList paths;
+  for (const std::string& path : line.paths) paths.append(QFile::decodeName(path.c_str()));
   RouteQtLogging();
   qCInfo(lcMain).noquote() << kTitle << QString::fromStdString(VersionText(AppVersionNumber))
                            << "starting";
@@ -118,12 +122,12 @@ int main(int argc, char** argv) {
   std::optional<RaiseRequests> raiseRequests;
   try {
     instance = platform::SingleInstance::Acquire(kInstanceName);
-    // Another copy runs: its window comes to the front and this one leaves
-    // quietly, without a window of its own.
+    // Another copy runs: it opens the paths, its window comes to the front
+    // and this one leaves quietly, without a window of its own.
     if (instance == nullptr) {
       const QCoreApplication asking(argc, argv);
       const bool raised = AskRunningCopyToRaise(platform::SingleInstance::SocketPath(kInstanceName),
-                                                kRaiseAnswerBound);
+                                                paths, kRaiseAnswerBound);
       qCInfo(lcMain) << "another copy runs:" << (raised ? "its window raised," : "") << "leaving";
       return 0;
     }
@@ -140,9 +144,15 @@ int main(int argc, char** argv) {
     FormAbout = aboutForm.get();
     FormMain->showAbout = [] { FormAbout->ShowModal(); };
     raiseRequests.emplace(platform::SingleInstance::SocketPath(kInstanceName),
-                          [] { RaiseWindow(*FormMain); });
+                          [](const QStringList& secondStartPaths) {
+                            if (!secondStartPaths.isEmpty())
+                              FormMain->OpenLocalPaths(secondStartPaths);
+                            RaiseWindow(*FormMain);
+                          });
 
     FormMain->show();
+    // The content site loads behind them, as after the add button.
+    if (!paths.isEmpty()) FormMain->OpenLocalPaths(paths);
     QApplication::exec();
   } catch (const std::exception& error) {
     ShowException(QString::fromUtf8(error.what()));

@@ -4,25 +4,19 @@
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "scene/PictureFileTypes.h"
+
 namespace tessivar {
 
 namespace {
 constexpr double kItemMargin = 4;
 constexpr double kListWheelStepPixels = 110;
-
-// What the strip accepts is what the image readers can read, by extension.
-bool ReadableExtension(const QString& path) {
-  static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-  const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-  return !suffix.isEmpty() && formats.contains(suffix);
-}
 
 }  // namespace
 
@@ -35,7 +29,7 @@ bool TvxHorzImageListBox::AddFile(const QString& path) {
 }
 
 int TvxHorzImageListBox::InsertFile(const QString& path, qint64 order) {
-  if (!ReadableExtension(path)) return -1;
+  if (!HasPictureSuffix(path)) return -1;
   const auto place =
       std::upper_bound(FItems.begin(), FItems.end(), order,
                        [](qint64 wanted, const Item& item) { return wanted < item.order; });

@@ -1,5 +1,5 @@
-// Files and folders dropped on the window: the viewer browses the first
-// local one.
+// Local files from outside the window: dropped on it, the viewer browses
+// the first local one; given to the program, the viewer shows them.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -9,6 +9,9 @@
 #include <optional>
 
 #include "scene/TdxScene.h"
+#include "ui/LocalPictureSelection.h"
+#include "ui/StatusBarPage.h"
+#include "ui/UiLog.h"
 #include "ui/UnitMain.h"
 #include "ui/ViewerPage.h"
 
@@ -56,6 +59,19 @@ void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
 
 void TFormMain::dropEvent(QDropEvent* event) {
   if (AcceptAsCopy(*event)) FViewerPage->BrowseLocalFolder(*FirstLocalPath(event->mimeData()));
+}
+
+void TFormMain::OpenLocalPaths(const QStringList& paths) {
+  const LocalPictureSelection pictures = SelectLocalPictures(paths);
+  for (const QString& refused : pictures.refused) qCWarning(lcUi).noquote() << refused;
+  if (!pictures.refused.isEmpty())
+    FStatusBar->ShowStatusOutOfTurn(pictures.refused.join(QStringLiteral("  ")));
+  if (pictures.files.isEmpty()) return;
+  if (FFirstIdle) {
+    FStartPictures = pictures;
+    return;
+  }
+  FViewerPage->BrowseLocalPictures(pictures);
 }
 
 }  // namespace tessivar

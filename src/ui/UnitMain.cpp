@@ -132,7 +132,8 @@ void TFormMain::RunStartup() {
   // Content switched off: nothing runs and the window keeps its designed size.
   if (url.empty()) return;
   // Shown at once, before any worker can reach the window.
-  if (const std::optional<FirstPicture> first = ReadFirstPicture()) {
+  if (const std::optional<FirstPicture> first = ReadFirstPicture();
+      first && FStartPictures.files.isEmpty()) {
     ShowPicture(first->file, first->caption);
   }
   StartDirectoryDownload(url);
@@ -159,6 +160,8 @@ void TFormMain::ApplicationEvents1Idle() {
   if (FFirstIdle) {
     FFirstIdle = false;
     RunStartup();
+    if (!FStartPictures.files.isEmpty())
+      FViewerPage->BrowseLocalPictures(std::exchange(FStartPictures, {}));
   }
   if (FQuitForUpdate) {
     QuitPath();
@@ -206,3 +209,4 @@ void TFormMain::tmr1Timer() {
 }
 
 }  // namespace tessivar
+#include <utility>

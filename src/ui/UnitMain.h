@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "ui/BlockBarPageHost.h"
 #include "ui/DirectoryRetry.h"
 #include "ui/HeartbeatPump.h"
+#include "ui/LocalPictureSelection.h"
 #include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PreviewGridHost.h"
@@ -91,6 +93,11 @@ class TFormMain : public QWidget,
   // deadline (it is left to end on its own).
   void StopWorkers();
   bool JoinWorkers(const ShutdownDeadline& deadline);
+
+  // Opens paths given to the program (on its command line or by a second
+  // start) in the viewer's strip, as the add button opens a folder; those
+  // that give no picture are named in the status bar and the log.
+  void OpenLocalPaths(const QStringList& paths);
 
   // Shows the About box modally; the process entry sets it.
   std::function<void()> showAbout;
@@ -243,6 +250,9 @@ class TFormMain : public QWidget,
   void EndPassingStatus() override;
 
   bool FFirstIdle = true;
+  // Pictures given to the program before its start-up ran: shown after it,
+  // in the window's own size, in place of the site's first picture.
+  LocalPictureSelection FStartPictures;
   HeartbeatPump FHeartbeat;
   // The status bar; made with the design.
   std::unique_ptr<StatusBarPage> FStatusBar;

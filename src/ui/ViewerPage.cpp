@@ -30,6 +30,7 @@
 #include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
 #include "ui/NarrowText.h"
+#include "ui/UiLog.h"
 #include "ui/ViewerPageHost.h"
 
 namespace tessivar {
@@ -230,8 +231,9 @@ void ViewerPage::ViewerOrStripChanged() {
 }
 
 void ViewerPage::ShowPicture(const std::string& path, const std::string& caption) {
-  // Once a block has been opened its pictures have the viewer.
-  if (FHost.BlockSelected()) return;
+  // Once a block has been opened its pictures have the viewer, and once
+  // local pictures are browsed they keep it.
+  if (FHost.BlockSelected() || FShowingLocalFolder) return;
   FFirstCaption = caption;
   const QString file = FileName(path);
   // A folder (the name the server left empty) is no picture either.
@@ -284,6 +286,7 @@ ViewerPage::PictureSlide ViewerPage::SlideInPicture(const QString& path) {
   if (!decoded) return PictureSlide::GaveWay;
   if (decoded->picture.isNull()) return PictureSlide::Unreadable;
   ImageViewer1->ShowDecoded(path, *decoded);
+  qCInfo(lcUi).noquote() << "viewer shows" << path;
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
   return asked == FPicturesAsked ? PictureSlide::Shown : PictureSlide::GaveWay;
 }

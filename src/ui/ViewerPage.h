@@ -17,6 +17,7 @@ class QEventLoop;
 
 namespace tessivar {
 
+struct LocalPictureSelection;
 struct MainFormDesign;
 class TdxGUIObjectLayer;
 class TdxScene;
@@ -115,6 +116,8 @@ class ViewerPage : public QObject, private ViewerPageControls {
   // Shows the pictures of the folder of `file` (or of the folder itself) in
   // the strip, in place of any category's; a drop on the window does the same.
   void BrowseLocalFolder(const QString& file);
+  // Shows `pictures` in the strip in place of any category's, from its first.
+  void BrowseLocalPictures(const LocalPictureSelection& pictures);
   // Lets the slideshow take its step when it is due, as its timer does when
   // it wakes; a test that moved the clock on calls it itself.
   void TickSlideshow();

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 #include "scene/TvxAniIndicator.h"
@@ -14,9 +15,10 @@
 #include "scene/TvxText.h"
 #include "sync/CacheUse.h"
 #include "ui/DialogFilter.h"
-#include "ui/LocalFolderPictures.h"
+#include "ui/LocalPictureSelection.h"
 #include "ui/MainFormSystem.h"
 #include "ui/PictureSaving.h"
+#include "ui/UiLog.h"
 #include "ui/ViewerPage.h"
 #include "ui/ViewerPageHost.h"
 
@@ -54,6 +56,10 @@ void ViewerPage::BtnAddLocalPicClick() {
 }
 
 void ViewerPage::BrowseLocalFolder(const QString& file) {
+  BrowseLocalPictures(FolderOf(file));
+}
+
+void ViewerPage::BrowseLocalPictures(const LocalPictureSelection& pictures) {
   FHost.ShowViewer();
   // No category is selected any more: pictures still on their way for one
   // stay out of the strip, and nothing is loading for the folder.
@@ -65,12 +71,11 @@ void ViewerPage::BrowseLocalFolder(const QString& file) {
   HorzImageListBox1->Clear();
   CacheFilesInUse().ClearShown(CacheUse::View::Strip);
   FShowingLocalFolder = true;
-  const QFileInfo chosen(file);
-  const QString folder = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
-  FHost.SetGuideText(QDir(folder).dirName());
-  for (const QString& path : FilesInFolderByName(folder)) HorzImageListBox1->AddFile(path);
+  FHost.SetGuideText(pictures.name);
+  for (const QString& path : pictures.files) HorzImageListBox1->AddFile(path);
+  qCInfo(lcUi).noquote() << "local pictures in the strip:" << HorzImageListBox1->Count();
   if (HorzImageListBox1->Count() == 0) return;
-  HorzImageListBox1->SetItemIndex(0);
+  HorzImageListBox1->SetItemIndex(std::clamp(pictures.first, 0, HorzImageListBox1->Count() - 1));
 }
 
 void ViewerPage::BtnSaveAsClick() {

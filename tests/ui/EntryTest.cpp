@@ -141,10 +141,9 @@ TEST(ProcessEntry, HelpNamesTheOptionsTheEnvironmentAndTheFiles) {
   ASSERT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.output.starts_with("Usage: tessivar ")) << help.output;
   const char* const secondStart =
-      "A second start opens no window of its own: it\nbrings the running copy's window to the "
-      "front";
+      "A second start opens no window of its own: it\nhands its paths to the running copy";
   for (const char* named :
-       {"--help", "--version", "TESSIVAR_LOG ", "TESSIVAR_LOG_FILE", "QT_LOGGING_RULES",
+       {"[PATH...]", "one picture", "one folder", "several", "--help", "--version", "TESSIVAR_LOG ", "TESSIVAR_LOG_FILE", "QT_LOGGING_RULES",
         "tessivar.sync", "TESSIVAR_CONTENT_HOST", "TESSIVAR_MESSAGE_SERVER", "korrin.xn", "b1.db",
         "$XDG_CONFIG_HOME/tessivar/", "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/",
         secondStart})

@@ -37,6 +37,7 @@
 #include "scene/ViewerPictureDecode.h"
 #include "ui/DialogFilter.h"
 #include "ui/LocalFolderPictures.h"
+#include "ui/LocalPictureSelection.h"
 #include "ui/PictureSaving.h"
 
 namespace tessivar {
@@ -188,6 +189,107 @@ TEST_F(LocalPicturesTest, AFolderWithoutPicturesShowsAnEmptyStripAndKeepsThePict
   EXPECT_EQ(Strip().Count(), 0);
   EXPECT_EQ(Strip().ItemIndex(), -1);
   EXPECT_EQ(Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size(), QSize(320, 200));
+}
+
+// Paths given to the program: one picture is seen among its folder's, a
+// folder from its first picture, several exactly as named; the rest is named.
+TEST(LocalPictureSelectionTest, PathsGiveTheirPicturesInTheirOrder) {
+  const testsupport::TempFolder root;
+  for (const char* name :
+       {"pics/a.jpg", "pics/b10.png", "pics/b2.png", "pics/.hidden.png", "more/x.png"}) {
+    std::filesystem::create_directories(std::filesystem::path(root / name).parent_path());
+    scenetest::SavePicture(root / name, Qt::darkCyan, {8, 8});
+  }
+  testsupport::WriteFileBytes(root / "pics/notes.txt", "not a picture");
+  std::filesystem::create_directory(root / "empty");
+  const auto at = [&](const std::string& name) { return Name(root / name); };
+  const struct {
+    std::vector<std::string> paths;
+    std::vector<std::string> files;
+    int first;
+    QString name;
+    std::vector<std::string> refusedPaths;
+  } cases[] = {
+      {{"pics/b2.png"}, {"pics/a.jpg", "pics/b2.png", "pics/b10.png"}, 1, "pics", {}},
+      {{"pics"}, {"pics/a.jpg", "pics/b2.png", "pics/b10.png"}, 0, "pics", {}},
+      {{"pics/b10.png", "pics/a.jpg"}, {"pics/b10.png", "pics/a.jpg"}, 0, "pics", {}},
+      {{"more/x.png", "pics/b2.png"}, {"more/x.png", "pics/b2.png"}, 0, "more", {}},
+      {{"pics", "more/x.png"},
+       {"pics/a.jpg", "pics/b2.png", "pics/b10.png", "more/x.png"},
+       0,
+       "pics",
+       {}},
+      // A hidden picture is not among its folder's: it is shown alone.
+      {{"pics/.hidden.png"}, {"pics/.hidden.png"}, 0, "pics", {}},
+      // What gives nothing is named; the rest is still exactly what was named.
+      {{"missing.png", "pics/a.jpg"}, {"pics/a.jpg"}, 0, "pics", {"missing.png"}},
+      {{"missing.png"}, {}, 0, "", {"missing.png"}},
+      {{"empty"}, {}, 0, "", {"empty"}},
+      {{"pics/notes.txt"}, {}, 0, "", {"pics/notes.txt"}},
+  };
+  for (const auto& c : cases) {
+    QStringList paths;
+    for (const std::string& path : c.paths) paths.append(at(path));
+    SCOPED_TRACE(paths.join(' ').toStdString());
+    const LocalPictureSelection selection = SelectLocalPictures(paths);
+    QStringList files;
+    for (const std::string& file : c.files) files.append(at(file));
+    EXPECT_EQ(selection.files, files);
+    EXPECT_EQ(selection.first, c.first);
+    EXPECT_EQ(selection.name, c.name);
+    ASSERT_EQ(selection.refused.size(), static_cast<qsizetype>(c.refusedPaths.size()));
+    for (std::size_t i = 0; i < c.refusedPaths.size(); ++i) {
+      const QString& refused = selection.refused[static_cast<qsizetype>(i)];
+      EXPECT_TRUE(refused.startsWith(at(c.refusedPaths[i]))) << refused.toStdString();
+      const QString why = QFileInfo::exists(at(c.refusedPaths[i]))
+                              ? QStringLiteral("没有可显示的图片")
+                              : QStringLiteral("文件不存在");
+      EXPECT_TRUE(refused.endsWith(why)) << refused.toStdString();
+    }
+  }
+}
+
+TEST_F(LocalPicturesTest, PathsGivenToTheProgramShowTheirPictureAndNameWhatGaveNothing) {
+  Picture("a.jpg", {640, 480});
+  const std::string b = Picture("b.png", {320, 200});
+  Picture("c.png");
+
+  window->OpenLocalPaths({Name(b)});
+
+  EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png", "c.png"}));
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+  EXPECT_TRUE(uitest::RunLoopUntil([&] {
+    return Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().size() == QSize(320, 200);
+  }));
+  EXPECT_EQ(Probe(*window).Viewer().Controls().TextPosition->Text(), "2 / 3  b.png");
+
+  // Nothing to show leaves the strip as it was and says why in the status bar.
+  const QString missing = Name(pictures / "gone.png");
+  window->OpenLocalPaths({missing});
+  EXPECT_EQ(Probe(*window).StatusBar().Text(), missing + QStringLiteral("：文件不存在"));
+  EXPECT_EQ(StripNames(), (std::vector<std::string>{"a.jpg", "b.png", "c.png"}));
+  EXPECT_EQ(Strip().ItemIndex(), 1);
+}
+
+// Paths given before the window's start-up has run wait for it, and the
+// site's first picture does not take their place.
+TEST_F(LocalPicturesTest, PathsGivenBeforeTheStartUpAreShownAfterIt) {
+  const std::string a = Picture("a.jpg", {640, 480});
+  const std::string c = Picture("c.png", {100, 80});
+  const std::string firstPicture = folder / "first.png";
+  scenetest::SavePicture(firstPicture, Qt::red, {50, 50});
+  WriteSettings("[DDF]\nurl=http://127.0.0.1:1/ddf.txt\n[FIRST_PIC]\nFILE=first.png\ntext=First\n");
+  const std::unique_ptr<TFormMain> starting = MakeWindow();
+  starting->OpenLocalPaths({Name(c), Name(a)});
+  starting->show();
+  ASSERT_TRUE(uitest::RunIdles());
+
+  EXPECT_EQ(NamesIn(*Probe(*starting).Viewer().Controls().HorzImageListBox1),
+            (std::vector<std::string>{"c.png", "a.jpg"}));
+  EXPECT_TRUE(uitest::RunLoopUntil([&] {
+    return Probe(*starting).Viewer().Controls().ImageViewer1->Bitmap().size() == QSize(100, 80);
+  }));
+  EXPECT_EQ(Probe(*starting).Viewer().Controls().ImageText->Text(), "");
 }
 
 TEST(NaturalNameOrderTest, CountsDigitRunsIgnoresCaseAndIsTotal) {

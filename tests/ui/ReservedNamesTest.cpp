@@ -2,15 +2,14 @@
 // against a site that plants qt.conf as its start picture, starts again.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <QImageReader>
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "ProgramCopy.h"
 #include "catalogue/PictureFileName.h"
 #include "platform/IniFile.h"
 #include "support/ChildProcess.h"
@@ -29,49 +28,7 @@ using testsupport::ReadFileBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 
-// A copy of the program in an application folder of its own (portable: it
-// keeps its files there), pointed at `directoryUrl`, logging to a file.
-class ProgramCopy {
- public:
-  explicit ProgramCopy(const std::string& directoryUrl) {
-    fs::create_directory(folder_ / "app");
-    fs::copy_file(TESSIVAR_EXECUTABLE, folder_ / "app/tessivar");
-    fs::create_directory(folder_ / "run");
-    ::chmod((folder_ / "run").c_str(), 0700);
-    WriteFileBytes(folder_ / "app/korrin.xn", "[DDF]\r\nurl=" + directoryUrl + "\r\n");
-  }
-
-  fs::path App() const { return folder_ / "app"; }
-
-  // A start of the program; its log goes to a file of its own.
-  std::unique_ptr<ChildProcess> Start(const std::string& logName) {
-    log_ = folder_ / logName;
-    return std::make_unique<ChildProcess>(
-        App() / "tessivar",
-        ChildProcess::Options{.environment = {"QT_QPA_PLATFORM=offscreen",
-                                              "XDG_RUNTIME_DIR=" + (folder_ / "run"),
-                                              "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                                              "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1",
-                                              "TESSIVAR_LOG=debug", "TESSIVAR_LOG_FILE=" + log_}});
-  }
-
-  std::string Log() const { return ReadFileBytes(log_); }
-
-  // Waits, with a generous bound, until the log of the last start holds
-  // `line`; false when the copy ended or the bound passed first.
-  bool WaitForLog(ChildProcess& copy, const std::string& line) const {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (Log().find(line) != std::string::npos) return true;
-      if (copy.Wait(20ms)) return false;
-    }
-    return false;
-  }
-
- private:
-  TempFolder folder_;
-  std::string log_;
-};
+using uitest::ProgramCopy;
 
 TEST(ReservedNames, APlantedQtConfNeverStopsTheNextStart) {
   TempFolder site;

@@ -6,14 +6,19 @@
 #include <QLocalSocket>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "MainFormTestSupport.h"
 #include "app/AppTestSupport.h"
 #include "platform/SingleInstance.h"
+#include "scene/PictureFiles.h"
+#include "scene/TvxHorzImageListBox.h"
 #include "support/ChildProcess.h"
 #include "ui/RunningCopy.h"
+#include "ui/SecondStartRequest.h"
+#include "ui/ViewerPage.h"
 
 namespace tessivar {
 
@@ -32,7 +37,10 @@ class SecondStartTest : public uitest::MainFormTest {
     window->show();
     window->setWindowState(window->windowState() | Qt::WindowMinimized);
     raiseRequests = std::make_unique<RaiseRequests>(
-        platform::SingleInstance::SocketPath("_korrin_pro_"), [this] { RaiseWindow(*window); });
+        platform::SingleInstance::SocketPath("_korrin_pro_"), [this](const QStringList& paths) {
+          if (!paths.isEmpty()) window->OpenLocalPaths(paths);
+          RaiseWindow(*window);
+        });
   }
 
   static std::string MadeRunFolder(const std::string& path) {
@@ -66,21 +74,64 @@ TEST_F(SecondStartTest, RaisesTheRunningWindowAndEndsWithZero) {
 
 // Anything but the request, from whoever can reach the socket, is dropped.
 TEST_F(SecondStartTest, OtherTextOnTheSocketRaisesNothing) {
-  for (const char* text : {"raisE\n", "hello world, a longer line\n", "rai"}) {
-    SCOPED_TRACE(text);
+  const std::string picture = folder / "p.png";
+  scenetest::SavePicture(picture, Qt::darkCyan, {8, 8});
+  for (const std::string& text :
+       {std::string("raisE\n"), std::string("hello world, a longer line\n"), std::string("rai"),
+        std::string("raise\nmore"), std::string("open\n"), "open\n" + picture,
+        "open\nrelative/p.png" + std::string(1, '\0'), "open\n" + picture + std::string(2, '\0'),
+        "open\n" + std::string(300 * 1024, '/') + std::string(1, '\0')}) {
+    SCOPED_TRACE(text.substr(0, 40));
     QLocalSocket socket;
     socket.connectToServer(
         QString::fromStdString(platform::SingleInstance::SocketPath("_korrin_pro_")));
     ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write(text);
+    socket.write(text.data(), static_cast<qint64>(text.size()));
     ASSERT_TRUE(socket.waitForBytesWritten(5000));
     socket.disconnectFromServer();
     ASSERT_TRUE(uitest::RunIdles());
   }
   EXPECT_TRUE(window->isMinimized());
+  EXPECT_EQ(Probe(*window).Viewer().Controls().HorzImageListBox1->Count(), 0);
   // The ear still answers the real request afterwards.
-  EXPECT_TRUE(AskRunningCopyToRaise(platform::SingleInstance::SocketPath("_korrin_pro_"), 5s));
+  EXPECT_TRUE(AskRunningCopyToRaise(platform::SingleInstance::SocketPath("_korrin_pro_"), {}, 5s));
   EXPECT_TRUE(RunLoopUntil([&] { return !window->isMinimized(); }));
+}
+
+// Paths a second start was given open in the running window, which comes
+// to the front.
+TEST_F(SecondStartTest, PathsOfASecondStartOpenInTheRunningWindow) {
+  ASSERT_TRUE(raiseRequests->Listening());
+  const std::string pictures = folder / "pictures";
+  std::filesystem::create_directory(pictures);
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    scenetest::SavePicture(pictures + "/" + name, Qt::darkCyan, {8, 8});
+
+  EXPECT_TRUE(AskRunningCopyToRaise(
+      platform::SingleInstance::SocketPath("_korrin_pro_"),
+      {QString::fromStdString(pictures + "/c.png"), QString::fromStdString(pictures + "/a.png")},
+      5s));
+
+  const TvxHorzImageListBox& strip = *Probe(*window).Viewer().Controls().HorzImageListBox1;
+  EXPECT_TRUE(RunLoopUntil([&] { return !window->isMinimized() && strip.Count() == 2; }));
+  EXPECT_EQ(strip.ItemFileName(0).toStdString(), pictures + "/c.png");
+  EXPECT_EQ(strip.ItemFileName(1).toStdString(), pictures + "/a.png");
+  EXPECT_EQ(strip.ItemIndex(), 0);
+}
+
+// What a second start sends: a plain raise, or the paths to open in their
+// own bytes; anything else is no request.
+TEST(SecondStartRequestTest, PathsGoOverInTheirOwnBytesAndOnlyRequestsAreRead) {
+  const QStringList paths = {QStringLiteral("/home/u/图片/a b.jpg"),
+                             QStringLiteral("/tmp/line\nbreak.png")};
+  EXPECT_EQ(SecondStartRequest({}), QByteArray("raise\n"));
+  EXPECT_EQ(ReadSecondStartRequest(SecondStartRequest({})), QStringList());
+  EXPECT_EQ(ReadSecondStartRequest(SecondStartRequest(paths)), paths);
+  for (const QByteArray& text :
+       {QByteArray(), QByteArray("raise"), QByteArray("open\n"), QByteArray("open\n/a"),
+        QByteArray("open\n/a\0\0", 9), QByteArray("open\nb\0", 7), QByteArray("OPEN\n/a\0", 8)}) {
+    EXPECT_FALSE(ReadSecondStartRequest(text)) << text.toStdString();
+  }
 }
 
 }  // namespace
