@@ -22,13 +22,8 @@ QString FolderName(const QFileInfo& path) {
   return QDir(path.isDir() ? path.absoluteFilePath() : path.absolutePath()).dirName();
 }
 
-// Why `path` gives no picture, or nothing when it gives some.
-QString RefusalOf(const QFileInfo& path) {
-  if (!path.exists()) return path.filePath() + QStringLiteral("：文件不存在");
-  if (path.isDir() ? PicturesInFolder(path.absoluteFilePath()).isEmpty()
-                   : !path.isFile() || !HasPictureSuffix(path.filePath()))
-    return path.filePath() + QStringLiteral("：没有可显示的图片");
-  return QString();
+QString Refused(const QFileInfo& path, const QString& why) {
+  return path.filePath() + QStringLiteral("：") + why;
 }
 
 }  // namespace
@@ -44,16 +39,20 @@ LocalPictureSelection SelectLocalPictures(const QStringList& paths) {
   LocalPictureSelection selection;
   for (const QString& path : paths) {
     const QFileInfo given(path);
-    if (const QString refusal = RefusalOf(given); !refusal.isEmpty()) {
-      selection.refused.append(refusal);
+    if (!given.exists()) {
+      selection.refused.append(Refused(given, QStringLiteral("文件不存在")));
+      continue;
+    }
+    const QStringList pictures = given.isDir() ? PicturesInFolder(given.absoluteFilePath())
+                                 : given.isFile() && HasPictureSuffix(given.filePath())
+                                     ? QStringList{given.absoluteFilePath()}
+                                     : QStringList();
+    if (pictures.isEmpty()) {
+      selection.refused.append(Refused(given, QStringLiteral("没有可显示的图片")));
       continue;
     }
     if (selection.name.isEmpty()) selection.name = FolderName(given);
-    if (given.isDir()) {
-      selection.files.append(PicturesInFolder(given.absoluteFilePath()));
-    } else {
-      selection.files.append(given.absoluteFilePath());
-    }
+    selection.files.append(pictures);
   }
   // A single picture is seen among its folder's, as the add button shows them.
   if (paths.size() == 1 && selection.files.size() == 1 && QFileInfo(paths.front()).isFile()) {
