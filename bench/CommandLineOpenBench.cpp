@@ -92,6 +92,7 @@ int main(int argc, char** argv) try {
                               "[WIN]\nwidth=1188\nheight=658\nstate=0\n[DDF]\nurl=\n");
 
   std::vector<Millis> times;
+  times.reserve(static_cast<std::size_t>(openings));
   for (int n = 0; n < openings; ++n) times.push_back(OpenOnce(folder));
   const Millis median = bench::Median(times);
   std::printf("a folder of %d pictures of 4000 x 3000 given to the program, %d openings\n",
