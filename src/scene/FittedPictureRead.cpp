@@ -37,7 +37,8 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   QImage fitted = ReadFittedInOwnColours(reader, box, enlarge);
   // Converted once fitted: a small picture converts in no time.
   const auto* buffer = qobject_cast<const QBuffer*>(reader.device());
-  ConvertDecodedToSrgb(fitted, buffer != nullptr ? QByteArrayView(buffer->data()) : QByteArrayView());
+  ConvertDecodedToSrgb(fitted,
+                       buffer != nullptr ? QByteArrayView(buffer->data()) : QByteArrayView());
   return fitted;
 }
 

@@ -57,7 +57,9 @@ QByteArray ProfileOfChunk(QByteArrayView data) {
 
 }  // namespace
 
-bool IsPng(QByteArrayView bytes) { return bytes.startsWith(kSignature); }
+bool IsPng(QByteArrayView bytes) {
+  return bytes.startsWith(kSignature);
+}
 
 QByteArray PngIccProfile(QByteArrayView bytes) {
   if (!IsPng(bytes)) return QByteArray();
@@ -71,9 +73,8 @@ QByteArray PngIccProfile(QByteArrayView bytes) {
     if (type == QByteArrayView("IDAT") || type == QByteArrayView("IEND")) return QByteArray();
     if (type == QByteArrayView("iCCP")) {
       const QByteArrayView typeAndData = bytes.sliced(position + kLengthBytes, kTypeBytes + length);
-      const quint32 checksum =
-          crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()),
-                static_cast<uInt>(typeAndData.size()));
+      const quint32 checksum = crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()),
+                                     static_cast<uInt>(typeAndData.size()));
       if (checksum != BigEndian32(bytes.sliced(chunkEnd - kChecksumBytes))) return QByteArray();
       return ProfileOfChunk(typeAndData.sliced(kTypeBytes));
     }

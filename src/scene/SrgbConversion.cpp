@@ -38,8 +38,8 @@ bool ConvertibleFrom(cmsHPROFILE profile) {
 
 SharedTransform BuildTransform(const QByteArray& profile, cmsUInt32Number pixelType) {
   if (QColorSpace::fromIccProfile(profile) == QColorSpace(QColorSpace::SRgb)) return nullptr;
-  const Profile source(cmsOpenProfileFromMem(profile.constData(),
-                                             static_cast<cmsUInt32Number>(profile.size())));
+  const Profile source(
+      cmsOpenProfileFromMem(profile.constData(), static_cast<cmsUInt32Number>(profile.size())));
   if (!source || !ConvertibleFrom(source.get())) return nullptr;
   const Profile srgb(cmsCreate_sRGBProfile());
   if (!srgb) return nullptr;

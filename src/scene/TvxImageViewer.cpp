@@ -41,16 +41,18 @@ TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
 }
 
 QImage TvxImageViewer::Bitmap() const {
-  const QImage full = FullSize(PictureColours::kSrgb);
+  const QImage full = FullSize(PictureColours::Srgb);
   return full.isNull() ? FBitmap : full;
 }
 
-QImage TvxImageViewer::OwnPixels() const { return FullSize(PictureColours::kOwn); }
+QImage TvxImageViewer::OwnPixels() const {
+  return FullSize(PictureColours::Own);
+}
 
 QImage TvxImageViewer::FullSize(PictureColours colours) const {
   // A decode that carried a profile is shown in sRGB: its own colours are
   // the file's only.
-  const bool shownInThem = colours == PictureColours::kSrgb || !FBitmap.colorSpace().isValid();
+  const bool shownInThem = colours == PictureColours::Srgb || !FBitmap.colorSpace().isValid();
   if (FFile.isEmpty() || (shownInThem && FBitmap.size() == FPictureSize)) return FBitmap;
   // A decode of the file as it is now is this picture only while the file
   // still carries the stamp it had when the picture was read.

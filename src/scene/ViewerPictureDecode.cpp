@@ -18,7 +18,7 @@ namespace {
 // the reader dropped (a PNG's that Qt cannot parse) is put on it, for an
 // image writer to embed.
 void GiveColours(QImage& picture, QByteArrayView file, PictureColours colours) {
-  if (colours == PictureColours::kSrgb) {
+  if (colours == PictureColours::Srgb) {
     ConvertDecodedToSrgb(picture, file);
     return;
   }

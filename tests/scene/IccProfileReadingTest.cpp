@@ -20,8 +20,9 @@ QByteArray BigEndian(quint32 value, int bytes) {
 }
 
 QByteArray JpegSegment(unsigned char marker, const QByteArray& payload) {
-  return QByteArray("\xFF", 1).append(static_cast<char>(marker)).append(
-      BigEndian(static_cast<quint32>(payload.size() + 2), 2) + payload);
+  return QByteArray("\xFF", 1)
+      .append(static_cast<char>(marker))
+      .append(BigEndian(static_cast<quint32>(payload.size() + 2), 2) + payload);
 }
 
 QByteArray IccChunk(int number, int count, const QByteArray& part) {
@@ -76,16 +77,17 @@ TEST(JpegIccProfile, BytesEndingAheadOfThePictureDataMayHoldMore) {
 
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
   const QByteArray typeAndData = type + data;
-  const auto checksum = static_cast<quint32>(crc32(
-      0, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size())));
+  const auto checksum =
+      static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()),
+                                 static_cast<uInt>(typeAndData.size())));
   return BigEndian(static_cast<quint32>(data.size()), 4) + typeAndData + BigEndian(checksum, 4);
 }
 
 QByteArray Compressed(const QByteArray& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   QByteArray out(static_cast<qsizetype>(size), '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()));
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+           static_cast<uLong>(data.size()));
   return out.first(static_cast<qsizetype>(size));
 }
 

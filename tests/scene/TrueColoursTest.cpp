@@ -34,13 +34,13 @@ using testsupport::TempFolder;
 constexpr int kPatch = 32;
 constexpr int kColumns = 4;
 const std::array<QColor, 8> kPatches = {
-    QColor(255, 0, 0),     QColor(0, 255, 0),     QColor(0, 0, 255),    QColor(64, 64, 64),
+    QColor(255, 0, 0),     QColor(0, 255, 0),     QColor(0, 0, 255),     QColor(64, 64, 64),
     QColor(128, 128, 128), QColor(200, 200, 200), QColor(224, 172, 138), QColor(40, 90, 160)};
 // What LittleCMS's tool and the viewer may differ by in a channel: one
 // rounding, and the tool's own JPEG encoding at full quality.
-constexpr int kTolerance = 3;
+constexpr int kChannelTolerance = 2;
 // A box half the picture's size, as the strip and a fitted decode scale.
-const QSize kHalfBox(kColumns * kPatch / 2, kPatch);
+const QSize kHalfBox(kColumns* kPatch / 2, kPatch);
 
 QImage PatchPicture() {
   QImage picture(kColumns * kPatch, 2 * kPatch, QImage::Format_RGB32);
@@ -58,8 +58,10 @@ QImage PatchPicture() {
 std::vector<QColor> PatchCentres(const QImage& picture) {
   std::vector<QColor> centres;
   for (std::size_t patch = 0; patch < kPatches.size(); ++patch) {
-    const double x = (static_cast<double>(patch % kColumns) + 0.5) / kColumns;
-    const double y = (static_cast<double>(patch / kColumns) + 0.5) / 2;
+    const std::size_t column = patch % kColumns;
+    const std::size_t row = patch / kColumns;
+    const double x = (static_cast<double>(column) + 0.5) / kColumns;
+    const double y = (static_cast<double>(row) + 0.5) / 2;
     centres.push_back(picture.pixelColor(static_cast<int>(x * picture.width()),
                                          static_cast<int>(y * picture.height())));
   }
@@ -92,7 +94,9 @@ bool SamePixels(const QImage& one, const QImage& other) {
 }
 
 // A picture as its reader gives it, in the colours stored in the file.
-QImage Stored(const QString& path) { return QImageReader(path).read(); }
+QImage Stored(const QString& path) {
+  return QImageReader(path).read();
+}
 
 bool RunTool(const QString& program, const QStringList& arguments) {
   QProcess process;
@@ -124,7 +128,9 @@ struct ProfileCase {
   std::function<QByteArray()> profile;
 };
 
-void PrintTo(const ProfileCase& profileCase, std::ostream* out) { *out << profileCase.name; }
+void PrintTo(const ProfileCase& profileCase, std::ostream* out) {
+  *out << profileCase.name;
+}
 
 // The patches in a JPEG tagged with a profile, and LittleCMS's own tool's
 // conversion of it to sRGB.
@@ -136,7 +142,8 @@ class TrueColours : public ::testing::TestWithParam<ProfileCase> {
     ASSERT_TRUE(PatchPicture().save(source));
     ASSERT_TRUE(exifjpeg::WriteFile(Path("profile.icc"), profile));
     // ImageMagick embeds the profile without converting: the file has none yet.
-    ASSERT_TRUE(RunTool("convert", {source, "-quality", "100", "-profile", Name("profile.icc"), jpeg}));
+    ASSERT_TRUE(
+        RunTool("convert", {source, "-quality", "100", "-profile", Name("profile.icc"), jpeg}));
     ASSERT_EQ(JpegIccProfile(File(jpeg)), profile);
     ASSERT_TRUE(RunTool("jpgicc", {"-q100", jpeg, Name("reference.jpg")}));
     reference = Stored(Name("reference.jpg"));
@@ -165,9 +172,9 @@ TEST_P(TrueColours, TheViewerAndTheStripShowWhatLittleCmsMakesOfIt) {
   const QImage thumbnail = ThumbnailOf(jpeg, kHalfBox);
   ASSERT_EQ(fitted.picture.size(), kHalfBox);
   ASSERT_EQ(thumbnail.size(), kHalfBox);
-  EXPECT_LE(LargestDifference(full.picture, reference), kTolerance);
-  EXPECT_LE(LargestDifference(fitted.picture, reference), kTolerance);
-  EXPECT_LE(LargestDifference(thumbnail, reference), kTolerance);
+  EXPECT_LE(LargestDifference(full.picture, reference), kChannelTolerance);
+  EXPECT_LE(LargestDifference(fitted.picture, reference), kChannelTolerance);
+  EXPECT_LE(LargestDifference(thumbnail, reference), kChannelTolerance);
   for (const QImage& picture : {full.picture, fitted.picture, thumbnail})
     EXPECT_EQ(picture.colorSpace(), QColorSpace(QColorSpace::SRgb));
 }
@@ -177,11 +184,11 @@ TEST_P(TrueColours, EveryContainerWithTheProfileGivesTheSameColours) {
     SCOPED_TRACE(name);
     const QString tagged = Name(name);
     ASSERT_TRUE(RunTool("convert", {source, "-define", "webp:lossless=true", "-profile",
-                                Name("profile.icc"), tagged}));
+                                    Name("profile.icc"), tagged}));
     ASSERT_TRUE(SamePixels(Stored(tagged), Stored(source)));
     EXPECT_LE(LargestDifference(DecodeViewerPicture(tagged, std::nullopt).picture, reference),
-              kTolerance);
-    EXPECT_LE(LargestDifference(ThumbnailOf(tagged, kHalfBox), reference), kTolerance);
+              kChannelTolerance);
+    EXPECT_LE(LargestDifference(ThumbnailOf(tagged, kHalfBox), reference), kChannelTolerance);
   }
 }
 
@@ -200,7 +207,8 @@ TEST_P(TrueColours, AnExifThumbnailIsInThePicturesColours) {
   for (const QByteArray& bytes : {withExif, QByteArray(withExif).insert(afterExif, filler)}) {
     ASSERT_TRUE(exifjpeg::WriteFile(Path("exif.jpg"), bytes));
     ASSERT_EQ(JpegIccProfile(bytes), profile);
-    EXPECT_LE(LargestDifference(ThumbnailOf(Name("exif.jpg"), kHalfBox), reference), kTolerance);
+    EXPECT_LE(LargestDifference(ThumbnailOf(Name("exif.jpg"), kHalfBox), reference),
+              kChannelTolerance);
   }
 }
 
@@ -221,7 +229,7 @@ TEST_P(TrueColours, ASaveInAnotherTypeKeepsThePicturesOwnPixelsAndProfile) {
     ASSERT_TRUE(writer.write(own));
     EXPECT_EQ(QImageReader(Name(name)).read().colorSpace().iccProfile(), profile);
     EXPECT_LE(LargestDifference(DecodeViewerPicture(Name(name), std::nullopt).picture, reference),
-              kTolerance);
+              kChannelTolerance);
   }
   // The wallpaper takes the picture as shown.
   EXPECT_TRUE(SamePixels(viewer.Bitmap(), DecodeViewerPicture(jpeg, std::nullopt).picture));
@@ -231,10 +239,14 @@ TEST_P(TrueColours, ASaveInAnotherTypeKeepsThePicturesOwnPixelsAndProfile) {
 INSTANTIATE_TEST_SUITE_P(
     Profiles, TrueColours,
     ::testing::Values(
-        ProfileCase{"AdobeRgbV4", [] { return iccprofiles::ReadProfile(iccprofiles::kAdobeRgbFile); }},
-        ProfileCase{"ProPhotoV4", [] { return iccprofiles::ReadProfile(iccprofiles::kProPhotoFile); }},
-        ProfileCase{"AdobeRgbV2", [] { return iccprofiles::AsVersion2(iccprofiles::kAdobeRgbFile); }},
-        ProfileCase{"ProPhotoV2", [] { return iccprofiles::AsVersion2(iccprofiles::kProPhotoFile); }},
+        ProfileCase{"AdobeRgbV4",
+                    [] { return iccprofiles::ReadProfile(iccprofiles::kAdobeRgbFile); }},
+        ProfileCase{"ProPhotoV4",
+                    [] { return iccprofiles::ReadProfile(iccprofiles::kProPhotoFile); }},
+        ProfileCase{"AdobeRgbV2",
+                    [] { return iccprofiles::AsVersion2(iccprofiles::kAdobeRgbFile); }},
+        ProfileCase{"ProPhotoV2",
+                    [] { return iccprofiles::AsVersion2(iccprofiles::kProPhotoFile); }},
         ProfileCase{"AdobeRgbTableV4",
                     [] { return iccprofiles::LutBasedLike(iccprofiles::kAdobeRgbFile, 4.3); }},
         ProfileCase{"ProPhotoTableV2",
@@ -242,11 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
 TEST(TrueColoursProfiles, TheTestsTablesAreTablesOfBothVersions) {
-  EXPECT_TRUE(iccprofiles::IsLutBased(iccprofiles::LutBasedLike(iccprofiles::kAdobeRgbFile, 4.3), 4));
-  EXPECT_TRUE(iccprofiles::IsLutBased(iccprofiles::LutBasedLike(iccprofiles::kProPhotoFile, 2.4), 2));
+  EXPECT_TRUE(
+      iccprofiles::IsLutBased(iccprofiles::LutBasedLike(iccprofiles::kAdobeRgbFile, 4.3), 4));
+  EXPECT_TRUE(
+      iccprofiles::IsLutBased(iccprofiles::LutBasedLike(iccprofiles::kProPhotoFile, 2.4), 2));
   // Qt cannot parse them: its readers keep the bytes, not a colour space.
   EXPECT_FALSE(
-      QColorSpace::fromIccProfile(iccprofiles::LutBasedLike(iccprofiles::kAdobeRgbFile, 4.3)).isValid());
+      QColorSpace::fromIccProfile(iccprofiles::LutBasedLike(iccprofiles::kAdobeRgbFile, 4.3))
+          .isValid());
 }
 
 // Pictures without a usable profile keep their stored pixels.
