@@ -1,8 +1,14 @@
 #include "scene/FittedPictureRead.h"
 
+#include <QBuffer>
+
+#include "scene/SrgbConversion.h"
+
 namespace tessivar {
 
-QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
+namespace {
+
+QImage ReadFittedInOwnColours(QImageReader& reader, const QSize& box, bool enlarge) {
   reader.setAutoTransform(true);
   const QSize stored = reader.size();
   if (!stored.isValid()) return reader.read();
@@ -23,6 +29,17 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   }
   reader.setScaledSize(onItsSide ? fitted.transposed() : fitted);
   return reader.read();
+}
+
+}  // namespace
+
+QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
+  QImage fitted = ReadFittedInOwnColours(reader, box, enlarge);
+  // Converted once fitted: a small picture converts in no time.
+  const auto* buffer = qobject_cast<const QBuffer*>(reader.device());
+  ConvertDecodedToSrgb(fitted,
+                       buffer != nullptr ? QByteArrayView(buffer->data()) : QByteArrayView());
+  return fitted;
 }
 
 }  // namespace tessivar

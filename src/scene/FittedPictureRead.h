@@ -11,6 +11,9 @@ namespace tessivar {
 // whole (JPEG scales while decoding). The fit is worked out on the picture
 // as shown: a picture stored on its side is turned before it is fitted.
 // With `enlarge` false a picture already inside the box keeps its size.
+// The picture comes in sRGB from the profile embedded in it; a PNG's
+// profile is read from the file's bytes when the reader reads from a buffer
+// holding them.
 QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge);
 
 }  // namespace tessivar

@@ -1,12 +1,12 @@
 #include "scene/TvxImageViewer.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
-#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 
@@ -41,22 +41,29 @@ TvxImageViewer::TvxImageViewer(QGraphicsItem* parent) : TvxControl(parent) {
 }
 
 QImage TvxImageViewer::Bitmap() const {
-  const QImage own = OwnPixels();
-  return own.isNull() ? FBitmap : own;
+  const QImage full = FullSize(PictureColours::Srgb);
+  return full.isNull() ? FBitmap : full;
 }
 
 QImage TvxImageViewer::OwnPixels() const {
-  if (FFile.isEmpty() || FBitmap.size() == FPictureSize) return FBitmap;
+  return FullSize(PictureColours::Own);
+}
+
+QImage TvxImageViewer::FullSize(PictureColours colours) const {
+  // A decode that carried a profile is shown in sRGB: its own colours are
+  // the file's only.
+  const bool shownInThem = colours == PictureColours::Srgb || !FBitmap.colorSpace().isValid();
+  if (FFile.isEmpty() || (shownInThem && FBitmap.size() == FPictureSize)) return FBitmap;
   // A decode of the file as it is now is this picture only while the file
   // still carries the stamp it had when the picture was read.
   const auto sameFile = [this](const ViewerDecode& decode) {
     return decode.picture.size() == FPictureSize && decode.stamp && decode.stamp == FFileStamp;
   };
-  if (!FSource.isNull()) {
+  if (!FSource.isNull() && shownInThem) {
     const std::optional<ViewerDecode> held = FSource->Full(FFile);
     if (held && sameFile(*held)) return held->picture;
   }
-  const ViewerDecode full = DecodeViewerPicture(FFile, std::nullopt);
+  const ViewerDecode full = DecodeViewerPicture(FFile, std::nullopt, colours);
   return sameFile(full) ? full.picture : QImage();
 }
 
@@ -140,11 +147,9 @@ void TvxImageViewer::TakeSharper(const QString& path) {
 }
 
 bool TvxImageViewer::LoadFromFile(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage picture = reader.read();
-  if (picture.isNull()) return false;
-  SetBitmap(picture);
+  const ViewerDecode decode = DecodeViewerPicture(path, std::nullopt);
+  if (decode.picture.isNull()) return false;
+  SetBitmap(decode.picture);
   return true;
 }
 

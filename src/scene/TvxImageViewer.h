@@ -36,14 +36,15 @@ class TvxImageViewer : public TvxControl {
  public:
   explicit TvxImageViewer(QGraphicsItem* parent = nullptr);
 
-  // The picture at its own size. When the viewer holds a smaller decode,
+  // The picture at its own size, in sRGB as shown. When the viewer holds a smaller decode,
   // the full one is taken from the picture source or decoded from the file
   // here, on the calling thread; the smaller decode when the file no longer
   // gives the same picture.
   QImage Bitmap() const;
-  // The picture at its own size, from its file only as it was when shown;
-  // null when that can no longer be had (the file changed or went, or its
-  // full decode fails). What a save must write, or nothing.
+  // The picture at its own size in its own colours (the profile embedded in
+  // its file on it), from its file only as it was when shown; null when that
+  // can no longer be had (the file changed or went, or its full decode
+  // fails). What a save must write, or nothing.
   QImage OwnPixels() const;
   // Whether a picture is shown at all.
   bool HasPicture() const { return !FPictureSize.isEmpty(); }
@@ -99,6 +100,8 @@ class TvxImageViewer : public TvxControl {
   void SizeChanged() override;
 
  private:
+  // The picture at its own size in `colours`, as OwnPixels says.
+  QImage FullSize(PictureColours colours) const;
   // A left-button press on a zoomed picture, until its release.
   struct PanGesture {
     QPointF last;  // the mouse at the last move, viewer coordinates

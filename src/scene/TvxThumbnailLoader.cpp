@@ -18,6 +18,8 @@
 
 #include "scene/ExifThumbnail.h"
 #include "scene/FittedPictureRead.h"
+#include "scene/JpegIccProfile.h"
+#include "scene/SrgbConversion.h"
 
 namespace tessivar {
 
@@ -139,7 +141,14 @@ QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QImage();
   QByteArray bytes = file.read(kExifHeadBytes);
-  if (QImage fromExif = ExifThumbnailFitted(bytes, box); !fromExif.isNull()) return fromExif;
+  if (QImage fromExif = ExifThumbnailFitted(bytes, box); !fromExif.isNull()) {
+    // The thumbnail is stored in the picture's colours, which the picture's
+    // profile describes; one lying past the first bytes is read on to.
+    std::optional<QByteArray> profile = JpegIccProfile(bytes);
+    if (!profile) profile = JpegIccProfile(bytes.append(file.readAll()));
+    ConvertToSrgb(fromExif, profile.value_or(QByteArray()));
+    return fromExif;
+  }
   bytes.append(file.readAll());
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);

@@ -1,13 +1,33 @@
 #include "scene/ViewerPictureDecode.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "scene/EmbeddedIccProfile.h"
 #include "scene/FittedPictureRead.h"
+#include "scene/SrgbConversion.h"
 
 namespace tessivar {
+
+namespace {
+
+// The picture at full size in the colours asked for. In its own, a profile
+// the reader dropped (a PNG's that Qt cannot parse) is put on it, for an
+// image writer to embed.
+void GiveColours(QImage& picture, QByteArrayView file, PictureColours colours) {
+  if (colours == PictureColours::Srgb) {
+    ConvertDecodedToSrgb(picture, file);
+    return;
+  }
+  if (!picture.colorSpace().iccProfile().isEmpty()) return;
+  const QByteArray profile = EmbeddedIccProfile(picture, file);
+  if (!profile.isEmpty()) picture.setColorSpace(QColorSpace::fromIccProfile(profile));
+}
+
+}  // namespace
 
 std::optional<ViewerFileStamp> StampOfFile(const QString& path) {
   const QFileInfo file(path);
@@ -18,7 +38,8 @@ std::optional<ViewerFileStamp> StampOfFile(const QString& path) {
   return ViewerFileStamp{file.size(), file.lastModified()};
 }
 
-ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) {
+ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box,
+                                 PictureColours colours) {
   ViewerDecode decode;
   decode.stamp = StampOfFile(path);
   // The image readers share one lock while they look at a file's first
@@ -36,7 +57,12 @@ ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box) 
   reader.setAutoTransform(true);
   const QSize stored = reader.size();
   const bool onItsSide = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-  decode.picture = box ? ReadFitted(reader, *box, /*enlarge=*/false) : reader.read();
+  if (box) {
+    decode.picture = ReadFitted(reader, *box, /*enlarge=*/false);
+  } else {
+    decode.picture = reader.read();
+    GiveColours(decode.picture, bytes, colours);
+  }
   if (decode.picture.isNull()) {
     decode.failure = "cannot decode " + path + ": " + reader.errorString();
     return decode;

@@ -35,8 +35,15 @@ struct ViewerDecode {
   QString failure;
 };
 
+// The colours a picture is decoded in: sRGB, as shown, from the profile
+// embedded in its file; or its own, with that profile on the picture, as a
+// save in another type writes it.
+enum class PictureColours { Srgb, Own };
+
 // Decodes `path` fitted inside `box` (never enlarged), or at full size when
-// there is no box. The file is read whole before the image reader sees it.
-ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box);
+// there is no box. The file is read whole before the image reader sees it. A
+// fitted decode is always in sRGB.
+ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box,
+                                 PictureColours colours = PictureColours::Srgb);
 
 }  // namespace tessivar

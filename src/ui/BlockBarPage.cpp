@@ -3,7 +3,9 @@
 // its catalogue arrives).
 #include "ui/BlockBarPage.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMarginsF>
 
@@ -14,6 +16,7 @@
 #include "catalogue/DirectoryFile.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileExists.h"
+#include "scene/SrgbConversion.h"
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxButton.h"
 #include "scene/TvxButtonStrip.h"
@@ -118,8 +121,13 @@ void BlockBarPage::StopCatalogueQueue::operator()(WorkQueue* queue) const {
 void BlockBarPage::LoadBlockImage(int blockIndex, const std::string& imagePath) {
   if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= FBlockButtons.size()) return;
   // The path holds the file system's own bytes.
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(imagePath)));
-  const QImage picture = reader.read();
+  QFile file(QFile::decodeName(QByteArray::fromStdString(imagePath)));
+  QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QFileInfo(file.fileName()).suffix().toLower().toLatin1());
+  QImage picture = reader.read();
+  ConvertDecodedToSrgb(picture, bytes);
   // A missing or unreadable picture leaves the button as it is.
   if (!picture.isNull()) FBlockButtons[static_cast<std::size_t>(blockIndex)]->SetBitmap(picture);
 }
