@@ -30,6 +30,12 @@ bool WholeImageHandler::read(QImage* image) {
   }
   QImage whole = DecodeWhole();
   if (whole.isNull()) return false;
+  // The limit was checked for the size the header gave.
+  if (whole.size() != header->size) {
+    qCWarning(lcImageFormats) << format() << "picture decoded at" << whole.size()
+                              << "where its header says" << header->size;
+    return false;
+  }
   if (scaledSize_.isValid() && !scaledSize_.isEmpty() && scaledSize_ != whole.size()) {
     *image = whole.scaled(scaledSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image->setColorSpace(whole.colorSpace());
