@@ -111,7 +111,8 @@ QImage HeifImageHandler::DecodeWhole() {
     return {};
   }
   int stride = 0;
-  const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+  // Writable, so that the image takes a colour space without a copy of its pixels.
+  uint8_t* pixels = heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);
   if (pixels == nullptr || width <= 0 || height <= 0) {

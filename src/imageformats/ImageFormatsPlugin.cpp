@@ -24,15 +24,14 @@ QImageIOPlugin::Capabilities ImageFormatsPlugin::capabilities(QIODevice* device,
 }
 
 QImageIOHandler* ImageFormatsPlugin::create(QIODevice* device, const QByteArray& format) const {
+  const bool jxl = JxlImageHandler::CanRead(device);
+  const bool heif = !jxl && (HeifImageHandler::CanRead(device) || IsHeifKey(format));
+  if (!jxl && !heif && format != "jxl") return nullptr;
   std::unique_ptr<QImageIOHandler> handler;
-  if (JxlImageHandler::CanRead(device))
-    handler = std::make_unique<JxlImageHandler>();
-  else if (HeifImageHandler::CanRead(device) || IsHeifKey(format))
+  if (heif)
     handler = std::make_unique<HeifImageHandler>();
-  else if (format == "jxl")
-    handler = std::make_unique<JxlImageHandler>();
   else
-    return nullptr;
+    handler = std::make_unique<JxlImageHandler>();
   handler->setDevice(device);
   handler->setFormat(format);
   return handler.release();

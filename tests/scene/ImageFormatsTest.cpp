@@ -53,7 +53,7 @@ class ImageFormatFiles : public ::testing::TestWithParam<Encoding> {
   // `picture` saved as PNG and encoded with the case's encoder.
   QString Encoded(const QImage& picture, const std::string& name = "picture") {
     const QString png = QString::fromStdString(folder / (name + ".png"));
-    const QString encoded = PathOf(name);
+    QString encoded = PathOf(name);
     EXPECT_TRUE(picture.save(png));
     EXPECT_TRUE(scenetest::EncodePicture(GetParam(), png, encoded));
     return encoded;
