@@ -7,7 +7,9 @@ import lzma
 import os
 import sqlite3
 import struct
+import subprocess
 import tempfile
+import zlib
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -99,7 +101,40 @@ def catalogues():
               extra=["create index pic_t on pic_new (T1, T2)"])
 
 
+def png(width, height):
+    """An 8-bit RGB PNG of a gradient with a sharp edge."""
+    rows = b"".join(b"\0" + bytes(v for x in range(width)
+                                  for v in (x * 255 // width, y * 255 // height, 200 if x < width // 2 else 30))
+                    for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def image_handlers():
+    """Small HEIC, AVIF and JPEG XL files from Debian's encoders (heif-enc, cjxl)."""
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "source.png")
+        with open(source, "wb") as out:
+            out.write(png(24, 16))
+        encoders = {
+            "heic": ["heif-enc", "-q", "50", source, "-o"],
+            "avif": ["heif-enc", "-A", "-q", "50", source, "-o"],
+            "jxl": ["cjxl", "--quiet", source],
+            "jxl_lossless": ["cjxl", "--quiet", "-d", "0", source],
+        }
+        for name, command in encoders.items():
+            encoded = os.path.join(folder, name)
+            subprocess.run(command + [encoded], check=True, stdout=subprocess.DEVNULL)
+            with open(encoded, "rb") as f:
+                write("image_handlers", name, f.read())
+
+
 if __name__ == "__main__":
+    image_handlers()
     unpack_file()
     ini_file()
     directory_file()
