@@ -128,18 +128,20 @@ std::vector<WallpaperCommand> GenericCommands(const QString& picturePath) {
 
 constexpr qint64 kCopyChunkBytes = 64 * 1024;
 
-// The format of `file` when it still holds the shown picture: a regular
-// file that reads as a picture of the shown size (turned as the viewer turns
-// it), in a format with a plain name to end the copy's name with. Empty
-// otherwise.
+// The format of `file` when its bytes are the shown picture as they stand: a
+// regular file that reads as a picture of the shown size, stored upright, in
+// a format with a plain name to end the copy's name with. Empty otherwise. A
+// picture stored turned or mirrored is not copied: some desktops' setters
+// ignore its orientation and would show it the way it is stored.
 QByteArray SourceFormat(const QString& file, QSize shownSize) {
   if (file.isEmpty() || !QFileInfo(file).isFile()) return {};
   QImageReader reader(file);
-  QSize size = reader.size();
-  if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
   static const QRegularExpression plainName(QStringLiteral("^[a-z0-9]{1,8}$"));
   QByteArray format = reader.format();
-  if (size != shownSize || !plainName.match(QString::fromLatin1(format)).hasMatch()) return {};
+  if (reader.size() != shownSize ||
+      reader.transformation() != QImageIOHandler::TransformationNone ||
+      !plainName.match(QString::fromLatin1(format)).hasMatch())
+    return {};
   return format;
 }
 

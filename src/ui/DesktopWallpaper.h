@@ -64,7 +64,8 @@ QString WallpaperFolder();
 // "wallpaper-<millis>.<format>": a name never used before, because some
 // desktops do not reload a changed file under a name they already show.
 // The bytes of `sourceFile` are copied when it still reads as a picture of
-// the shown size (no loss of quality); otherwise `shown` is saved as PNG.
+// the shown size stored upright (no loss of quality); otherwise `shown` is
+// saved as PNG, so a picture stored turned or mirrored is written upright.
 // Written whole or not at all. Answers the copy's path, "" on failure.
 QString KeepWallpaperCopy(const QString& folder, const QString& sourceFile, const QImage& shown,
                           std::int64_t millis);

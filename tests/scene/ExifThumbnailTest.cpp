@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ExifJpegFiles.h"
+#include "OrientationSet.h"
 #include "SceneTestSupport.h"
 #include "scene/ExifThumbnail.h"
 #include "scene/TdxScene.h"
@@ -96,6 +97,30 @@ TEST_F(ExifThumbnails, TheThumbnailIsTurnedAsThePictureIs) {
   EXPECT_TRUE(Near(shown.pixelColor(27, 20), Qt::green));
   EXPECT_TRUE(Near(shown.pixelColor(27, 90), Qt::blue));
 }
+
+// The set's pictures carry no Exif thumbnail of their own. Each is given
+// one as a camera stores it: its own pixels as the file stores them, small,
+// in the same orientation. Made a negative, it tells the strip's thumbnail
+// came from it, and that thumbnail must be upright.
+class ExifThumbnailsOfTheSet : public ExifThumbnails,
+                               public ::testing::WithParamInterface<orientationset::Picture> {};
+
+TEST_P(ExifThumbnailsOfTheSet, TheThumbnailOfEachOrientationIsShownUpright) {
+  const orientationset::Picture& picture = GetParam();
+  const QImage stored = orientationset::Stored(picture);
+  ASSERT_FALSE(stored.isNull());
+  QImage small = stored.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  small.invertPixels();
+  const QImage shown = StripThumbnailOf(JpegWithExif(
+      stored, ExifBlock(static_cast<quint16>(picture.orientation), JpegBytes(small, 95))));
+  QImage negative = orientationset::Upright(picture.shape);
+  negative.invertPixels();
+  EXPECT_TRUE(orientationset::MatchesPicture(shown, negative));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, ExifThumbnailsOfTheSet,
+                         ::testing::ValuesIn(orientationset::AllPictures()),
+                         orientationset::NameOf);
 
 // A segment that lies or is broken is passed over: the picture itself is
 // decoded, and nothing is read outside the segment (the sanitizer build

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QImageReader>
+#include <QTransform>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "ExifJpegFiles.h"
+#include "OrientationSet.h"
 #include "SceneTestSupport.h"
 #include "scene/FittedPictureRead.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/ViewerPictureDecode.h"
 #include "support/TempFolder.h"
 
 namespace tessivar {
@@ -41,6 +45,21 @@ bool RowsAre(const QImage& image, int top, int bottom, const QColor& colour) {
     }
   }
   return true;
+}
+
+// The thumbnail a strip of items 110 wide on a view 118 high (thumbnails fit
+// 102 x 110) decodes of the picture at `path`.
+QImage StripThumbnailOfFile(const QString& path) {
+  TdxScene view;
+  view.resize(400, 118);
+  view.show();
+  auto* strip = new TvxHorzImageListBox(view.Root());
+  strip->SetAlign(TvxAlign::Client);
+  strip->SetItemWidth(110);
+  strip->SetShowFileName(false);
+  EXPECT_TRUE(strip->AddFile(path));
+  EXPECT_TRUE(scenetest::WaitFor([&] { return !strip->ItemThumbnail(0).isNull(); }));
+  return strip->ItemThumbnail(0);
 }
 
 // A JPEG stored 40 x 20, its left half red and its right half blue, tagged
@@ -79,16 +98,7 @@ TEST_F(ImageOrientation, TheViewerShowsThePictureUpright) {
 }
 
 TEST_F(ImageOrientation, TheStripThumbnailIsUpright) {
-  TdxScene view;
-  view.resize(400, 118);
-  view.show();
-  auto* strip = new TvxHorzImageListBox(view.Root());
-  strip->SetAlign(TvxAlign::Client);
-  strip->SetItemWidth(110);
-  strip->SetShowFileName(false);
-  ASSERT_TRUE(strip->AddFile(path));
-  ASSERT_TRUE(scenetest::WaitFor([&] { return !strip->ItemThumbnail(0).isNull(); }));
-  ExpectUpright(strip->ItemThumbnail(0));
+  ExpectUpright(StripThumbnailOfFile(path));
 }
 
 // A large picture stored on its side is fitted as shown: 1800 x 900 stored,
@@ -106,6 +116,59 @@ TEST_F(ImageOrientation, ALargePictureOnItsSideIsFittedAsShown) {
   QImageReader enlarged(path);
   EXPECT_EQ(ReadFitted(enlarged, QSize(110, 110), /*enlarge=*/true).size(), QSize(55, 110));
 }
+
+using orientationset::LooksUpright;
+using orientationset::MatchesPicture;
+using orientationset::Picture;
+using orientationset::Shape;
+using orientationset::Upright;
+
+// The check the set's tests rest on tells an upright picture from every
+// wrong turn and mirror: turned a quarter by its shape, the others by a
+// difference far above the tolerance.
+TEST(OrientationSetCheck, EveryWrongTurnOrMirrorFailsIt) {
+  for (const Shape shape : {Shape::Landscape, Shape::Portrait}) {
+    SCOPED_TRACE(shape == Shape::Landscape ? "landscape" : "portrait");
+    const QImage upright =
+        Upright(shape).scaled(110, 110, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    EXPECT_TRUE(MatchesPicture(upright, Upright(shape)));
+    for (const QImage& wrong : {upright.mirrored(true, false), upright.mirrored(false, true),
+                                upright.mirrored(true, true)}) {
+      EXPECT_FALSE(MatchesPicture(wrong, Upright(shape)));
+      EXPECT_GT(orientationset::MeanChannelDifference(wrong, Upright(shape)),
+                3 * orientationset::kUprightTolerance);
+    }
+    const QImage quarter = upright.transformed(QTransform().rotate(90));
+    for (const QImage& wrong : {quarter, quarter.mirrored(true, false),
+                                quarter.mirrored(false, true), quarter.mirrored(true, true)}) {
+      EXPECT_FALSE(MatchesPicture(wrong, Upright(shape)));
+    }
+  }
+}
+
+// Each picture of the set as the viewer and the strip decode it.
+class OrientationSetPicture : public ::testing::TestWithParam<Picture> {};
+
+TEST_P(OrientationSetPicture, TheViewerDecodesItUprightFittedAndWhole) {
+  const Picture& picture = GetParam();
+  const ViewerDecode fitted = DecodeViewerPicture(picture.Path(), QSize(400, 300));
+  EXPECT_EQ(fitted.fullSize, picture.UprightSize());
+  EXPECT_EQ(fitted.picture.size(), picture.UprightSize().scaled(400, 300, Qt::KeepAspectRatio));
+  EXPECT_TRUE(LooksUpright(fitted.picture, picture));
+  const ViewerDecode whole = DecodeViewerPicture(picture.Path(), std::nullopt);
+  EXPECT_EQ(whole.picture.size(), picture.UprightSize());
+  EXPECT_TRUE(LooksUpright(whole.picture, picture));
+}
+
+TEST_P(OrientationSetPicture, TheStripThumbnailIsUpright) {
+  const QImage thumbnail = StripThumbnailOfFile(GetParam().Path());
+  EXPECT_EQ(thumbnail.size(), GetParam().UprightSize().scaled(102, 110, Qt::KeepAspectRatio));
+  EXPECT_TRUE(LooksUpright(thumbnail, GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, OrientationSetPicture,
+                         ::testing::ValuesIn(orientationset::AllPictures()),
+                         orientationset::NameOf);
 
 }  // namespace
 

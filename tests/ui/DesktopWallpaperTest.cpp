@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "ViewerPageTestSupport.h"
 #include "app/AppTestSupport.h"
+#include "scene/ExifJpegFiles.h"
 #include "scene/PictureFiles.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/TdxScene.h"
@@ -254,6 +256,11 @@ TEST_F(WallpaperCopyTest, WithoutAFileThatStillHoldsTheShownPictureItIsSavedAsPn
   WriteFileBytes(folder / "not a picture.jpg", "text");
   QImage shown(320, 200, QImage::Format_RGB32);
   shown.fill(Qt::green);
+  // Stored 200 x 320 and tagged to be turned a quarter: shown 320 x 200.
+  const std::string turned = folder / "turned.jpg";
+  ASSERT_TRUE(exifjpeg::WriteFile(
+      turned,
+      exifjpeg::JpegWithExif(shown.transformed(QTransform().rotate(-90)), exifjpeg::ExifBlock(6))));
   const struct {
     const char* what;
     std::string sourceFile;
@@ -263,6 +270,7 @@ TEST_F(WallpaperCopyTest, WithoutAFileThatStillHoldsTheShownPictureItIsSavedAsPn
       {"a file that is no picture", folder / "not a picture.jpg"},
       {"a file that is gone", folder / "gone.jpg"},
       {"a folder", folder.Path().string()},
+      {"a file stored turned", turned},
   };
   std::int64_t millis = 1;
   for (const auto& c : cases) {
