@@ -58,11 +58,12 @@ class LocalThumbnailCacheTest : public uitest::ViewerPageTest {
 
 TEST_F(LocalThumbnailCacheTest, ASecondOpeningShowsTheCachedThumbnailsAndRemakesAChangedOne) {
   const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-  std::vector<std::string> paths;
-  for (int n = 0; n < 3; ++n)
-    paths.push_back(scenetest::SavePicture(pictures / ("p" + std::to_string(n) + ".png"),
-                                           colours[n], {640, 480})
-                        .toStdString());
+  const auto save = [&](int n) {
+    return scenetest::SavePicture(pictures / ("p" + std::to_string(n) + ".png"), colours[n],
+                                  {640, 480})
+        .toStdString();
+  };
+  const std::vector<std::string> paths = {save(0), save(1), save(2)};
   OpenFolder();
   ASSERT_EQ(Entries().size(), 3u);
 
