@@ -7,7 +7,6 @@
 //
 //   SharedThumbnailBench [PICTURES]     (default 200)
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -115,8 +114,7 @@ Opening OpenFolder(const fs::path& folder, int pictures) {
 
 int main(int argc, char** argv) try {
   const int pictures = bench::CountArgument(argc, argv, 200);
-  const testsupport::TempFolder cacheHome;
-  qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString(cacheHome.Path().string())));
+  const bench::OwnThumbnailCache thumbnails;
   const bench::WindowBenchApplication application(argc, argv);
   const testsupport::TempFolder app;
   const testsupport::TempFolder folder;

@@ -15,6 +15,7 @@
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxThumbnailLoader.h"
 #include "support/TempFolder.h"
+#include "ui/LocalPictureSelection.h"
 
 namespace tessivar {
 
@@ -91,6 +92,17 @@ TEST_F(LocalThumbnailCacheTest, ASecondOpeningShowsTheCachedThumbnailsAndRemakes
   scenetest::SetModifiedSeconds(paths[1], modified + 10);
   OpenFolder();
   EXPECT_EQ(ThumbnailColour(1), QColor(Qt::yellow));
+}
+
+TEST_F(LocalThumbnailCacheTest, PicturesNamedOneByOneGoThroughItToo) {
+  const QString named[] = {scenetest::SavePicture(pictures / "a.png", Qt::red, {640, 480}),
+                           scenetest::SavePicture(pictures / "b.png", Qt::green, {640, 480})};
+  scenetest::SavePicture(pictures / "not-named.png", Qt::blue, {640, 480});
+  page.BrowseLocalPictures(SelectLocalPictures({named[1], named[0]}));
+  ASSERT_TRUE(scenetest::WaitFor([&] { return AllThumbnailsArrived(); }));
+  ASSERT_TRUE(TvxThumbnailLoader::WaitForDone(10000));
+  EXPECT_EQ(Strip().Count(), 2);
+  EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(LocalThumbnailCacheTest, TheContentSitesPicturesWriteNothingThere) {
