@@ -9,8 +9,8 @@ namespace tessivar {
 
 namespace {
 
-constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-constexpr qsizetype kSignatureBytes = 8;
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr qsizetype kPngSignatureBytes = 8;
 // Length, type and checksum around a chunk's data.
 constexpr qsizetype kChunkFrameBytes = 12;
 // A keyword is 1 to 79 bytes.
@@ -66,9 +66,9 @@ std::optional<std::pair<QByteArray, QByteArray>> LatinText(const QByteArray& dat
 }  // namespace
 
 std::optional<QHash<QByteArray, QByteArray>> PngTexts(const QByteArray& png) {
-  if (!png.startsWith(QByteArray(kSignature, kSignatureBytes))) return std::nullopt;
+  if (!png.startsWith(QByteArray(kPngSignature, kPngSignatureBytes))) return std::nullopt;
   QHash<QByteArray, QByteArray> texts;
-  qsizetype at = kSignatureBytes;
+  qsizetype at = kPngSignatureBytes;
   while (png.size() - at >= kChunkFrameBytes) {
     const std::uint32_t length = ReadBigEndian(png.constData() + at);
     if (length > static_cast<std::uint64_t>(png.size() - at - kChunkFrameBytes))
@@ -92,10 +92,10 @@ std::optional<QHash<QByteArray, QByteArray>> PngTexts(const QByteArray& png) {
 QByteArray WithPngTexts(const QByteArray& png,
                         const std::vector<std::pair<QByteArray, QByteArray>>& texts) {
   // The signature, then the header chunk of 13 bytes of data.
-  constexpr qsizetype kHeaderEnd = kSignatureBytes + kChunkFrameBytes + 13;
-  if (!png.startsWith(QByteArray(kSignature, kSignatureBytes)) || png.size() < kHeaderEnd ||
-      ReadBigEndian(png.constData() + kSignatureBytes) != 13 ||
-      png.mid(kSignatureBytes + 4, 4) != "IHDR")
+  constexpr qsizetype kHeaderEnd = kPngSignatureBytes + kChunkFrameBytes + 13;
+  if (!png.startsWith(QByteArray(kPngSignature, kPngSignatureBytes)) || png.size() < kHeaderEnd ||
+      ReadBigEndian(png.constData() + kPngSignatureBytes) != 13 ||
+      png.mid(kPngSignatureBytes + 4, 4) != "IHDR")
     return QByteArray();
   QByteArray chunks;
   for (const auto& [keyword, text] : texts) {
