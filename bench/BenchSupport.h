@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -57,6 +58,19 @@ class WindowBenchApplication {
   OffscreenUnlessChosen platform_;  // before the application reads it
   QApplication application_;
   QtMainThreadDispatcher dispatcher_;
+};
+
+// The desktop's shared thumbnail cache in a folder of the bench's own while
+// it lives: a bench that opens local pictures neither reads the user's
+// entries nor leaves its own among them.
+class OwnThumbnailCache {
+ public:
+  OwnThumbnailCache() {
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString(home_.Path().string())));
+  }
+
+ private:
+  testsupport::TempFolder home_;
 };
 
 // Picture `n` of a set: 12 megapixels with grain enough to weigh what a

@@ -81,6 +81,7 @@ Millis OpenOnce(const fs::path& folder) {
 int main(int argc, char** argv) try {
   const int openings = bench::CountArgument(argc, argv, 5);
   const bench::WindowBenchApplication application(argc, argv);
+  const bench::OwnThumbnailCache thumbnails;
   const testsupport::TempFolder work;
   const fs::path folder = work / "holiday";
   fs::create_directory(folder);

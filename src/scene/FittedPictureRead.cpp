@@ -42,4 +42,16 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   return fitted;
 }
 
+QImage FitImage(const QImage& picture, const QSize& box, bool enlarge) {
+  const QSize shown = picture.size();
+  if (picture.isNull() ||
+      (!enlarge && shown.width() <= box.width() && shown.height() <= box.height()))
+    return picture;
+  const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const bool fewColours =
+      picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB;
+  return (fewColours ? picture.convertToFormat(QImage::Format_ARGB32) : picture)
+      .scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace tessivar

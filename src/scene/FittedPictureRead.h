@@ -16,4 +16,7 @@ namespace tessivar {
 // holding them.
 QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge);
 
+// The same fit for a picture already decoded (upright).
+QImage FitImage(const QImage& picture, const QSize& box, bool enlarge);
+
 }  // namespace tessivar

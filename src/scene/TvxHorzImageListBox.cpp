@@ -24,11 +24,11 @@ TvxHorzImageListBox::TvxHorzImageListBox(QGraphicsItem* parent) : TvxControl(par
   connect(&FLoader, &TvxThumbnailLoader::Loaded, this, &TvxHorzImageListBox::ThumbnailLoaded);
 }
 
-bool TvxHorzImageListBox::AddFile(const QString& path) {
-  return InsertFile(path, std::numeric_limits<qint64>::max()) >= 0;
+bool TvxHorzImageListBox::AddFile(const QString& path, SharedThumbnails shared) {
+  return InsertFile(path, std::numeric_limits<qint64>::max(), shared) >= 0;
 }
 
-int TvxHorzImageListBox::InsertFile(const QString& path, qint64 order) {
+int TvxHorzImageListBox::InsertFile(const QString& path, qint64 order, SharedThumbnails shared) {
   if (!HasPictureSuffix(path)) return -1;
   const auto place =
       std::upper_bound(FItems.begin(), FItems.end(), order,
@@ -37,6 +37,7 @@ int TvxHorzImageListBox::InsertFile(const QString& path, qint64 order) {
   Item item;
   item.fileName = path;
   item.order = order;
+  item.shared = shared;
   FItems.insert(place, std::move(item));
   if (FItemIndex >= index) ++FItemIndex;
   ReloadPendingFrom(index, Count() - 1);
@@ -56,7 +57,9 @@ void TvxHorzImageListBox::ReloadPendingFrom(int first, int previousCount) {
   // behind it; thumbnails already there move with their items.
   for (int index = first; index < previousCount; ++index) FLoader.Forget(index);
   for (int index = first; index < Count(); ++index) {
-    if (!FItems[index].loaded) FLoader.Load(index, FItems[index].fileName, ThumbnailBox());
+    const Item& item = FItems[index];
+    if (!item.loaded)
+      FLoader.Load(index, item.fileName, ThumbnailBox(), /*enlarge=*/false, item.shared);
   }
 }
 

@@ -23,13 +23,16 @@ class TvxHorzImageListBox : public TvxControl {
   // Adds the picture file at the end when its extension is one the image
   // readers know; answers whether it was added. The thumbnail is decoded on
   // a worker thread and shown when it arrives; until then, and for good when
-  // the file cannot be read, the item draws empty but can be selected.
-  bool AddFile(const QString& path);
+  // the file cannot be read, the item draws empty but can be selected. A
+  // local picture (`shared`) has its thumbnail from the desktop's shared
+  // thumbnail cache when it is there, and leaves it there when it was not.
+  bool AddFile(const QString& path, SharedThumbnails shared = SharedThumbnails::Skip);
   // The same, placed by `order`: after every item of a lower or equal order
   // and before the first of a higher one (AddFile's items come last). The
   // selected item stays selected wherever it moves. Answers where the file
   // went, or -1 when it was not taken.
-  int InsertFile(const QString& path, qint64 order);
+  int InsertFile(const QString& path, qint64 order,
+                 SharedThumbnails shared = SharedThumbnails::Skip);
   // Where the file is in the strip, or -1.
   int IndexOfFile(const QString& path) const;
   // Empties the strip; thumbnails still being decoded for it are dropped.
@@ -72,6 +75,7 @@ class TvxHorzImageListBox : public TvxControl {
     QString text;
     QImage thumbnail;
     qint64 order = 0;
+    SharedThumbnails shared = SharedThumbnails::Skip;
     // The decode has come back (an unreadable file leaves the thumbnail null).
     bool loaded = false;
   };

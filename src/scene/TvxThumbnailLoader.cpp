@@ -19,6 +19,7 @@
 #include "scene/ExifThumbnail.h"
 #include "scene/FittedPictureRead.h"
 #include "scene/JpegIccProfile.h"
+#include "scene/SharedThumbnailCache.h"
 #include "scene/SrgbConversion.h"
 
 namespace tessivar {
@@ -61,6 +62,7 @@ struct TvxThumbnailLoader::Requests {
     QString path;
     QSize box;
     bool enlarge = false;
+    SharedThumbnails shared = SharedThumbnails::Skip;
     std::unique_ptr<PendingDecode> pending;
   };
 
@@ -161,6 +163,19 @@ QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
   return ReadFitted(byContent, box, enlarge);
 }
 
+// The shared cache's thumbnail when it holds one up to date; else the
+// picture decoded at the cache's size, kept there for the next time.
+QImage SharedOrDecodedThumbnail(const QString& path, const QSize& box, bool enlarge) {
+  const std::optional<SharedThumbnailEntry> entry = SharedThumbnailEntryFor(path, box);
+  if (!entry) return DecodeThumbnail(path, box, enlarge);
+  QImage thumbnail = ReadSharedThumbnail(*entry);
+  if (thumbnail.isNull()) {
+    thumbnail = DecodeThumbnail(path, entry->Box(), /*enlarge=*/false);
+    WriteSharedThumbnail(*entry, thumbnail);
+  }
+  return FitImage(thumbnail, box, enlarge);
+}
+
 }  // namespace
 
 // The idle pool has at least two threads, so one slow file cannot hold up
@@ -181,10 +196,15 @@ TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
 
 TvxThumbnailLoader::~TvxThumbnailLoader() = default;
 
-void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, bool enlarge) {
+void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, bool enlarge,
+                              SharedThumbnails shared) {
   const bool inView = FDecodes.WithState([&](Requests& requests) {
-    requests.queue.push_back(
-        {{requests.nextSerial++, index}, path, box, enlarge, std::make_unique<PendingDecode>()});
+    requests.queue.push_back({{requests.nextSerial++, index},
+                              path,
+                              box,
+                              enlarge,
+                              shared,
+                              std::make_unique<PendingDecode>()});
     return requests.Preferred(index);
   });
   // Each run decodes whichever request comes first by then, not this one:
@@ -198,7 +218,9 @@ void TvxThumbnailLoader::StartRun(Pool pool, bool inViewOnly) {
   FDecodes.Start(
       pool, [inViewOnly](Requests& requests) { return requests.TakeNext(inViewOnly); },
       [](const Requests::Request& request) {
-        return DecodeThumbnail(request.path, request.box, request.enlarge);
+        return request.shared == SharedThumbnails::Use
+                   ? SharedOrDecodedThumbnail(request.path, request.box, request.enlarge)
+                   : DecodeThumbnail(request.path, request.box, request.enlarge);
       });
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "scene/BackgroundDecodes.h"
+#include "scene/SharedThumbnailCache.h"
 
 namespace tessivar {
 
@@ -28,8 +29,11 @@ class TvxThumbnailLoader : public QObject {
 
   // Decodes `path` scaled down to fit `box`, and with `enlarge` scaled up to
   // it too. Loaded(index, ...) follows unless CancelAll or Forget(index) comes
-  // first; an unreadable file gives a null image.
-  void Load(int index, const QString& path, const QSize& box, bool enlarge = false);
+  // first; an unreadable file gives a null image. With `shared` the thumbnail
+  // comes from the desktop's shared cache when it is there, and goes into it
+  // when it had to be decoded.
+  void Load(int index, const QString& path, const QSize& box, bool enlarge = false,
+            SharedThumbnails shared = SharedThumbnails::Skip);
   // Forgets every request made so far: queued ones are skipped, results of
   // those already running are dropped.
   void CancelAll();

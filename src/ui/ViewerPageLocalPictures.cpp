@@ -72,7 +72,8 @@ void ViewerPage::BrowseLocalPictures(const LocalPictureSelection& pictures) {
   CacheFilesInUse().ClearShown(CacheUse::View::Strip);
   FShowingLocalFolder = true;
   FHost.SetGuideText(pictures.name);
-  for (const QString& path : pictures.files) HorzImageListBox1->AddFile(path);
+  for (const QString& path : pictures.files)
+    HorzImageListBox1->AddFile(path, SharedThumbnails::Use);
   qCInfo(lcUi).noquote() << "local pictures in the strip:" << HorzImageListBox1->Count();
   if (HorzImageListBox1->Count() == 0) return;
   HorzImageListBox1->SetItemIndex(std::clamp(pictures.first, 0, HorzImageListBox1->Count() - 1));
