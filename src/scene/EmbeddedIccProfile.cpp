@@ -2,6 +2,7 @@
 
 #include <QColorSpace>
 
+#include "scene/PngChunks.h"
 #include "scene/PngIccProfile.h"
 
 namespace tessivar {

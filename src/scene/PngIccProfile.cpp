@@ -1,5 +1,7 @@
 #include "scene/PngIccProfile.h"
 
+#include "scene/PngChunks.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,20 +10,10 @@ namespace tessivar {
 
 namespace {
 
-constexpr QByteArrayView kSignature("\x89PNG\r\n\x1a\n", 8);
-// A chunk: its data's length, its type, the data, a checksum of type and data.
-constexpr qsizetype kLengthBytes = 4;
-constexpr qsizetype kTypeBytes = 4;
-constexpr qsizetype kChecksumBytes = 4;
 // The iCCP chunk holds a name of 1 to 79 bytes, a zero, the compression
 // method (0: zlib) and the compressed profile.
 constexpr qsizetype kMaxNameBytes = 79;
-
-quint32 BigEndian32(QByteArrayView bytes) {
-  quint32 value = 0;
-  for (qsizetype n = 0; n < 4; ++n) value = (value << 8) | static_cast<unsigned char>(bytes[n]);
-  return value;
-}
+const QByteArray kProfileName = QByteArrayLiteral("ICC Profile");
 
 // `compressed` inflated, or empty when it is broken, ends early or comes to
 // more than kMaxPngIccProfileBytes.
@@ -57,30 +49,27 @@ QByteArray ProfileOfChunk(QByteArrayView data) {
 
 }  // namespace
 
-bool IsPng(QByteArrayView bytes) {
-  return bytes.startsWith(kSignature);
+QByteArray PngIccProfile(QByteArrayView bytes) {
+  QByteArray profile;
+  WalkPngChunks(bytes, [&](const PngChunk& chunk) {
+    // The profile comes before the picture data or not at all.
+    if (chunk.type == QByteArrayView("IDAT")) return false;
+    if (chunk.type != QByteArrayView("iCCP")) return true;
+    if (chunk.checked) profile = ProfileOfChunk(chunk.data);
+    return false;
+  });
+  return profile;
 }
 
-QByteArray PngIccProfile(QByteArrayView bytes) {
-  if (!IsPng(bytes)) return QByteArray();
-  qsizetype position = kSignature.size();
-  while (bytes.size() - position >= kLengthBytes + kTypeBytes + kChecksumBytes) {
-    const qsizetype length = BigEndian32(bytes.sliced(position));
-    const qsizetype chunkEnd = position + kLengthBytes + kTypeBytes + length + kChecksumBytes;
-    if (length > bytes.size() || chunkEnd > bytes.size()) return QByteArray();
-    const QByteArrayView type = bytes.sliced(position + kLengthBytes, kTypeBytes);
-    // The profile comes before the picture data or not at all.
-    if (type == QByteArrayView("IDAT") || type == QByteArrayView("IEND")) return QByteArray();
-    if (type == QByteArrayView("iCCP")) {
-      const QByteArrayView typeAndData = bytes.sliced(position + kLengthBytes, kTypeBytes + length);
-      const quint32 checksum = crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()),
-                                     static_cast<uInt>(typeAndData.size()));
-      if (checksum != BigEndian32(bytes.sliced(chunkEnd - kChecksumBytes))) return QByteArray();
-      return ProfileOfChunk(typeAndData.sliced(kTypeBytes));
-    }
-    position = chunkEnd;
-  }
-  return QByteArray();
+QByteArray PngIccChunkData(const QByteArray& profile) {
+  uLongf compressedBytes = compressBound(static_cast<uLong>(profile.size()));
+  QByteArray compressed(static_cast<qsizetype>(compressedBytes), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedBytes,
+                reinterpret_cast<const Bytef*>(profile.constData()),
+                static_cast<uLong>(profile.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return QByteArray();
+  compressed.resize(static_cast<qsizetype>(compressedBytes));
+  return kProfileName + QByteArray(2, '\0') + compressed;
 }
 
 }  // namespace tessivar

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "scene/ColourKeepingWrite.h"
+
 namespace tessivar {
 
 namespace {
@@ -90,12 +92,9 @@ QString SuggestedSaveName(const QString& caption, const QString& file, const QSt
 std::optional<QString> SavePicture(const QImage& picture, const QString& path) {
   return SaveThrough(path, [&](QSaveFile& file) -> std::optional<QString> {
     const QString format = FormatOfSuffix(QFileInfo(path).suffix());
-    QImageWriter writer(&file, format.toLatin1());
     // For the lossless ones the quality would only choose a compression level.
-    if (format == QLatin1String("jpeg") || format == QLatin1String("webp"))
-      writer.setQuality(kSavedQuality);
-    if (!writer.write(picture)) return writer.errorString();
-    return std::nullopt;
+    const bool lossy = format == QLatin1String("jpeg") || format == QLatin1String("webp");
+    return WritePictureKeepingColours(picture, file, format.toLatin1(), lossy ? kSavedQuality : -1);
   });
 }
 

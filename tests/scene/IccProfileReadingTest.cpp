@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/JpegIccProfile.h"
+#include "scene/PngChunks.h"
 #include "scene/PngIccProfile.h"
 
 namespace tessivar {

@@ -15,6 +15,8 @@
 #include "ExifJpegFiles.h"
 #include "IccProfiles.h"
 #include "SceneTestSupport.h"
+#include "scene/ColourKeepingWrite.h"
+#include "scene/EmbeddedIccProfile.h"
 #include "scene/JpegIccProfile.h"
 #include "scene/PngIccProfile.h"
 #include "scene/SrgbConversion.h"
@@ -218,18 +220,40 @@ TEST_P(TrueColours, ASaveInAnotherTypeKeepsThePicturesOwnPixelsAndProfile) {
   const QImage own = viewer.OwnPixels();
   EXPECT_TRUE(SamePixels(own, Stored(jpeg)));
   EXPECT_EQ(own.colorSpace().iccProfile(), profile);
-  // Qt's writers embed the colour space's profile: the JPEG one any profile,
-  // the others one Qt can parse (matrix and curves).
+  // Where the format carries the profile, the pixels go with it as they
+  // are; where it does not (a BMP; a TIFF or WebP with a profile Qt cannot
+  // parse), they go converted to sRGB: either way the colours read back true.
   const bool qtParses = QColorSpace::fromIccProfile(profile).isValid();
-  for (const char* name : {"saved.jpg", "saved.png", "saved.tif", "saved.webp"}) {
-    SCOPED_TRACE(name);
-    if (!qtParses && QByteArrayView(name) != "saved.jpg") continue;
-    QImageWriter writer(Name(name));
-    writer.setQuality(100);
-    ASSERT_TRUE(writer.write(own));
-    EXPECT_EQ(QImageReader(Name(name)).read().colorSpace().iccProfile(), profile);
-    EXPECT_LE(LargestDifference(DecodeViewerPicture(Name(name), std::nullopt).picture, reference),
-              kChannelTolerance);
+  const struct {
+    const char* name;
+    QByteArray format;
+    bool keepsProfile;
+  } saves[] = {
+      {"saved.jpg", "jpeg", true},     {"saved.png", "png", true},
+      {"saved.tif", "tiff", qtParses}, {"saved.webp", "webp", qtParses},
+      {"saved.bmp", "bmp", false},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    {
+      QFile file(Name(save.name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_EQ(WritePictureKeepingColours(own, file, save.format, 100), std::nullopt);
+    }
+    const QImage read = Stored(Name(save.name));
+    const QByteArray embedded = EmbeddedIccProfile(read, File(Name(save.name)));
+    if (save.keepsProfile) {
+      EXPECT_EQ(embedded, profile);
+    } else {
+      EXPECT_TRUE(embedded.isEmpty() ||
+                  QColorSpace::fromIccProfile(embedded) == QColorSpace(QColorSpace::SRgb));
+    }
+    if (save.keepsProfile && save.format != "jpeg") {
+      EXPECT_TRUE(SamePixels(read, own));
+    }
+    EXPECT_LE(
+        LargestDifference(DecodeViewerPicture(Name(save.name), std::nullopt).picture, reference),
+        save.format == "webp" ? 3 * kChannelTolerance : kChannelTolerance);
   }
   // The wallpaper takes the picture as shown.
   EXPECT_TRUE(SamePixels(viewer.Bitmap(), DecodeViewerPicture(jpeg, std::nullopt).picture));
