@@ -57,6 +57,10 @@ void PrintProgramHelp(std::ostream& out) {
          "  $XDG_CACHE_HOME/tessivar/\n"
          "                           the cache (default ~/.cache/tessivar/)\n"
          "\n"
+         "  The thumbnails of local pictures are read from and written to the\n"
+         "  desktop's shared thumbnail cache, $XDG_CACHE_HOME/thumbnails/ (default\n"
+         "  ~/.cache/thumbnails/), in every mode.\n"
+         "\n"
          "  The program updates itself only in a portable copy.\n"
          "\n"
          "Exit status: 0.\n";
