@@ -26,7 +26,7 @@ std::optional<QString> WritePngWithProfile(const QImage& picture, QIODevice& dev
                                            const QByteArray& profile) {
   QBuffer png;
   png.open(QIODevice::WriteOnly);
-  if (const std::optional<QString> failure = Write(picture, png, "png", -1)) return failure;
+  if (std::optional<QString> failure = Write(picture, png, "png", -1)) return failure;
   const QByteArray chunk = PngIccChunkData(profile);
   const QByteArray tagged =
       chunk.isEmpty() ? QByteArray() : WithPngChunksAfterHeader(png.data(), {{"iCCP", chunk}});
