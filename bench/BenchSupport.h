@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,27 @@ inline QImage GrainyPhoto(int n, QRandomGenerator& grain) {
 // The first argument as a count (at least 1), or `fallback` without one.
 inline int CountArgument(int argc, char** argv, int fallback) {
   return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+}
+
+// A folder of `pictures` photos of 12 megapixels: a few distinct grainy
+// JPEGs drawn in `sources`, each linked into `folder` under many names
+// (photo000.jpg, photo001.jpg, ...), every name a picture of its own to the
+// window, read and decoded on its own.
+inline void PutLinkedPhotos(const std::filesystem::path& sources,
+                            const std::filesystem::path& folder, int pictures) {
+  constexpr int kDistinct = 4;
+  QRandomGenerator grain(5);
+  for (int n = 0; n < kDistinct; ++n) {
+    const QString name = QString::fromStdString((sources / (std::to_string(n) + ".jpg")).string());
+    if (!GrainyPhoto(n, grain).save(name, "jpg", 90))
+      throw std::runtime_error("cannot write the pictures");
+  }
+  for (int n = 0; n < pictures; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "photo%03d.jpg", n);
+    std::filesystem::create_hard_link(sources / (std::to_string(n % kDistinct) + ".jpg"),
+                                      folder / name);
+  }
 }
 
 // A kB figure of /proc/self/status ("VmHWM", "VmRSS"); -1 when missing.

@@ -1,12 +1,10 @@
-// A folder of 200 cached 12-megapixel pictures (4000 x 3000) given to the
+// A folder of 200 local 12-megapixel pictures (4000 x 3000) given to the
 // program to open: from the window being shown until its first picture is
 // on screen, fitted to the viewer. The paths are handed over before the
-// window is shown, as the process entry does. The median of several opening
+// window is shown, as the process entry does. The median of several openings,
 // in a new window each.
 //
 //   CommandLineOpenBench [OPENINGS]     (default 5)
-#include <QImage>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cstdio>
@@ -35,27 +33,7 @@ using bench::Clock;
 using bench::Millis;
 
 constexpr int kFolderPictures = 200;
-constexpr int kDistinctPictures = 4;
 constexpr auto kBound = std::chrono::seconds(60);
-
-// A few distinct grainy JPEGs, each linked under several names.
-void PutPictures(const fs::path& folder) {
-  QRandomGenerator grain(11);
-  const fs::path originals = folder.parent_path() / "originals";
-  fs::create_directory(originals);
-  for (int n = 0; n < kDistinctPictures; ++n) {
-    const QImage picture = bench::GrainyPhoto(n, grain);
-    if (!picture.save(QString::fromStdString((originals / (std::to_string(n) + ".jpg")).string()),
-                      "JPEG", 90))
-      throw std::runtime_error("cannot write the pictures");
-  }
-  for (int n = 0; n < kFolderPictures; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "photo%03d.jpg", n);
-    fs::create_hard_link(originals / (std::to_string(n % kDistinctPictures) + ".jpg"),
-                         folder / name);
-  }
-}
 
 Millis OpenOnce(const fs::path& folder) {
   const auto window = std::make_unique<TFormMain>();
@@ -85,7 +63,9 @@ int main(int argc, char** argv) try {
   const testsupport::TempFolder work;
   const fs::path folder = work / "holiday";
   fs::create_directory(folder);
-  PutPictures(folder);
+  const fs::path sources = work / "sources";
+  fs::create_directory(sources);
+  bench::PutLinkedPhotos(sources, folder, kFolderPictures);
   const testsupport::TempFolder app;
   AppFolder = app.Slashed();
   // Content switched off: only the local pictures are shown.

@@ -8,7 +8,6 @@
 //   SharedThumbnailBench [PICTURES]     (default 200)
 #include <QCoreApplication>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,25 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Millis;
-
-constexpr int kDistinctPictures = 4;
-
-// A few distinct photos drawn in `sources`, each linked into `folder` under
-// many names: every name is a picture of its own to the strip and the cache.
-void PutPictures(const fs::path& sources, const fs::path& folder, int pictures) {
-  QRandomGenerator grain(5);
-  for (int n = 0; n < kDistinctPictures; ++n) {
-    const QString name = QString::fromStdString((sources / (std::to_string(n) + ".jpg")).string());
-    if (!bench::GrainyPhoto(n, grain).save(name, "jpg", 90))
-      throw std::runtime_error("cannot write the pictures");
-  }
-  for (int n = 0; n < pictures; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "photo%03d.jpg", n);
-    fs::create_hard_link(sources / (std::to_string(n % kDistinctPictures) + ".jpg"), folder / name);
-  }
-  std::printf("picture size: %ju KiB\n", fs::file_size(sources / "0.jpg") / 1024);
-}
 
 bool ThumbnailsInViewDrawn(const TvxHorzImageListBox& strip) {
   const double middle = strip.Height() / 2;
@@ -120,7 +100,8 @@ int main(int argc, char** argv) try {
   const testsupport::TempFolder folder;
   AppFolder = app.Slashed();
   testsupport::WriteFileBytes(app / "korrin.xn", "[WIN]\nwidth=1188\nheight=658\nstate=0\n");
-  PutPictures(app.Path(), folder.Path(), pictures);
+  bench::PutLinkedPhotos(app.Path(), folder.Path(), pictures);
+  std::printf("picture size: %ju KiB\n", fs::file_size(app / "0.jpg") / 1024);
 
   const Opening first = OpenFolder(folder.Path(), pictures);
   const Opening second = OpenFolder(folder.Path(), pictures);
