@@ -27,7 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
 # More movie formats, Qt's Wayland platform (qt6-wayland: its plugins are not
-# among the other platform plugins of qt6-qpa-plugins) and those others.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, qt6-wayland, qt6-qpa-plugins")
+# among the other platform plugins of qt6-qpa-plugins) and those others, and
+# Qt's own texts in Chinese for its dialogs beside the designed window.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gstreamer1.0-libav, qt6-wayland, qt6-qpa-plugins, qt6-translations-l10n")
 
 include(CPack)

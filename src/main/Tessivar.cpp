@@ -26,6 +26,7 @@
 #include "app/Version.h"
 #include "platform/SingleInstance.h"
 #include "ui/LogRouting.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/QtMainThreadDispatcher.h"
 #include "ui/RealWorkers.h"
 #include "ui/RunningCopy.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   // Held until everything else has gone.
   std::unique_ptr<platform::SingleInstance> instance;
   std::optional<GuardedApplication> application;
+  std::optional<ProgramTranslation> translation;
   // Removed only once no worker runs: one may wait for a synchronised step
   // until it ends.
   std::optional<QtMainThreadDispatcher> dispatcher;
@@ -135,6 +137,8 @@ int main(int argc, char** argv) {
     application.emplace(argc, argv);
     if (!InitEnvironment()) return 0;
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
+    // The windows take their texts when made, the update notice among them.
+    translation.emplace(SystemProgramLanguage());
     dispatcher.emplace();
 
     mainForm = std::make_unique<TFormMain>();
@@ -176,6 +180,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> running = WorkersStillRunning(deadline);
   if (!running.empty()) EndProcessUnderRunningWorkers(running);
   dispatcher.reset();
+  translation.reset();
   application.reset();
   qCInfo(lcMain) << "windows closed, every worker joined";
   return 0;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QImageWriter>
 
 #include "scene/PngChunks.h"
@@ -30,7 +31,8 @@ std::optional<QString> WritePngWithProfile(const QImage& picture, QIODevice& dev
   const QByteArray chunk = PngIccChunkData(profile);
   const QByteArray tagged =
       chunk.isEmpty() ? QByteArray() : WithPngChunksAfterHeader(png.data(), {{"iCCP", chunk}});
-  if (tagged.isEmpty()) return QStringLiteral("the colour profile cannot be embedded");
+  if (tagged.isEmpty())
+    return QCoreApplication::translate("ColourKeepingWrite", "无法嵌入颜色配置文件");
   if (device.write(tagged) != tagged.size()) return device.errorString();
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "ui/CacheSizeText.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace tessivar {
@@ -18,8 +20,8 @@ QString BinarySizeText(std::uint64_t bytes) {
 }
 
 QString CacheSizeText(const std::optional<CacheSize>& size) {
-  if (!size) return QStringLiteral("缓存：正在统计");
-  return QStringLiteral("缓存：%1 / %2")
+  if (!size) return QCoreApplication::translate("CacheSizeText", "缓存：正在统计");
+  return QCoreApplication::translate("CacheSizeText", "缓存：%1 / %2")
       .arg(BinarySizeText(size->bytes), BinarySizeText(size->limit));
 }
 

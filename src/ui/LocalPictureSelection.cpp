@@ -1,5 +1,6 @@
 #include "ui/LocalPictureSelection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,8 +23,9 @@ QString FolderName(const QFileInfo& path) {
   return QDir(path.isDir() ? path.absoluteFilePath() : path.absolutePath()).dirName();
 }
 
-QString Refused(const QFileInfo& path, const QString& why) {
-  return path.filePath() + QStringLiteral("：") + why;
+// `why` names the path given as %1.
+QString Refused(const QFileInfo& path, const char* why) {
+  return QCoreApplication::translate("LocalPictureSelection", why).arg(path.filePath());
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ LocalPictureSelection SelectLocalPictures(const QStringList& paths) {
   for (const QString& path : paths) {
     const QFileInfo given(path);
     if (!given.exists()) {
-      selection.refused.append(Refused(given, QStringLiteral("文件不存在")));
+      selection.refused.append(
+          Refused(given, QT_TRANSLATE_NOOP("LocalPictureSelection", "%1：文件不存在")));
       continue;
     }
     const QStringList pictures = given.isDir() ? PicturesInFolder(given.absoluteFilePath())
@@ -48,7 +51,8 @@ LocalPictureSelection SelectLocalPictures(const QStringList& paths) {
                                      ? QStringList{given.absoluteFilePath()}
                                      : QStringList();
     if (pictures.isEmpty()) {
-      selection.refused.append(Refused(given, QStringLiteral("没有可显示的图片")));
+      selection.refused.append(
+          Refused(given, QT_TRANSLATE_NOOP("LocalPictureSelection", "%1：没有可显示的图片")));
       continue;
     }
     if (selection.name.isEmpty()) selection.name = FolderName(given);

@@ -1,5 +1,6 @@
 // The designed form of the main window: its scene and every control in it,
 // with the designed names, sizes, places, colours and texts.
+#include <QCoreApplication>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,16 +125,19 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.GUIObjectLayerTop->SetAlign(TvxAlign::MostTop);
   design.Root2 = MakeRoot(design.GUIObjectLayerTop);
   design.TopToolPanel = Make<TvxHudPanel>(design.Root2, TvxAlign::Client);
-  design.BtnMaxMin = MakeTitleButton(design.TopToolPanel, 1145, QStringLiteral("最大化"));
+  design.BtnMaxMin = MakeTitleButton(design.TopToolPanel, 1145,
+                                     QCoreApplication::translate("TFormMain", "最大化"));
   design.Path1 = MakeIcon(design.BtnMaxMin, MaximiseIcon());
   design.Path1->SetFillColor(Argb(0xFFF53809));
-  design.BtnExit = MakeTitleButton(design.TopToolPanel, 1165, QStringLiteral("退出"));
+  design.BtnExit =
+      MakeTitleButton(design.TopToolPanel, 1165, QCoreApplication::translate("TFormMain", "退出"));
   design.Path2 = MakeIcon(design.BtnExit, Cross(true));
-  design.BtnMin = MakeTitleButton(design.TopToolPanel, 1124, QStringLiteral("最小化"));
+  design.BtnMin = MakeTitleButton(design.TopToolPanel, 1124,
+                                  QCoreApplication::translate("TFormMain", "最小化"));
   design.Path3 = MakeIcon(design.BtnMin, Bar());
   design.Path3->SetFillColor(Argb(0xFF8EB7FC));
-  design.BtnAddLocalPic =
-      MakeTitleButton(design.TopToolPanel, 1102, QStringLiteral("添加本地图片"));
+  design.BtnAddLocalPic = MakeTitleButton(design.TopToolPanel, 1102,
+                                          QCoreApplication::translate("TFormMain", "添加本地图片"));
   design.Path4 = MakeIcon(design.BtnAddLocalPic, Cross(false));
   design.Path4->SetFillColor(Argb(0xFFE9F84D));
   design.TextLogo = Make<TvxText>(design.TopToolPanel);
@@ -172,12 +176,12 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.ScrollBox1 = Make<TvxFramedScrollBox>(design.Root6, TvxAlign::Client);
   design.Panel1 = Make<TvxHudPanel>(design.ScrollBox1->Content());
   design.Panel1->SetBounds(0, 0, 260, 40);
-  design.Button1 =
-      MakeCaptionButton(design.Panel1, QRectF(5, 9, 80, 22), QStringLiteral("新建收藏"));
-  design.Button2 =
-      MakeCaptionButton(design.Panel1, QRectF(90, 9, 80, 22), QStringLiteral("删除收藏"));
-  design.Button3 =
-      MakeCaptionButton(design.Panel1, QRectF(175, 9, 80, 22), QStringLiteral("关闭收藏夹"));
+  design.Button1 = MakeCaptionButton(design.Panel1, QRectF(5, 9, 80, 22),
+                                     QCoreApplication::translate("TFormMain", "新建收藏"));
+  design.Button2 = MakeCaptionButton(design.Panel1, QRectF(90, 9, 80, 22),
+                                     QCoreApplication::translate("TFormMain", "删除收藏"));
+  design.Button3 = MakeCaptionButton(design.Panel1, QRectF(175, 9, 80, 22),
+                                     QCoreApplication::translate("TFormMain", "关闭收藏夹"));
 
   design.GUILayoutImage = Make<TdxGUILayout>(design.GUILayoutMain, TvxAlign::Client);
   design.GUIObjectLayerImage = Make<TdxGUIObjectLayer>(design.GUILayoutImage, TvxAlign::Client);
@@ -192,10 +196,10 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.ImageViewer1->setCursor(Qt::PointingHandCursor);
   design.PopMsgMenu = Make<TvxMessagePopup>(design.ImageViewer1);
   design.PopMsgMenu->SetSize(123, 79);
-  design.BtnSaveAs =
-      MakeCaptionButton(design.PopMsgMenu, QRectF(19, 6, 80, 22), QStringLiteral("另存为..."));
-  design.BtnSetDesktop =
-      MakeCaptionButton(design.PopMsgMenu, QRectF(19, 39, 80, 22), QStringLiteral("设为桌面"));
+  design.BtnSaveAs = MakeCaptionButton(design.PopMsgMenu, QRectF(19, 6, 80, 22),
+                                       QCoreApplication::translate("TFormMain", "另存为..."));
+  design.BtnSetDesktop = MakeCaptionButton(design.PopMsgMenu, QRectF(19, 39, 80, 22),
+                                           QCoreApplication::translate("TFormMain", "设为桌面"));
   // The viewer's layout stretches both arrows to its height.
   design.ScrollArrowLeft1 = Make<TvxScrollArrowLeft>(design.PreviewRoot);
   design.ScrollArrowLeft1->SetSize(40, 80);
@@ -220,7 +224,7 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.LoaddingText->SetVisible(false);
   design.LoaddingText->SetFontSize(19);
   design.LoaddingText->SetFill(TvxBrush::Linear(Argb(0xFFF82121), Argb(0xFFFFFFFF)));
-  design.LoaddingText->SetText(QStringLiteral("请稍等..."));
+  design.LoaddingText->SetText(QCoreApplication::translate("TFormMain", "请稍等..."));
   design.LoaddingText->SetAlign(TvxAlign::Center);
   design.LoaddingText->setZValue(1);  // stays over a movie that plays beneath it
 
@@ -240,8 +244,8 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.BtnReturn->SetSize(60, 26);
   design.BtnReturn->SetPadding(QMarginsF(10, 5, 0, 5));
   design.BtnReturn->SetVisible(false);
-  design.BtnReturn->SetText(QStringLiteral("返回"));
-  design.BtnReturn->SetHint(QStringLiteral("返回"));
+  design.BtnReturn->SetText(QCoreApplication::translate("TFormMain", "返回"));
+  design.BtnReturn->SetHint(QCoreApplication::translate("TFormMain", "返回"));
   design.BtnReturn->SetAlign(TvxAlign::Left);
   // Where the viewer stands in its strip, after the return button; its width
   // follows what it shows.

@@ -85,11 +85,11 @@ void TFormMain::BtnMaxMinClick() {
   if (isMinimized()) return;
   if (isMaximized()) {
     showNormal();
-    BtnMaxMin->SetHint(QStringLiteral("最大化"));
+    BtnMaxMin->SetHint(QCoreApplication::translate("TFormMain", "最大化"));
     return;
   }
   showMaximized();
-  BtnMaxMin->SetHint(QStringLiteral("还原"));
+  BtnMaxMin->SetHint(QCoreApplication::translate("TFormMain", "还原"));
   FLayoutDirty = true;
 }
 

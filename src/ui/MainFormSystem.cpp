@@ -21,8 +21,9 @@ MainFormSystem MainFormSystem::Real() {
   // the tooltip would stand over the dialog until it timed out.
   real.showUpdateNotice = [] {
     CloseTooltipNow();
-    QMessageBox::information(nullptr, QStringLiteral("Tessivar升级提示"),
-                             QStringLiteral("Tessivar需要升级才能运行"), QMessageBox::Ok);
+    QMessageBox::information(
+        nullptr, QCoreApplication::translate("MainFormSystem", "Tessivar升级提示"),
+        QCoreApplication::translate("MainFormSystem", "Tessivar需要升级才能运行"), QMessageBox::Ok);
   };
   real.launchDetached = platform::LaunchDetached;
   real.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };

@@ -1,5 +1,7 @@
 #include "ui/StatusBarPage.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 #include "scene/TvxText.h"
@@ -10,7 +12,12 @@ namespace tessivar {
 
 namespace {
 
-const QString kDownloadsFailed = QStringLiteral("图片下载失败，请检查网络后重试");
+constexpr char kDownloadsFailed[] =
+    QT_TRANSLATE_NOOP("StatusBarPage", "图片下载失败，请检查网络后重试");
+
+QString Translated(const char* text) {
+  return QCoreApplication::translate("StatusBarPage", text);
+}
 
 }  // namespace
 
@@ -52,7 +59,7 @@ void StatusBarPage::ShowNews(const std::string& text) {
 }
 
 void StatusBarPage::ShowDownloadsFailed() {
-  ShowPassing(FPassingStatus, kDownloadsFailed);
+  ShowPassing(FPassingStatus, Translated(kDownloadsFailed));
 }
 
 void StatusBarPage::EndPassingStatus() {
@@ -68,10 +75,10 @@ void StatusBarPage::DirectoryFileFetched(MainWindowPort::DirectoryFileSource sou
       return;
     case MainWindowPort::DirectoryFileSource::EarlierCopy:
       // The run goes on with what it has; no try would change it.
-      ShowStatusOutOfTurn(kShowingEarlierContent.toString());
+      ShowStatusOutOfTurn(Translated(kShowingEarlierContent));
       return;
     case MainWindowPort::DirectoryFileSource::None:
-      ShowPassing(FRetryStatus, kRetryingContentServer.toString());
+      ShowPassing(FRetryStatus, Translated(kRetryingContentServer));
       return;
   }
 }

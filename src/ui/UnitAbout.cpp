@@ -33,7 +33,7 @@ constexpr int kTitleBandHeight = 28;
 constexpr double kTitleInset = 6;
 
 // Deployment texts: the rights notice and where feedback goes.
-const char* const kRightsNotice = "Tessivar 版权所有";
+constexpr char kRightsNotice[] = QT_TRANSLATE_NOOP("TFormAbout", "Tessivar 版权所有");
 const char* const kFeedbackAddress = "feedback@tessivar.invalid";
 
 QGradientStops BackgroundStops() {
@@ -53,7 +53,7 @@ TvxText* PlacedText(TvxLayout* parent, const QRectF& bounds, const QString& text
 
 TFormAbout::TFormAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-  setWindowTitle(QStringLiteral("关于Tessivar"));
+  setWindowTitle(QCoreApplication::translate("TFormAbout", "关于Tessivar"));
   setFixedSize(kClientWidth, kClientHeight);
 
   dxScene1 = new TdxScene(this);
@@ -84,15 +84,17 @@ TFormAbout::TFormAbout(QWidget* parent)
   Text1->SetTextAlign(Qt::AlignLeft);
   Text1->SetColor(QColor(0xFA, 0x5A, 0x1B));
   Text1->SetHitTest(false);
-  Text1->SetText(QStringLiteral("关于Tessivar"));
+  Text1->SetText(QCoreApplication::translate("TFormAbout", "关于Tessivar"));
 
-  Text2 = PlacedText(Root2, {17, 37, 129, 28}, QString::fromUtf8(kRightsNotice));
+  Text2 = PlacedText(Root2, {17, 37, 129, 28},
+                     QCoreApplication::translate("TFormAbout", kRightsNotice));
   Text2->SetColor(QColor(0x02, 0x38, 0xFB));
   Text2->SetFontSize(13);
-  Text3 = PlacedText(
-      Root2, {228, 41, 104, 21},
-      QStringLiteral("版本号：") + QString::fromStdString(FileVersionText(AppVersionNumber)));
-  Text4 = PlacedText(Root2, {17, 88, 84, 32}, QStringLiteral("信息反馈："));
+  Text3 = PlacedText(Root2, {228, 41, 104, 21},
+                     QCoreApplication::translate("TFormAbout", "版本号：%1")
+                         .arg(QString::fromStdString(FileVersionText(AppVersionNumber))));
+  Text4 =
+      PlacedText(Root2, {17, 88, 84, 32}, QCoreApplication::translate("TFormAbout", "信息反馈："));
 
   TextBox1 = new TvxTextBox(Root2);
   TextBox1->SetBounds(97, 93, 208, 22);
@@ -102,7 +104,7 @@ TFormAbout::TFormAbout(QWidget* parent)
 
   Button1 = new TvxButton(Root2);
   Button1->SetBounds(278, 138, 80, 31);
-  Button1->SetText(QStringLiteral("OK"));
+  Button1->SetText(QCoreApplication::translate("TFormAbout", "OK"));
   connect(Button1, &TvxControl::Clicked, this, &QDialog::accept);
 
   // Key preview: keys reach the scene (and the control focused in it) first,

@@ -2,6 +2,7 @@
 // the picture shown for the selected thumbnail, and the caption panel.
 #include "ui/ViewerPage.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -208,7 +209,7 @@ void ViewerPage::SlideInUnreadable() {
   PanelText->SetVisible(false);
   ImageText->SetVisible(false);
   ImageText->SetText(QString());
-  ImageViewer1->ShowNotice(QStringLiteral("无法读取图片"));
+  ImageViewer1->ShowNotice(QCoreApplication::translate("ViewerPage", "无法读取图片"));
   ImageViewer1->AnimateFloatWait(QStringLiteral("Position.X"), 0, SpeedFactor);
 }
 
@@ -224,7 +225,8 @@ void ViewerPage::ViewerOrStripChanged() {
   if (FShowingLocalFolder)
     position +=
         QStringLiteral("  ") + QFileInfo(HorzImageListBox1->ItemFileName(selected)).fileName();
-  if (FSlideshow.Running()) position += QStringLiteral("  ▶ 幻灯片");
+  if (FSlideshow.Running())
+    position += QStringLiteral("  ") + QCoreApplication::translate("ViewerPage", "▶ 幻灯片");
   if (TextPosition->Text() == position) return;
   TextPosition->SetText(position);
   TextPosition->SetWidth(TextPosition->TextWidth() + 10);

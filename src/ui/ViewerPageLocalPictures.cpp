@@ -1,4 +1,5 @@
 // Pictures outside the catalogue: a local folder in the strip, and saving.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -28,7 +29,12 @@ namespace {
 
 const QString kSaveSuffix = QStringLiteral("jpg");
 // The shown picture's file changed or went since it was shown, or no longer reads.
-const QString kPictureGoneText = QStringLiteral("图片文件已更改或无法读取");
+constexpr char kPictureGoneText[] = QT_TRANSLATE_NOOP("ViewerPage", "图片文件已更改或无法读取");
+
+// The message box's text for a save that failed for `why`.
+QString SaveFailedText(const QString& why) {
+  return QCoreApplication::translate("ViewerPage", "图片保存失败：%1").arg(why);
+}
 
 // Every type the strip takes, in the designed form: the description names
 // the same patterns the dialog filters by.
@@ -37,7 +43,8 @@ QString OpenFilter() {
   for (const QByteArray& format : QImageReader::supportedImageFormats())
     patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
   const QString joined = patterns.join(QLatin1Char(';'));
-  return QStringLiteral("All (") + joined + QStringLiteral(")|") + joined;
+  return QCoreApplication::translate("ViewerPage", "All") + QStringLiteral(" (") + joined +
+         QStringLiteral(")|") + joined;
 }
 
 // Where the save dialog opens before the user has saved anything: the
@@ -87,7 +94,7 @@ void ViewerPage::BtnSaveAsClick() {
   // Only a file still as it was shown is the picture shown.
   const bool fileIsPicture = ImageViewer1->FileUnchanged();
   if (!file.isEmpty() && !fileIsPicture) {
-    system.showMessage(QStringLiteral("图片保存失败：") + kPictureGoneText);
+    system.showMessage(SaveFailedText(QCoreApplication::translate("ViewerPage", kPictureGoneText)));
     return;
   }
   const QString ownFormat = fileIsPicture ? PictureFormatOf(file) : QString();
@@ -106,10 +113,11 @@ void ViewerPage::BtnSaveAsClick() {
   } else {
     // Never the screen-sized decode in place of the picture itself.
     const QImage picture = ImageViewer1->OwnPixels();
-    failure = picture.isNull() ? kPictureGoneText : SavePicture(picture, target);
+    failure = picture.isNull() ? QCoreApplication::translate("ViewerPage", kPictureGoneText)
+                               : SavePicture(picture, target);
   }
   if (failure) {
-    system.showMessage(QStringLiteral("图片保存失败：") + *failure);
+    system.showMessage(SaveFailedText(*failure));
     return;
   }
   FSaveFolder = QFileInfo(target).absolutePath();

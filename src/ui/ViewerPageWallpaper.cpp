@@ -1,5 +1,6 @@
 // The pop-up menu's "设为桌面": the picture shown becomes the desktop's
 // wallpaper.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -19,7 +20,7 @@ namespace {
 
 // Tells where the copy is, so the user can set it by hand.
 QString ByHandNote(const QString& copy) {
-  return QStringLiteral("请手动设置壁纸，图片已保存在：\n%1").arg(copy);
+  return QCoreApplication::translate("ViewerPage", "请手动设置壁纸，图片已保存在：\n%1").arg(copy);
 }
 
 }  // namespace
@@ -36,7 +37,9 @@ void ViewerPage::BtnSetDesktopClick() {
       KeepWallpaperCopy(folder, HorzImageListBox1->ItemFileName(HorzImageListBox1->ItemIndex()),
                         shown, QDateTime::currentMSecsSinceEpoch());
   if (copy.isEmpty()) {
-    system.showMessage(QStringLiteral("设置桌面壁纸失败：无法把图片保存到 %1").arg(folder));
+    system.showMessage(
+        QCoreApplication::translate("ViewerPage", "设置桌面壁纸失败：无法把图片保存到 %1")
+            .arg(folder));
     return;
   }
   const Desktop desktop = DetectDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
@@ -47,16 +50,17 @@ void ViewerPage::BtnSetDesktopClick() {
       });
   if (commands.empty()) {
     system.showMessage((desktop == Desktop::Unknown
-                            ? QStringLiteral("无法识别当前桌面环境，")
-                            : QStringLiteral("设置桌面壁纸失败：找不到桌面的壁纸设置。\n")) +
-                       ByHandNote(copy));
+                            ? QCoreApplication::translate("ViewerPage", "无法识别当前桌面环境，%1")
+                            : QCoreApplication::translate(
+                                  "ViewerPage", "设置桌面壁纸失败：找不到桌面的壁纸设置。\n%1"))
+                           .arg(ByHandNote(copy)));
     return;
   }
   for (const WallpaperCommand& command : commands) {
     if (!system.runCommand(command.program, command.arguments) && command.required) {
-      system.showMessage(QStringLiteral("设置桌面壁纸失败：%1 没有运行成功。\n")
-                             .arg(QString::fromStdString(command.program)) +
-                         ByHandNote(copy));
+      system.showMessage(
+          QCoreApplication::translate("ViewerPage", "设置桌面壁纸失败：%1 没有运行成功。\n%2")
+              .arg(QString::fromStdString(command.program), ByHandNote(copy)));
       return;
     }
   }

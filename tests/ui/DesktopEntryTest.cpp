@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <set>
@@ -38,6 +39,18 @@ TEST(DesktopEntryTest, OpensFilesOfEveryTypeTheImageReadersRead) {
   EXPECT_EQ(listed, read);
   for (const char* type : {"image/jpeg", "image/png", "image/webp", "image/tiff"})
     EXPECT_TRUE(listed.contains(type)) << type;
+}
+
+// The menus show the entry in the desktop's language: English by default,
+// the designed Chinese for Chinese desktops.
+TEST(DesktopEntryTest, NamesTheProgramInBothLanguages) {
+  const std::string entry = testsupport::ReadFileBytes(TESSIVAR_DESKTOP_ENTRY);
+  for (const char* key : {"Name", "GenericName", "Comment", "Keywords"}) {
+    EXPECT_FALSE(EntryValue(entry, key).empty()) << key;
+    const std::string chinese = EntryValue(entry, std::string(key) + "[zh_CN]");
+    EXPECT_TRUE(QString::fromStdString(chinese).contains(QRegularExpression("\\p{Han}")))
+        << key << ": " << chinese;
+  }
 }
 
 }  // namespace

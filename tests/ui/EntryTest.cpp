@@ -145,8 +145,9 @@ TEST(ProcessEntry, HelpNamesTheOptionsTheEnvironmentAndTheFiles) {
   for (const char* named :
        {"[PATH...]", "one picture", "one folder", "several", "--help", "--version", "TESSIVAR_LOG ",
         "TESSIVAR_LOG_FILE", "QT_LOGGING_RULES", "tessivar.sync", "TESSIVAR_CONTENT_HOST",
-        "TESSIVAR_MESSAGE_SERVER", "korrin.xn", "b1.db", "$XDG_CONFIG_HOME/tessivar/",
-        "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/", secondStart})
+        "TESSIVAR_MESSAGE_SERVER", "LANGUAGE, LC_ALL, LC_MESSAGES, LANG", "korrin.xn", "b1.db",
+        "$XDG_CONFIG_HOME/tessivar/", "$XDG_DATA_HOME/tessivar/", "$XDG_CACHE_HOME/tessivar/",
+        secondStart})
     EXPECT_NE(help.output.find(named), std::string::npos) << "the help does not name " << named;
 }
 

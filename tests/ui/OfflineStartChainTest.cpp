@@ -45,7 +45,7 @@ TEST_F(OfflineStartChainTest, AFirstStartTriesAgainUntilTheServerStartsThenGoesO
     return directoryDownloadStarts >= 2 && *runningDirectoryDownloads == 0 &&
            Probe(window).DirectoryRetryPending();
   }));
-  EXPECT_EQ(status.Text(), kRetryingContentServer.toString());
+  EXPECT_EQ(status.Text(), QString::fromUtf8(kRetryingContentServer));
   EXPECT_TRUE(Probe(window).BlockBar().BlockButtons().empty());
   EXPECT_TRUE(UpdateStarts().empty());
 
@@ -80,7 +80,7 @@ TEST_F(OfflineStartChainTest, ALaterStartWithTheServerDownSaysOnceThatTheContent
       RunLoopUntil([&] { return Probe(window).BlockBar().AllBlocksReady() && WorkersEnded(); }));
   ExpectTwoButtons(window);
   const StatusBarPage& status = Probe(window).StatusBar();
-  EXPECT_EQ(status.Text(), kShowingEarlierContent.toString());
+  EXPECT_EQ(status.Text(), QString::fromUtf8(kShowingEarlierContent));
   // The earlier file is content enough: nothing is tried again.
   EXPECT_FALSE(Probe(window).DirectoryRetryPending());
   EXPECT_EQ(directoryDownloadStarts, 2);

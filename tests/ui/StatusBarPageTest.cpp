@@ -193,7 +193,7 @@ TEST_F(StatusBarPageTest, TheWordThatTheWindowKeepsTryingStaysUntilTheServerAnsw
       page.DirectoryFileFetched(Source::None);
       now += StatusRotation::kPeriodMs + 1;
       page.Tick();
-      EXPECT_EQ(Status(), kRetryingContentServer.toString()) << period;
+      EXPECT_EQ(Status(), QString::fromUtf8(kRetryingContentServer)) << period;
     }
     c.meanwhile();
     page.DirectoryFileFetched(Source::Server);
@@ -205,10 +205,10 @@ TEST_F(StatusBarPageTest, TheWordThatTheWindowKeepsTryingStaysUntilTheServerAnsw
 // the bar after one period, and the word does not come round with them.
 TEST_F(TurningStatusTextsTest, TheWordOnAnEarlierCopyIsSaidOnceOutOfTurn) {
   page.DirectoryFileFetched(Source::EarlierCopy);
-  EXPECT_EQ(Status(), kShowingEarlierContent.toString());
+  EXPECT_EQ(Status(), QString::fromUtf8(kShowingEarlierContent));
   now += 9000;
   page.Tick();
-  EXPECT_EQ(Status(), kShowingEarlierContent.toString());
+  EXPECT_EQ(Status(), QString::fromUtf8(kShowingEarlierContent));
   std::vector<std::string> shown;
   for (int tick = 0; tick < 100; ++tick) {
     now += 500;

@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
   const QTemporaryDir cacheHome;
   if (!cacheHome.isValid()) return 1;
   qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+  // The suite's windows and the copies of the program it starts show the
+  // designed texts, whatever language the user running it speaks: the tests
+  // of other languages install theirs or set the locale of their own copies.
+  qputenv("LC_ALL", "C.UTF-8");
+  qunsetenv("LANGUAGE");
   QApplication application(argc, argv);
   // Each test closes its own windows; the application must live on for the next.
   QApplication::setQuitOnLastWindowClosed(false);
