@@ -51,8 +51,9 @@ class ProgramPathsTest : public ::testing::Test {
     }
   }
 
-  ChildProcess& Start(const std::string& logName, const std::vector<std::string>& arguments) {
-    copies.push_back(program.Start(logName, arguments));
+  ChildProcess& Start(const std::string& logName, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {}) {
+    copies.push_back(program.Start(logName, arguments, environment));
     return *copies.back();
   }
 
@@ -100,24 +101,43 @@ TEST_F(ProgramPathsTest, PathsOpenInTheViewerWhileTheSiteLoadsBehindThem) {
   }
 }
 
+// In the user's language: the designed texts under the suite's C locale,
+// English under an English one.
 TEST_F(ProgramPathsTest, APathThatGivesNoPictureIsNamedAndTheProgramStartsAsUsual) {
   const std::string missing = Picture("gone.png");
   const std::string empty = pictures / "empty";
-  ChildProcess& copy = Start("refused.log", {missing, empty});
-  ASSERT_TRUE(program.WaitForLog(copy, "block bar built: 1 blocks")) << program.Log();
-  for (const std::string& line : {missing + "：文件不存在", empty + "：没有可显示的图片"}) {
-    EXPECT_TRUE(program.WaitForLog(copy, line)) << program.Log();
-    // On standard error, where a user who typed the command looks.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (copy.Errors().find(line) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline && !copy.Wait(10ms)) {
+  const struct {
+    const char* locale;
+    std::vector<std::string> environment;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"C", {}, {missing + "：文件不存在", empty + "：没有可显示的图片"}},
+      {"en_US",
+       {"LC_ALL=", "LANG=en_US.UTF-8"},
+       {missing + ": no such file", empty + ": no pictures to show"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ChildProcess& copy =
+        Start(std::string("refused-") + c.locale + ".log", {missing, empty}, c.environment);
+    ASSERT_TRUE(program.WaitForLog(copy, "block bar built: 1 blocks")) << program.Log();
+    for (const std::string& line : c.named) {
+      EXPECT_TRUE(program.WaitForLog(copy, line)) << program.Log();
+      // On standard error, where a user who typed the command looks.
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (copy.Errors().find(line) == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline && !copy.Wait(10ms)) {
+      }
+      EXPECT_NE(copy.Errors().find(line), std::string::npos) << copy.Errors();
     }
-    EXPECT_NE(copy.Errors().find(line), std::string::npos) << copy.Errors();
+    // The site's own first picture is shown as on any start.
+    EXPECT_TRUE(program.WaitForLog(copy, "viewer shows " + (program.App() / "first.png").string()))
+        << program.Log();
+    EXPECT_FALSE(copy.Wait(0ms).has_value());
+    copy.Signal(SIGTERM);
+    ASSERT_TRUE(copy.Wait(60s).has_value());
+    copies.clear();
   }
-  // The site's own first picture is shown as on any start.
-  EXPECT_TRUE(program.WaitForLog(copy, "viewer shows " + (program.App() / "first.png").string()))
-      << program.Log();
-  EXPECT_FALSE(copy.Wait(0ms).has_value());
 }
 
 TEST_F(ProgramPathsTest, ASecondStartHandsItsPathsToTheRunningCopy) {

@@ -30,18 +30,22 @@ class ProgramCopy {
 
   std::filesystem::path App() const { return folder_ / "app"; }
 
-  // A start of the program with `arguments`; its log goes to a file of its own.
+  // A start of the program with `arguments`, and `more` variables ("NAME=value")
+  // beside its own; its log goes to a file of its own.
   std::unique_ptr<testsupport::ChildProcess> Start(const std::string& logName,
-                                                   std::vector<std::string> arguments = {}) {
+                                                   std::vector<std::string> arguments = {},
+                                                   const std::vector<std::string>& more = {}) {
     log_ = folder_ / logName;
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen",
+                                         "XDG_RUNTIME_DIR=" + (folder_ / "run"),
+                                         "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+                                         "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1",
+                                         "TESSIVAR_LOG=debug",
+                                         "TESSIVAR_LOG_FILE=" + log_};
+    environment.insert(environment.end(), more.begin(), more.end());
     return std::make_unique<testsupport::ChildProcess>(
-        App() / "tessivar",
-        testsupport::ChildProcess::Options{
-            .arguments = std::move(arguments),
-            .environment = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (folder_ / "run"),
-                            "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                            "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1", "TESSIVAR_LOG=debug",
-                            "TESSIVAR_LOG_FILE=" + log_}});
+        App() / "tessivar", testsupport::ChildProcess::Options{.arguments = std::move(arguments),
+                                                               .environment = environment});
   }
 
   std::string Log() const { return testsupport::ReadFileBytes(log_); }
