@@ -22,8 +22,8 @@ ProgramLanguage LanguageForUiLanguages(const QStringList& uiLanguages) {
   if (uiLanguages.isEmpty()) return ProgramLanguage::Designed;
   for (const QString& entry : uiLanguages) {
     const QString language = entry.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
-    if (language == QLatin1String("zh") || language == QLatin1String("C") ||
-        language == QLatin1String("POSIX"))
+    // Qt names the POSIX locale C too.
+    if (language == QLatin1String("zh") || language == QLatin1String("C"))
       return ProgramLanguage::Designed;
     if (language == QLatin1String("en")) return ProgramLanguage::English;
   }

@@ -11,9 +11,9 @@ enum class ProgramLanguage { Designed, English };
 
 // The language for the user's languages in the order they prefer them, as
 // QLocale::uiLanguages() lists them ("zh-CN", "en-US", "C"): the first
-// Chinese, English, C or POSIX among them decides (Chinese, C and POSIX get
-// the designed texts); a list of none of them gets English, an empty list
-// (nothing set at all) the designed texts.
+// Chinese, English or C (Qt's name for POSIX too) among them decides, Chinese
+// and C getting the designed texts; a list of none of them gets English, an
+// empty list (nothing set at all) the designed texts.
 ProgramLanguage LanguageForUiLanguages(const QStringList& uiLanguages);
 
 // The language the user's settings ask for: LANGUAGE, LC_ALL, LC_MESSAGES and
