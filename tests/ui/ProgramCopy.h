@@ -33,15 +33,23 @@ class ProgramCopy {
   // A start of the program with `arguments`; its log goes to a file of its own.
   std::unique_ptr<testsupport::ChildProcess> Start(const std::string& logName,
                                                    std::vector<std::string> arguments = {}) {
-    log_ = folder_ / logName;
     return std::make_unique<testsupport::ChildProcess>(
         App() / "tessivar",
         testsupport::ChildProcess::Options{
             .arguments = std::move(arguments),
-            .environment = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (folder_ / "run"),
-                            "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                            "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1", "TESSIVAR_LOG=debug",
-                            "TESSIVAR_LOG_FILE=" + log_}});
+            .environment = Environment(logName, {"QT_QPA_PLATFORM=offscreen"})});
+  }
+
+  // The environment of a start whose log goes to `logName`, shown through
+  // `platform` ("QT_QPA_PLATFORM=..." and the variables that plug-in needs).
+  std::vector<std::string> Environment(const std::string& logName,
+                                       const std::vector<std::string>& platform) {
+    log_ = folder_ / logName;
+    std::vector<std::string> environment{
+        "XDG_RUNTIME_DIR=" + (folder_ / "run"), "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+        "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1", "TESSIVAR_LOG=debug", "TESSIVAR_LOG_FILE=" + log_};
+    environment.insert(environment.end(), platform.begin(), platform.end());
+    return environment;
   }
 
   std::string Log() const { return testsupport::ReadFileBytes(log_); }
