@@ -110,7 +110,8 @@ QWindow* WindowOf(const QGraphicsItem* item) {
 QRect ScreenRect(const QGraphicsItem* item, const QRectF& area) {
   const TdxScene* view = ViewOf(item);
   if (view == nullptr) return {};
-  const QRect inView = view->mapFromScene(item->mapToScene(area)).boundingRect();
+  const QRect inView =
+      view->viewportTransform().mapRect(item->mapRectToScene(area)).toAlignedRect();
   return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
 }
 
