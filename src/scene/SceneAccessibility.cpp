@@ -38,6 +38,12 @@ void SetAccessibleRole(TvxControl* control, QAccessible::Role role) {
   control->setProperty(kAccessibleRoleProperty, static_cast<int>(role));
 }
 
+void SetAccessibleName(TvxControl* control, const QString& name) {
+  if (control->property(kAccessibleNameProperty).toString() == name) return;
+  control->setProperty(kAccessibleNameProperty, name);
+  AnnounceNameChanged(control);
+}
+
 void AnnounceNameChanged(TvxControl* control) {
   if (!QAccessible::isActive()) return;
   QAccessibleEvent event(control, QAccessible::NameChanged);

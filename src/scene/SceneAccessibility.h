@@ -16,6 +16,10 @@ void InstallSceneAccessibility();
 // is the window's status bar).
 void SetAccessibleRole(TvxControl* control, QAccessible::Role role);
 
+// The name `control` is read by in place of the one it has of its own (the
+// viewer's: its picture's caption); an empty name gives the own one back.
+void SetAccessibleName(TvxControl* control, const QString& name);
+
 // Tells assistive technologies that the name of `control` (its text) has
 // changed; the status bar's turns are read out this way.
 void AnnounceNameChanged(TvxControl* control);

@@ -84,6 +84,8 @@ QString ControlAccessible::text(QAccessible::Text kind) const {
   const auto* button = qobject_cast<const TvxButton*>(control);
   switch (kind) {
     case QAccessible::Name:
+      if (QString set = control->property(kAccessibleNameProperty).toString(); !set.isEmpty())
+        return set;
       if (button != nullptr) return !button->Text().isEmpty() ? button->Text() : button->Hint();
       if (const auto* text = qobject_cast<const TvxText*>(control)) return text->Text();
       if (const auto* viewer = qobject_cast<const TvxImageViewer*>(control))

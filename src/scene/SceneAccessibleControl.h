@@ -7,10 +7,10 @@ namespace tessivar {
 class TvxControl;
 
 // What an assistive technology reads of a control standing in the scene's
-// accessible tree (see SceneAccessibleTree.h): its role, its name (a
-// button's caption or else its hint, a text's text, the viewer's picture),
-// its states (invisible, offscreen, focused, the open block's selected) and,
-// for a button, the press a click makes.
+// accessible tree (see SceneAccessibleTree.h): its role, its name (one set
+// for it, else a button's caption or else its hint, a text's text, the
+// viewer's picture's file name), its states (invisible, offscreen, focused,
+// the open block's selected) and, for a button, the press a click makes.
 class ControlAccessible : public QAccessibleObject, public QAccessibleActionInterface {
  public:
   explicit ControlAccessible(TvxControl* control);

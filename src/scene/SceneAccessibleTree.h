@@ -21,6 +21,8 @@ class TvxControl;
 
 // The dynamic property that holds a role set for one control.
 inline constexpr char kAccessibleRoleProperty[] = "tessivarAccessibleRole";
+// The one that holds a name set for one control.
+inline constexpr char kAccessibleNameProperty[] = "tessivarAccessibleName";
 
 // The role `control` is read as, or NoRole when it does not stand in the tree.
 QAccessible::Role AccessibleRoleOf(const TvxControl* control);

@@ -178,6 +178,15 @@ TEST_F(SceneAccessibility, PressingIsAClickOrASelection) {
   EXPECT_EQ(Find("Welcome")->actionInterface(), nullptr);
 }
 
+// The viewer goes by its picture's caption once the window gives one.
+TEST_F(SceneAccessibility, ANameSetForAControlStandsForItsOwn) {
+  SetAccessibleName(viewer, "Owl at dusk");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(viewer)->text(QAccessible::Name), "Owl at dusk");
+  SetAccessibleName(viewer, QString());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(viewer)->text(QAccessible::Name),
+            "Cannot read the picture");
+}
+
 }  // namespace
 
 }  // namespace tessivar

@@ -38,7 +38,7 @@ void DrawSite(const fs::path& source) {
   }
 }
 
-TEST(ScreenReader, FindsTheBlocksPressesOneReadsItsCellsAndTheStatusBar) {
+TEST(ScreenReader, PressesABlockAndACellAndReadsTheCellsThePictureAndTheStatusBar) {
   const uitest::VirtualScreen screen;
   ASSERT_TRUE(screen.Ready()) << "no virtual X server could be started";
   const TempFolder source;
@@ -53,12 +53,12 @@ TEST(ScreenReader, FindsTheBlocksPressesOneReadsItsCellsAndTheStatusBar) {
   ASSERT_EQ(published.exitCode, 0) << published.errors;
   uitest::ProgramCopy program(server.Url("ddf.txt"));
 
-  ChildProcess reader(
-      "/usr/bin/dbus-run-session",
-      {.arguments = {"--", "/usr/bin/python3", TESSIVAR_SCREEN_READER_CLIENT, "--block", "Animals",
-                     "--cell", "Birds", "--cell", "Fish", "--", (program.App() / "tessivar")},
-       .environment = program.Environment("reader.log",
-                                          {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + screen.Display()})});
+  ChildProcess reader("/usr/bin/dbus-run-session",
+                      {.arguments = {"--", "/usr/bin/python3", TESSIVAR_SCREEN_READER_CLIENT,
+                                     "--block", "Animals", "--cell", "Birds", "--cell", "Fish",
+                                     "--picture", "owl", "--", (program.App() / "tessivar")},
+                       .environment = program.Environment(
+                           "reader.log", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + screen.Display()})});
   // The client gives up after 90 s of its own.
   const std::optional<int> exitCode = reader.Wait(110s);
   ASSERT_TRUE(exitCode.has_value()) << reader.Output() << reader.Errors();
@@ -68,6 +68,9 @@ TEST(ScreenReader, FindsTheBlocksPressesOneReadsItsCellsAndTheStatusBar) {
   EXPECT_NE(found.find("found: page tab 'Animals' selected"), std::string::npos) << found;
   EXPECT_NE(found.find("found: list item 'Birds' in list"), std::string::npos) << found;
   EXPECT_NE(found.find("found: list item 'Fish' in list"), std::string::npos) << found;
+  // The first cell pressed: the strip and the viewer show its picture.
+  EXPECT_NE(found.find("found: list item 'owl' in list '' selected"), std::string::npos) << found;
+  EXPECT_NE(found.find("found: image 'owl'"), std::string::npos) << found;
   EXPECT_NE(found.find("status: 欢迎光临"), std::string::npos) << found;
   EXPECT_NE(found.find("status changed: "), std::string::npos) << found;
 }

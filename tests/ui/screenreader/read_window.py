@@ -2,8 +2,10 @@
 
 Started inside a private D-Bus session with the program's command line after
 "--": starts the program, finds its block button named BLOCK, presses it
-through its action, waits for the grid cells named CELL and reads the status
-bar. Prints one line per finding ("found: ...", "status: ...") and exits 0
+through its action, waits for the grid cells named CELL; with PICTURE it
+presses the first cell and waits for the strip's item PICTURE, selected, and
+the viewer's picture; then it reads the status bar and waits for it to
+change. Prints one line per finding ("found: ...", "status: ...") and exits 0
 when everything was there in time, 1 otherwise, naming what was missing.
 """
 
@@ -71,6 +73,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--block", required=True)
     parser.add_argument("--cell", action="append", required=True)
+    # Pressing the first cell then shows the strip with this picture selected.
+    parser.add_argument("--picture")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     arguments = parser.parse_args()
     command = arguments.program[1:] if arguments.program[:1] == ["--"] else arguments.program
@@ -109,6 +113,19 @@ def main():
                 application,
                 lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM and node.name == cell))
             print(f"found: {described(found[0])} in {described(found[0].parent)}")
+
+        if arguments.picture:
+            cell = descendants(application, lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM
+                               and node.name == arguments.cell[0])[0]
+            press(cell)
+            picture = wait_for(f"the strip's picture {arguments.picture!r}", lambda: descendants(
+                application, lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM
+                and node.name == arguments.picture
+                and node.getState().contains(pyatspi.STATE_SELECTED)))
+            print(f"found: {described(picture[0])} in {described(picture[0].parent)} selected")
+            viewer = wait_for("the viewer showing a picture", lambda: descendants(
+                application, lambda node: node.getRole() == pyatspi.ROLE_IMAGE and node.name))
+            print(f"found: {described(viewer[0])}")
 
         status = wait_for("a status bar with a text", lambda: descendants(
             application,
