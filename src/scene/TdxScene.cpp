@@ -4,12 +4,15 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "scene/SceneAccessibility.h"
 #include "scene/TvxLayout.h"
 
 namespace tessivar {
 
 TdxScene::TdxScene(QWidget* parent)
     : QGraphicsView(parent), FScene(new QGraphicsScene(this)), FRoot(new TvxLayout()) {
+  // Screen readers reach the controls through the interfaces it installs.
+  InstallSceneAccessibility();
   setScene(FScene);
   FScene->addItem(FRoot);
   setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "scene/SceneAccessibility.h"
+
 namespace tessivar {
 
 namespace {
@@ -21,8 +23,10 @@ TvxButton::TvxButton(QGraphicsItem* parent) : TvxControl(parent) {
 }
 
 void TvxButton::SetText(const QString& text) {
+  if (text == FText) return;
   FText = text;
   update();
+  AnnounceNameChanged(this);
 }
 
 void TvxButton::PaintFrame(QPainter* painter) const {

@@ -56,6 +56,8 @@ class TvxHorzImageListBox : public TvxControl {
   void SetScrollOffset(double offset);
   // The item under a point of the control, or -1.
   int ItemAt(const QPointF& point) const;
+  // Where an item is drawn, in the control's coordinates.
+  QRectF ItemRect(int index) const;
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -81,7 +83,6 @@ class TvxHorzImageListBox : public TvxControl {
   };
 
   bool Valid(int index) const { return index >= 0 && index < Count(); }
-  QRectF ItemRect(int index) const;
   // The room a thumbnail is drawn in.
   QSize ThumbnailBox() const;
   void ScrollIntoView(int index);

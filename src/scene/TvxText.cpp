@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "scene/SceneAccessibility.h"
+
 namespace tessivar {
 
 namespace {
@@ -18,8 +20,10 @@ TvxText::TvxText(QGraphicsItem* parent) : TvxControl(parent) {
 }
 
 void TvxText::SetText(const QString& text) {
+  if (text == FText) return;
   FText = text;
   update();
+  AnnounceNameChanged(this);
 }
 
 void TvxText::SetFill(const TvxBrush& fill) {

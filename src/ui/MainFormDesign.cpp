@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "scene/SceneAccessibility.h"
 #include "scene/TdxGUILayout.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
@@ -164,6 +165,7 @@ MainFormDesign BuildMainFormDesign(QWidget& form) {
   design.StatusText->SetPadding(QMarginsF(50, 0, 100, 0));
   design.StatusText->SetAlign(TvxAlign::Client);
   design.StatusText->SetHitTest(false);
+  SetAccessibleRole(design.StatusText, QAccessible::StatusBar);
   design.StatusText->SetFill(TvxBrush::Linear(Argb(0xFFFCEA61), Argb(0xFFFE1111)));
 
   design.GUILayoutMain = Make<TdxGUILayout>(design.Root1, TvxAlign::Client);

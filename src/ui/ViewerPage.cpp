@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/Environment.h"
+#include "scene/SceneAccessibility.h"
 #include "scene/TdxGUIObjectLayer.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxAniIndicator.h"
@@ -183,6 +184,9 @@ void ViewerPage::HorzImageListBox1Change() {
   // The first picture keeps the caption it came with, whatever its item says.
   const QString caption =
       selected == 0 ? Wide(FFirstCaption) : HorzImageListBox1->ItemText(selected);
+  // A screen reader names the picture as the strip does when it has no caption of its own.
+  SetAccessibleName(ImageViewer1,
+                    !caption.isEmpty() ? caption : HorzImageListBox1->ItemText(selected));
   if (caption.isEmpty()) {
     PanelText->SetVisible(false);
     ImageText->SetVisible(false);
@@ -244,6 +248,7 @@ void ViewerPage::ShowPicture(const std::string& path, const std::string& caption
   GUIObjectThumbnail->SetVisible(false);
   // Laid out for the viewer without its strip before the picture is fitted to it.
   FHost.FormResize();
+  SetAccessibleName(ImageViewer1, Wide(FFirstCaption));
   if (SlideInPicture(file) == PictureSlide::Shown && !FFirstCaption.empty()) {
     PanelText->SetVisible(true);
     ImageText->SetText(Wide(FFirstCaption));

@@ -35,17 +35,23 @@ class ProgramCopy {
   std::unique_ptr<testsupport::ChildProcess> Start(const std::string& logName,
                                                    std::vector<std::string> arguments = {},
                                                    const std::vector<std::string>& more = {}) {
-    log_ = folder_ / logName;
-    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen",
-                                         "XDG_RUNTIME_DIR=" + (folder_ / "run"),
-                                         "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
-                                         "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1",
-                                         "TESSIVAR_LOG=debug",
-                                         "TESSIVAR_LOG_FILE=" + log_};
+    std::vector<std::string> environment = Environment(logName, {"QT_QPA_PLATFORM=offscreen"});
     environment.insert(environment.end(), more.begin(), more.end());
     return std::make_unique<testsupport::ChildProcess>(
         App() / "tessivar", testsupport::ChildProcess::Options{.arguments = std::move(arguments),
                                                                .environment = environment});
+  }
+
+  // The environment of a start whose log goes to `logName`, shown through
+  // `platform` ("QT_QPA_PLATFORM=..." and the variables that plug-in needs).
+  std::vector<std::string> Environment(const std::string& logName,
+                                       const std::vector<std::string>& platform) {
+    log_ = folder_ / logName;
+    std::vector<std::string> environment{
+        "XDG_RUNTIME_DIR=" + (folder_ / "run"), "TESSIVAR_CONTENT_HOST=127.0.0.1:1",
+        "TESSIVAR_MESSAGE_SERVER=127.0.0.1:1", "TESSIVAR_LOG=debug", "TESSIVAR_LOG_FILE=" + log_};
+    environment.insert(environment.end(), platform.begin(), platform.end());
+    return environment;
   }
 
   std::string Log() const { return testsupport::ReadFileBytes(log_); }
