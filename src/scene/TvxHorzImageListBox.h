@@ -57,6 +57,8 @@ class TvxHorzImageListBox : public TvxControl {
   // The item under a point of the control, or -1.
   int ItemAt(const QPointF& point) const;
 
+  // Inside the strip: it fills its layer from edge to edge.
+  QRectF FocusFrameRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  signals:
