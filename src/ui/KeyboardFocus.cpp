@@ -29,8 +29,7 @@ KeyboardFocus::KeyboardFocus(QGraphicsScene& scene, std::array<KeyboardArea, kFo
     : FScene(scene), FAreas(std::move(areas)) {
   FScene.installEventFilter(this);
   // The mouse moves the focus too: Tab comes back to what was clicked last.
-  connect(&FScene, &QGraphicsScene::focusItemChanged, this,
-          [this](QGraphicsItem* focused) { Remember(focused); });
+  connect(&FScene, &QGraphicsScene::focusItemChanged, this, &KeyboardFocus::FocusChanged);
 }
 
 TvxControl* KeyboardFocus::Focused() const {
@@ -46,9 +45,23 @@ std::optional<std::size_t> KeyboardFocus::AreaOf(const QGraphicsItem* item) cons
   return std::nullopt;
 }
 
-void KeyboardFocus::Remember(QGraphicsItem* focused) {
+void KeyboardFocus::FocusChanged(QGraphicsItem* focused, QGraphicsItem* left) {
+  if (focused == nullptr) {
+    // Hidden, the control is no longer among its area's: it is the one
+    // remembered there. Only compared, as it may be going away just now.
+    const auto lost = std::find_if(
+        FRemembered.begin(), FRemembered.end(),
+        [left](const QPointer<TvxControl>& control) { return control && control.data() == left; });
+    FLost = lost != FRemembered.end() ? *lost : nullptr;
+    return;
+  }
+  FLost.clear();
   const std::optional<std::size_t> area = AreaOf(focused);
   if (area) FRemembered[*area] = static_cast<TvxControl*>(focused);
+}
+
+void KeyboardFocus::RegainLostFocus() {
+  if (FLost && FLost->isVisible() && Focused() == nullptr) FLost->setFocus(Qt::OtherFocusReason);
 }
 
 void KeyboardFocus::FocusFirst(FocusArea area) {
@@ -83,6 +96,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool KeyboardFocus::KeyPressed(const QKeyEvent& key) {
+  RegainLostFocus();
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   // Combinations with these are shortcuts of someone else.
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;

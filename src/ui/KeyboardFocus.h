@@ -44,8 +44,10 @@ struct KeyboardArea {
 // and End go to its first and last control, and Enter or Space does what a
 // click on the focused control does. It moves the scene's own focus item, so
 // what reads the focus (QGraphicsItem::hasFocus, the scene's
-// focusItemChanged) follows it. Keys it does not take go on to the other
-// watchers of the scene, the viewer's keys among them.
+// focusItemChanged) follows it. A control that loses the focus by hiding
+// (full screen hides the bars and the strip) has it again at the next key
+// once it shows again. Keys it does not take go on to the other watchers of
+// the scene, the viewer's keys among them.
 class KeyboardFocus : public QObject {
  public:
   // Watches the keys of `scene`, ahead of the watchers installed before it.
@@ -75,11 +77,17 @@ class KeyboardFocus : public QObject {
   // the area's.
   bool MoveInArea(int key, TvxControl& focused, std::size_t area);
   void Focus(TvxControl& control, std::size_t area, Qt::FocusReason reason);
-  void Remember(QGraphicsItem* focused);
+  // Follows the scene's focus: what it lands on is remembered in its area,
+  // and an area's control it leaves for nothing may have it back.
+  void FocusChanged(QGraphicsItem* focused, QGraphicsItem* left);
+  // Gives the focus back to the control that lost it for nothing, once it
+  // shows again.
+  void RegainLostFocus();
 
   QGraphicsScene& FScene;
   const std::array<KeyboardArea, kFocusAreas> FAreas;
   std::array<QPointer<TvxControl>, kFocusAreas> FRemembered;
+  QPointer<TvxControl> FLost;
 };
 
 }  // namespace tessivar

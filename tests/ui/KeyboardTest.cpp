@@ -211,6 +211,12 @@ TEST_F(KeyboardTest, KeySequencesOpenAndMoveWhatAClickWould) {
       {"Space again stops it",
        {{Qt::Key_Space}},
        [&] { return !Probe(*window).Viewer().SlideshowRunning(); }},
+      {"F11 Backspace: the picture alone stays",
+       {{Qt::Key_F11}, {Qt::Key_Backspace}},
+       [&] { return window->isFullScreen() && Design().ImageViewer1->isVisible(); }},
+      {"Escape Left: the strip has the focus back",
+       {{Qt::Key_Escape}, {Qt::Key_Left}},
+       [&] { return !window->isFullScreen() && Strip()->hasFocus() && Strip()->ItemIndex() == 1; }},
       {"Shift+F10 opens the popup at the picture's centre",
        {{Qt::Key_F10, Qt::ShiftModifier}},
        [&] {
