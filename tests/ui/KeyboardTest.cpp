@@ -70,8 +70,9 @@ class KeyboardTest : public uitest::MainFormTest, protected uitest::ServedCatalo
 
   // `blocks` blocks whose catalogues hold `categories` categories each, every
   // one with a preview address (where the server has nothing), so each has
-  // its cell; the bar is built and waits until every block is ready.
-  void BuildBar(int blocks, int categories) {
+  // its cell, and with `movies` a movie block's movie address (where nothing
+  // listens); the bar is built and waits until every block is ready.
+  void BuildBar(int blocks, int categories, bool movies = false) {
     std::string directory = "[BLOCK]\nnum=" + std::to_string(blocks) + "\ntop=5\n";
     for (int block = 1; block <= blocks; ++block) {
       const std::string name = "k" + std::to_string(block);
@@ -80,13 +81,15 @@ class KeyboardTest : public uitest::MainFormTest, protected uitest::ServedCatalo
         rows.push_back({.id = row,
                         .t1 = name,
                         .t2 = "c" + std::to_string(row),
-                        .durl = server->Url("none/" + name + ".png")});
+                        .durl = server->Url("none/" + name + ".png"),
+                        .urlt = "http://127.0.0.1:1/movies/" + name + ".swf"});
       const std::string plain = scratch / (name + ".plain");
       fixture::WriteCatalogue(plain, rows);
       std::filesystem::create_directories(server->Root() / "db");
       ASSERT_TRUE(PackFile(plain, (server->Root() / "db" / (name + ".pak")).string()));
       directory += "[bk" + std::to_string(block) + "]\ntxt=" + name + "\ndb=" + name +
-                   ".db\ndurl=" + server->Url("db/" + name + ".pak") + "\n";
+                   ".db\ndurl=" + server->Url("db/" + name + ".pak") + "\n" +
+                   (movies ? "type=1\n" : "");
     }
     window->ContentPort().BuildBlockBar(uitest::WriteDirectoryFile(folder, directory));
     ASSERT_TRUE(RunLoopUntil([&] { return Probe(*window).BlockBar().AllBlocksReady(); }));
@@ -326,6 +329,17 @@ TEST_F(KeyboardTest, TheFocusFrameShowsOnlyOnceTheKeyboardMoves) {
   EXPECT_EQ(Framed(), nullptr);
   Press({{Qt::Key_Right}});
   EXPECT_EQ(Framed(), Design().BtnAddLocalPic);
+}
+
+// A movie has no strip: the return button has the focus while it plays.
+TEST_F(KeyboardTest, AMovieLeavesTheFocusOnTheReturnButton) {
+  BuildBar(1, 2, /*movies=*/true);
+  Press({{Qt::Key_Return}, {Qt::Key_Right}, {Qt::Key_Return}});
+  ASSERT_NE(Probe(*window).FlashPlayer(), nullptr);
+  EXPECT_TRUE(Design().BtnReturn->hasFocus());
+  Press({{Qt::Key_Return}});
+  EXPECT_TRUE(Design().PreviewScrollBox->isVisible());
+  EXPECT_TRUE(Cell(1)->hasFocus());
 }
 
 // Tab pressed before the bar came keeps its focus: the bar takes it only
