@@ -1,6 +1,7 @@
 #include "scene/TdxScene.h"
 
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -10,10 +11,14 @@
 namespace tessivar {
 
 TdxScene::TdxScene(QWidget* parent)
-    : QGraphicsView(parent), FScene(new QGraphicsScene(this)), FRoot(new TvxLayout()) {
+    : QGraphicsView(parent),
+      FScene(new QGraphicsScene(this)),
+      FRoot(new TvxLayout()),
+      FFocusFrame(*FScene) {
   // Screen readers reach the controls through the interfaces it installs.
   InstallSceneAccessibility();
   setScene(FScene);
+  FScene->setStickyFocus(true);
   FScene->addItem(FRoot);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,6 +44,24 @@ QColor TdxScene::AmbientColorOf(const QGraphicsScene* scene) {
   return Qt::black;
 }
 
+bool TdxScene::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        FFocusFrame.KeyboardUsed();
+        break;
+      default:
+        break;
+    }
+  }
+  return QGraphicsView::event(event);
+}
+
 void TdxScene::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   const QSize size = viewport()->size();
@@ -47,6 +70,7 @@ void TdxScene::resizeEvent(QResizeEvent* event) {
 }
 
 void TdxScene::mousePressEvent(QMouseEvent* event) {
+  FFocusFrame.MouseUsed();
   event->ignore();
   QGraphicsView::mousePressEvent(event);
   // Only a press that no control took drags the window.

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QSize>
 
+#include "scene/TvxFocusFrame.h"
 #include "scene/TvxLayout.h"
 
 class QGraphicsScene;
@@ -12,7 +13,9 @@ class QGraphicsScene;
 namespace tessivar {
 
 // The widget the window is drawn in: a raster view over its own scene whose
-// root fills the view and lays its layers out again on every resize.
+// root fills the view and lays its layers out again on every resize. A press
+// on a control that takes the focus gives it the focus; a press anywhere else
+// leaves the focus where it is.
 class TdxScene : public QGraphicsView {
   Q_OBJECT
 
@@ -31,7 +34,12 @@ class TdxScene : public QGraphicsView {
   // Lets the user move the window by dragging the scene where no control is.
   void SetAllowDrag(bool allow) { FAllowDrag = allow; }
 
+  // The frame around the control with the keyboard's focus.
+  const TvxFocusFrame& FocusFrame() const { return FFocusFrame; }
+
  protected:
+  // The keys that move about the view show the focus frame.
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -40,6 +48,8 @@ class TdxScene : public QGraphicsView {
  private:
   QGraphicsScene* FScene;  // owned by this widget (Qt parent)
   TvxLayout* FRoot;        // owned by the scene
+  // Gone before the scene, with the frame it put on a control.
+  TvxFocusFrame FFocusFrame;
   QColor FFillColor{0xFF, 0xFF, 0xFF};
   QColor FAmbientColor{0x20, 0x20, 0x20};
   bool FAllowDrag = false;

@@ -47,6 +47,17 @@ void TvxButtonStrip::ScrollBy(double distance) {
   ApplyOffset();
 }
 
+void TvxButtonStrip::ScrollIntoView(const QGraphicsItem& button) {
+  const QRectF shown = button.mapRectToItem(this, button.boundingRect());
+  // The arrows show only while the row scrolls.
+  const double margin = MaxOffset() > 0 ? kArrowWidth : 0;
+  if (shown.left() < margin) {
+    ScrollBy(shown.left() - margin);
+  } else if (shown.right() > Width() - margin) {
+    ScrollBy(shown.right() - (Width() - margin));
+  }
+}
+
 void TvxButtonStrip::ContentChanged() {
   ApplyOffset();
 }

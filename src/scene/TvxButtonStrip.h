@@ -30,6 +30,9 @@ class TvxButtonStrip : public TvxControl {
   // Scrolls by `distance` (towards the row's end when positive), held inside
   // the row.
   void ScrollBy(double distance);
+  // Scrolls as little as brings `button`, one of Content()'s, wholly into
+  // view, clear of the arrows.
+  void ScrollIntoView(const QGraphicsItem& button);
   // Takes a change of the buttons (added, moved, resized) into account.
   void ContentChanged();
 

@@ -44,6 +44,7 @@ void TvxControl::ApplyBounds(const QRectF& bounds) {
   FHeight = height;
   SizeChanged();
   Realign();
+  emit Resized();
 }
 
 void TvxControl::SetAlign(TvxAlign align) {
@@ -185,6 +186,12 @@ void TvxControl::AnimateFloatWait(const QString& name, double target, double dur
 
 QRectF TvxControl::boundingRect() const {
   return QRectF(0, 0, FWidth, FHeight);
+}
+
+QRectF TvxControl::FocusFrameRect() const {
+  // Clear of the control's own edge and of a mark drawn on it.
+  constexpr double kOutside = 2.5;
+  return boundingRect().adjusted(-kOutside, -kOutside, kOutside, kOutside);
 }
 
 void TvxControl::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}

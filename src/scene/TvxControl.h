@@ -73,6 +73,14 @@ class TvxControl : public QGraphicsObject {
   QString Hint() const { return FHint; }
   void SetHint(const QString& hint) { FHint = hint; }
 
+  // Does what a left click does: Clicked fires. The keyboard presses a
+  // control with it.
+  void Click() { emit Clicked(); }
+  // Where the keyboard's focus frame is drawn while the control has the
+  // focus, in its own coordinates: just outside it, unless a control has no
+  // room around it.
+  virtual QRectF FocusFrameRect() const;
+
   // Places the aligned children again; runs by itself when the size changes.
   void Realign();
 
@@ -100,6 +108,8 @@ class TvxControl : public QGraphicsObject {
   void MouseMoved(QPointF position);
   void MouseEntered();
   void MouseLeft();
+  // The width or the height changed.
+  void Resized();
 
  protected:
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

@@ -48,6 +48,26 @@ void TvxFramedScrollBox::ScrollTo(const QPointF& position) {
   if (FScrollPosition != before) emit ViewChanged();
 }
 
+void TvxFramedScrollBox::ScrollIntoView(const QGraphicsItem& item) {
+  // Room for the focus frame drawn around it.
+  constexpr double kRoom = 4;
+  const QRectF wanted =
+      item.mapRectToItem(FContent, item.boundingRect()).adjusted(-kRoom, -kRoom, kRoom, kRoom);
+  const QRectF view(FScrollPosition, ViewSize());
+  QPointF to = FScrollPosition;
+  if (wanted.top() < view.top()) {
+    to.setY(wanted.top());
+  } else if (wanted.bottom() > view.bottom()) {
+    to.setY(wanted.bottom() - view.height());
+  }
+  if (wanted.left() < view.left()) {
+    to.setX(wanted.left());
+  } else if (wanted.right() > view.right()) {
+    to.setX(wanted.right() - view.width());
+  }
+  ScrollTo(to);
+}
+
 void TvxFramedScrollBox::SizeChanged() {
   const QSizeF view = ViewSize();
   FClip->SetSize(view.width(), view.height());

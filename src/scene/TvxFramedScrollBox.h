@@ -22,6 +22,9 @@ class TvxFramedScrollBox : public TvxControl {
   QPointF ScrollPosition() const { return FScrollPosition; }
   // Scrolls as close to `position` as the content allows.
   void ScrollTo(const QPointF& position);
+  // Scrolls as little as brings `item`, one on the content plane, wholly
+  // into view with a little room around it.
+  void ScrollIntoView(const QGraphicsItem& item);
   // The size of the box's inside, where the content shows.
   QSizeF ViewSize() const;
 

@@ -173,6 +173,11 @@ void TvxHorzImageListBox::wheelEvent(QGraphicsSceneWheelEvent* event) {
   event->accept();
 }
 
+QRectF TvxHorzImageListBox::FocusFrameRect() const {
+  constexpr double kInside = 1.5;
+  return boundingRect().adjusted(kInside, kInside, -kInside, -kInside);
+}
+
 void TvxHorzImageListBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   painter->setClipRect(boundingRect());
   painter->fillRect(boundingRect(), QColor(0x10, 0x10, 0x10, 0xC0));

@@ -59,6 +59,8 @@ class TvxHorzImageListBox : public TvxControl {
   // Where an item is drawn, in the control's coordinates.
   QRectF ItemRect(int index) const;
 
+  // Inside the strip: it fills its layer from edge to edge.
+  QRectF FocusFrameRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  signals:

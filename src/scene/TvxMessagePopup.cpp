@@ -24,12 +24,94 @@ void TvxMessagePopup::Popup(const QPointF& at) {
   }
   SetPosition(x, y);
   SetVisible(true);
-  if (QGraphicsScene* shown = scene()) shown->installEventFilter(this);
+  QGraphicsScene* shown = scene();
+  if (shown == nullptr) return;
+  shown->installEventFilter(this);
+  QGraphicsItem* focused = shown->focusItem();
+  // Opened again while open, it keeps what it gives the focus back to.
+  if (focused == nullptr || !isAncestorOf(focused))
+    FFocusBefore = focused != nullptr ? focused->toGraphicsObject() : nullptr;
+  const std::vector<TvxControl*> buttons = Buttons();
+  if (!buttons.empty()) buttons.front()->setFocus(Qt::PopupFocusReason);
 }
 
 void TvxMessagePopup::ClosePopup() {
-  if (QGraphicsScene* shown = scene()) shown->removeEventFilter(this);
+  QGraphicsScene* shown = scene();
+  if (shown != nullptr) {
+    shown->removeEventFilter(this);
+    // Given back before the popup hides, so the focus goes straight there.
+    QGraphicsItem* focused = shown->focusItem();
+    const bool hadTheFocus = focused != nullptr && isAncestorOf(focused);
+    if (hadTheFocus && FFocusBefore && FFocusBefore->isVisible())
+      FFocusBefore->setFocus(Qt::PopupFocusReason);
+  }
+  FFocusBefore.clear();
   SetVisible(false);
+}
+
+std::vector<TvxControl*> TvxMessagePopup::Buttons() const {
+  std::vector<TvxControl*> buttons;
+  for (QGraphicsItem* child : childItems()) {
+    auto* button = dynamic_cast<TvxControl*>(child);
+    if (button != nullptr && button->isVisible() && (button->flags() & ItemIsFocusable))
+      buttons.push_back(button);
+  }
+  return buttons;
+}
+
+void TvxMessagePopup::StepFocus(int steps) {
+  const std::vector<TvxControl*> buttons = Buttons();
+  if (buttons.empty()) return;
+  const int count = static_cast<int>(buttons.size());
+  const auto focused = std::find(buttons.begin(), buttons.end(), scene()->focusItem());
+  // With none focused, a step on starts at the first and a step back at the last.
+  const int from = focused != buttons.end() ? static_cast<int>(focused - buttons.begin())
+                                            : (steps > 0 ? -1 : count);
+  const int to = ((from + steps) % count + count) % count;
+  buttons[static_cast<std::size_t>(to)]->setFocus(Qt::OtherFocusReason);
+}
+
+void TvxMessagePopup::PressFocused() {
+  const std::vector<TvxControl*> buttons = Buttons();
+  const auto focused = std::find(buttons.begin(), buttons.end(), scene()->focusItem());
+  if (focused != buttons.end()) (*focused)->Click();
+}
+
+bool TvxMessagePopup::KeyPressed(const QKeyEvent& key) {
+  const bool back = key.modifiers().testFlag(Qt::ShiftModifier);
+  switch (key.key()) {
+    case Qt::Key_Escape:
+      ClosePopup();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Backtab:
+      StepFocus(-1);
+      return true;
+    case Qt::Key_Tab:
+      StepFocus(back ? -1 : 1);
+      return true;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      StepFocus(1);
+      return true;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+      const std::vector<TvxControl*> buttons = Buttons();
+      if (!buttons.empty())
+        (key.key() == Qt::Key_Home ? buttons.front() : buttons.back())
+            ->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      // A held key presses once.
+      if (!key.isAutoRepeat()) PressFocused();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool TvxMessagePopup::eventFilter(QObject*, QEvent* event) {
@@ -50,8 +132,8 @@ bool TvxMessagePopup::eventFilter(QObject*, QEvent* event) {
       return true;
     }
     case QEvent::KeyPress:
-      if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-      ClosePopup();
+      if (!KeyPressed(*static_cast<QKeyEvent*>(event))) return false;
+      event->accept();
       return true;
     default:
       return false;

@@ -82,6 +82,7 @@ void BlockBarPage::AddBlockButton(const BlockBarLayout& layout, const BlockSecti
                                   std::int32_t index) {
   // Owned by the bar's strip in the top panel, placed in the panel's coordinates.
   auto* button = new TvxBitmapButton(FBlockStrip->Content());
+  button->setFlag(QGraphicsItem::ItemIsFocusable);
   connect(button, &TvxControl::Clicked, this, [this, button] { OpenBlock(button); });
   // The first button stands one whole step right of the bar's left edge.
   button->SetBounds(layout.left + (index + 1) * (layout.w + layout.space), layout.top, layout.w,

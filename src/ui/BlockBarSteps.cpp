@@ -10,6 +10,7 @@
 #include "scene/TvxText.h"
 #include "sync/CacheUse.h"
 #include "ui/BlockBarPage.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/NarrowText.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
@@ -18,6 +19,8 @@ namespace tessivar {
 
 void TFormMain::BuildBlockBar(const std::string& directoryFile) {
   FBlockBarPage->BuildBlockBar(directoryFile);
+  // The window's first focus.
+  FKeyboardFocus->FocusFirstUnlessTaken(FocusArea::BlockBar);
 }
 
 void TFormMain::LoadBlockImage(int blockIndex, const std::string& imagePath) {
@@ -68,6 +71,7 @@ void TFormMain::OpenBlockGrid(const _tagBlockData& block, const QString& caption
   FSelectedT1 = Narrow(caption);
   SetGuideText(caption);
   BtnReturn->SetVisible(false);
+  FKeyboardFocus->FocusFirst(FocusArea::Grid);
 }
 
 void TFormMain::ArrangeWindow() {
@@ -86,6 +90,8 @@ void TFormMain::BtnReturnClick() {
   BtnReturn->SetVisible(false);
   ShowPreviewGrid();
   FormResize();
+  // Back on the category left.
+  FKeyboardFocus->FocusRemembered(FocusArea::Grid);
 }
 
 void TFormMain::SetGuideText(const QString& text) {

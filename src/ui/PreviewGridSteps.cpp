@@ -4,6 +4,8 @@
 
 #include "catalogue/CatalogueStatements.h"
 #include "scene/TvxButton.h"
+#include "scene/TvxHorzImageListBox.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/NarrowText.h"
 #include "ui/UnitMain.h"
 #include "ui/ViewerPage.h"
@@ -32,6 +34,9 @@ void TFormMain::ShowCategoryPictures() {
 void TFormMain::CategoryShown() {
   BtnReturn->SetVisible(true);
   FViewerPage->ArrangeViewer();
+  // A movie has no strip.
+  FKeyboardFocus->FocusFirst(HorzImageListBox1->isVisible() ? FocusArea::Strip
+                                                            : FocusArea::ReturnButton);
 }
 
 }  // namespace tessivar

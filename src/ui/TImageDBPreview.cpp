@@ -77,6 +77,7 @@ void TImageDBPreview::Place(const PreviewGridGeometry& grid, std::size_t count, 
 TPreviewCell& TImageDBPreview::CellAt(std::size_t index, TvxLayout* layout) {
   if (index < FButtons.size()) return FButtons[index];
   auto* button = new TvxBitmapButton(layout);  // owned by the layout
+  button->setFlag(QGraphicsItem::ItemIsFocusable);
   QObject::connect(button, &TvxControl::Clicked, button, [this, button] { CellClick(button); });
   button->SetSize(FCellGeometry.cellWidth, FCellGeometry.cellHeight);
   button->SetBitmapSize(FCellGeometry.bitmapSize);

@@ -20,6 +20,7 @@
 #include "sync/ScheduleThread.h"
 #include "ui/BlockBarPage.h"
 #include "ui/IdleHook.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/MainFormSystem.h"
 #include "ui/StatusBarPage.h"
 #include "ui/TImageDBPreview.h"
@@ -45,6 +46,7 @@ TFormMain::TFormMain(QWidget* parent)
       std::make_unique<ViewerPage>(ViewerControlsOf(*this), static_cast<ViewerPageHost&>(*this));
   if (!CompositorPlacesWindows()) move(screen()->availableGeometry().center() - rect().center());
   ConnectHandlers();
+  ConnectKeyboard();
   workers.assignScheduleTask = [this](const std::string& catalogFile, const std::string& table,
                                       const std::string& t1, const std::string& t2,
                                       const std::string& t3) {

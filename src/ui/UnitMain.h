@@ -30,6 +30,7 @@ namespace tessivar {
 
 class BlockBarPage;
 class IdleHook;
+class KeyboardFocus;
 class StatusBarPage;
 class TvxFlashPlayer;
 class ViewerPage;
@@ -299,6 +300,12 @@ class TFormMain : public QWidget,
   // Made with the designed controls; kept until the window goes.
   std::unique_ptr<ViewerPage> FViewerPage;
   // ---- End of the viewer page.
+
+  // ---- The keyboard (MainFormKeys.cpp): the areas Tab goes through, made
+  // ---- once the pages are; gone before them.
+  void ConnectKeyboard();
+  std::unique_ptr<KeyboardFocus> FKeyboardFocus;
+  // ---- End of the keyboard.
 };
 
 // The one main window of the program, set by the process entry.

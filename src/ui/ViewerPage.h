@@ -192,6 +192,11 @@ class ViewerPage : public QObject, private ViewerPageControls {
   // out of a slideshow, out of the viewer to the grid. False when there was
   // no step to take.
   bool EscapePressed();
+  // Backspace and Alt+Left go back to the grid as the return button does;
+  // false when it is not on the screen.
+  bool BackPressed();
+  // The Menu key and Shift+F10 open the pop-up menu over the picture's centre.
+  void OpenMenuAtPicture();
   // The pointer's place in the viewer when it is over it, else the viewer's centre.
   QPointF ZoomAnchor() const;
 

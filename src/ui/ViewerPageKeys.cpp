@@ -1,5 +1,5 @@
 // The keys and the wheel of the main window: moving through the strip, full
-// screen, zoom and the slideshow.
+// screen, zoom, the slideshow, the way back to the grid and the pop-up menu.
 #include <QCursor>
 #include <QEvent>
 #include <QGraphicsScene>
@@ -10,6 +10,7 @@
 #include "scene/TdxScene.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxMessagePopup.h"
 #include "ui/ViewerPage.h"
 #include "ui/ViewerPageHost.h"
 
@@ -36,6 +37,9 @@ bool ViewerPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ViewerPage::WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+  if ((key == Qt::Key_Backspace && modifiers == Qt::NoModifier) ||
+      (key == Qt::Key_Left && modifiers == Qt::AltModifier))
+    return BackPressed();
   // Combinations with these are shortcuts of someone else.
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   // Keys that switch something are taken once however long they are held.
@@ -64,6 +68,18 @@ bool ViewerPage::WindowKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool
       return true;
     case Qt::Key_Space:
       if (!autoRepeat) ToggleSlideshow();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // What a click on the strip does: a picture shows, the first when none was chosen.
+      if (HorzImageListBox1->ItemIndex() < 0) ShowStripPicture(0);
+      return true;
+    case Qt::Key_Menu:
+      OpenMenuAtPicture();
+      return true;
+    case Qt::Key_F10:
+      if (modifiers != Qt::ShiftModifier) return false;
+      OpenMenuAtPicture();
       return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -96,6 +112,17 @@ bool ViewerPage::EscapePressed() {
   if (!ImageViewer1->isVisible()) return false;
   // The way back exists only once a block's grid was built.
   return FHost.ReturnToGrid();
+}
+
+bool ViewerPage::BackPressed() {
+  // Like the return button, which the picture alone in full screen hides.
+  return !FChromeHidden && FHost.ReturnToGrid();
+}
+
+void ViewerPage::OpenMenuAtPicture() {
+  const QRectF picture =
+      ImageViewer1->HasPicture() ? ImageViewer1->PictureRect() : ImageViewer1->boundingRect();
+  PopMsgMenu->Popup(picture.center());
 }
 
 QPointF ViewerPage::ZoomAnchor() const {
