@@ -65,7 +65,9 @@ TEST(ScreenReader, PressesABlockAndACellAndReadsTheCellsThePictureAndTheStatusBa
   EXPECT_EQ(*exitCode, 0) << reader.Output() << reader.Errors() << program.Log();
   const std::string& found = reader.Output();
   EXPECT_NE(found.find("found: page tab 'Animals' in page tab list"), std::string::npos) << found;
+  EXPECT_NE(found.find("focused: page tab 'Animals'"), std::string::npos) << found;
   EXPECT_NE(found.find("found: page tab 'Animals' selected"), std::string::npos) << found;
+  EXPECT_NE(found.find("focus moved: list item 'Birds'"), std::string::npos) << found;
   EXPECT_NE(found.find("found: list item 'Birds' in list"), std::string::npos) << found;
   EXPECT_NE(found.find("found: list item 'Fish' in list"), std::string::npos) << found;
   // The first cell pressed: the strip and the viewer show its picture.

@@ -91,18 +91,31 @@ def main():
     pyatspi.Registry.registerEventListener(
         lambda event: names_seen.append((event.source.getRoleName(), event.source.name)),
         "object:property-change:accessible-name")
+    focus_seen = []
+    pyatspi.Registry.registerEventListener(
+        lambda event: focus_seen.append(described(event.source)) if event.detail1 else None,
+        "object:state-changed:focused")
 
     program = subprocess.Popen(command)
     try:
         application = wait_for("the program on the accessibility bus",
                                lambda: program_application(program.pid))
         print(f"found: application {application.name!r}")
+        # The virtual screen has no window manager to give the new window the
+        # keyboard, as a desktop does: the reader's focus is the active window's.
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(program.pid),
+                        "--name", "^Tessivar$", "windowfocus", "--sync"], check=True, timeout=60)
 
         block = wait_for(f"the block button {arguments.block!r}", lambda: descendants(
             application,
             lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB and node.name == arguments.block))
         block = block[0]
         print(f"found: {described(block)} in {described(block.parent)}")
+        # Once the bar is built the keyboard's focus is on its first block.
+        focused = wait_for("a focused block button", lambda: descendants(
+            application, lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB
+            and node.getState().contains(pyatspi.STATE_FOCUSED)))
+        print(f"focused: {described(focused[0])}")
         press(block)
         wait_for(f"the block {arguments.block!r} selected",
                  lambda: block.getState().contains(pyatspi.STATE_SELECTED))
@@ -113,6 +126,11 @@ def main():
                 application,
                 lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM and node.name == cell))
             print(f"found: {described(found[0])} in {described(found[0].parent)}")
+        # An opened block has the focus on its first cell, and the move is told.
+        wait_for("the focus moving to a cell",
+                 lambda: any(seen.startswith("list item") for seen in focus_seen))
+        for seen in focus_seen:
+            print(f"focus moved: {seen}")
 
         if arguments.picture:
             cell = descendants(application, lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM
