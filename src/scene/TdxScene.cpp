@@ -46,14 +46,20 @@ QColor TdxScene::AmbientColorOf(const QGraphicsScene* scene) {
 
 bool TdxScene::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    switch (static_cast<QKeyEvent*>(event)->key()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
       case Qt::Key_Tab:
       case Qt::Key_Backtab:
       case Qt::Key_Left:
       case Qt::Key_Right:
       case Qt::Key_Up:
       case Qt::Key_Down:
+      // A menu opened from the keyboard is gone through with it.
+      case Qt::Key_Menu:
         FFocusFrame.KeyboardUsed();
+        break;
+      case Qt::Key_F10:
+        if (key->modifiers().testFlag(Qt::ShiftModifier)) FFocusFrame.KeyboardUsed();
         break;
       default:
         break;

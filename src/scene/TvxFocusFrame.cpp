@@ -34,7 +34,12 @@ class TvxFocusFrame::FrameItem : public QGraphicsItem {
   void Release() { FOwner = nullptr; }
   TvxControl* Framed() const { return static_cast<TvxControl*>(parentItem()); }
   void MoveTo(TvxControl& framed) {
-    if (parentItem() != &framed) setParentItem(&framed);
+    if (parentItem() != &framed) {
+      // Where it was is drawn again: the view does not repaint a moved
+      // child's old place beside every parent (the title buttons' corner).
+      if (scene() != nullptr) scene()->update(sceneBoundingRect());
+      setParentItem(&framed);
+    }
     Refit();
   }
   // Follows the framed control's size.

@@ -370,6 +370,22 @@ TEST_F(KeyboardTest, ThePopupOpenedByTheMouseTakesTheArrows) {
   EXPECT_EQ(FocusItem(), nullptr);
 }
 
+// Opened from the keyboard, the popup shows at once which button has the focus.
+TEST_F(KeyboardTest, ThePopupOpenedFromTheKeyboardFramesItsFirstButton) {
+  Probe(*window).ShowViewer();
+  Probe(*window).Viewer().ArrangeViewer();
+  for (const QKeyCombination key :
+       {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+    SCOPED_TRACE(key.key());
+    Probe(*window).ClickCentre(*Design().ImageViewer1);
+    ASSERT_EQ(Framed(), nullptr);
+    Press({{key.key(), key.keyboardModifiers()}});
+    ASSERT_TRUE(Popup()->IsOpen());
+    EXPECT_EQ(Framed(), Design().BtnSaveAs);
+    Press({{Qt::Key_Escape}});
+  }
+}
+
 }  // namespace
 
 }  // namespace tessivar
