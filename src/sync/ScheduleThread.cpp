@@ -1,5 +1,6 @@
 #include "sync/ScheduleThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -95,14 +96,17 @@ void ScheduleThread::RunTask(CataloguePictures& catalogue) {
   std::this_thread::sleep_for(kPassPause);
   Prepare();
   const std::vector<UncachedPicture> pictures = catalogue.Uncached(FWorking);
-  if (pictures.empty()) return;
+  // Rows without a picture are never fetched: nothing is loading for them.
+  if (std::none_of(pictures.begin(), pictures.end(),
+                   [](const UncachedPicture& picture) { return !picture.url.empty(); }))
+    return;
   ShowLoading();
   const auto tally = std::make_shared<FetchTally>();
   const int handedOut = HandOut(pictures, tally);
-  // Offline, nothing would ever stop the loading indicator: once every fetch
-  // has failed, the window says so instead.
-  if (WaitForFetches(*tally, handedOut) && cached.empty() && tally->fetched == 0)
-    ShowDownloadsFailed();
+  // A picture that arrives stops the loading indicator; when none did, once
+  // every fetch has ended the window is told (it says so when its strip is
+  // empty, and stops the indicator either way).
+  if (WaitForFetches(*tally, handedOut) && tally->fetched == 0) ShowDownloadsFailed();
 }
 
 int ScheduleThread::HandOut(const std::vector<UncachedPicture>& pictures,

@@ -172,7 +172,10 @@ std::vector<WindowCall> WorkerRun::CachedPreviewCalls() const {
 std::vector<WindowCall> WorkerRun::CachedPictureCalls() const {
   return {{"ClearPictures", -1, "", false, ""},
           {"AddStripPicture", -1, CachedPicture(), true, earlier_.at(CachedPicture()), 1, "one"},
-          {"ShowLoading", -1, "", false, ""}};
+          {"ShowLoading", -1, "", false, ""},
+          // The other picture's fetch ended without it: the loading
+          // indicator stops over the cached one.
+          {"ShowDownloadsFailed", -1, "", false, ""}};
 }
 
 }  // namespace faulttest

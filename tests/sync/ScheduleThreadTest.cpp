@@ -391,7 +391,15 @@ TEST_F(ScheduleThreadTest, TellsTheWindowOnceEveryFetchHasFailed) {
        server.Url("p/ok.jpg"),
        false,
        {"ClearPictures", "ShowLoading", "AddStripPicture"}},
-      {"one cached", missing, missing, true, {"ClearPictures", "AddStripPicture", "ShowLoading"}},
+      // The strip holds a cached picture: the window is still told, so the
+      // loading indicator stops over it.
+      {"one cached",
+       missing,
+       missing,
+       true,
+       {"ClearPictures", "AddStripPicture", "ShowLoading", "ShowDownloadsFailed"}},
+      // Rows without a picture are not fetched: nothing is loading.
+      {"only rows without pictures", "", "", true, {"ClearPictures", "AddStripPicture"}},
   };
   std::vector<synctest::PictureRow> rows;
   int id = 0;
