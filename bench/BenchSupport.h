@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/Environment.h"
+#include "scene/TvxHorzImageListBox.h"
 #include "support/ChildProcess.h"
 #include "support/MainFormProbe.h"
 #include "support/TempFolder.h"
@@ -115,6 +116,25 @@ inline void PutLinkedPhotos(const std::filesystem::path& sources,
     std::filesystem::create_hard_link(sources / (std::to_string(n % kDistinct) + ".jpg"),
                                       folder / name);
   }
+}
+
+// Whether every item the strip shows holds its thumbnail.
+inline bool ThumbnailsInViewDrawn(const TvxHorzImageListBox& strip) {
+  const double middle = strip.Height() / 2;
+  const int first = strip.ItemAt({0, middle});
+  const int last = std::max(first, strip.ItemAt({strip.Width() - 1, middle}));
+  if (first < 0) return false;
+  for (int item = first; item <= last; ++item)
+    if (strip.ItemThumbnail(item).isNull()) return false;
+  return true;
+}
+
+// Whether the strip holds `pictures` items, each with its thumbnail.
+inline bool EveryThumbnailDrawn(const TvxHorzImageListBox& strip, int pictures) {
+  if (strip.Count() != pictures) return false;
+  for (int item = 0; item < pictures; ++item)
+    if (strip.ItemThumbnail(item).isNull()) return false;
+  return true;
 }
 
 // A kB figure of /proc/self/status ("VmHWM", "VmRSS"); -1 when missing.

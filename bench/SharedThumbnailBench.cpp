@@ -38,23 +38,6 @@ namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Millis;
 
-bool ThumbnailsInViewDrawn(const TvxHorzImageListBox& strip) {
-  const double middle = strip.Height() / 2;
-  const int first = strip.ItemAt({0, middle});
-  const int last = std::max(first, strip.ItemAt({strip.Width() - 1, middle}));
-  if (first < 0) return false;
-  for (int item = first; item <= last; ++item)
-    if (strip.ItemThumbnail(item).isNull()) return false;
-  return true;
-}
-
-bool EveryThumbnailDrawn(const TvxHorzImageListBox& strip, int pictures) {
-  if (strip.Count() != pictures) return false;
-  for (int item = 0; item < pictures; ++item)
-    if (strip.ItemThumbnail(item).isNull()) return false;
-  return true;
-}
-
 struct Opening {
   Millis inView{0};
   Millis everyThumbnail{0};
@@ -75,7 +58,7 @@ Opening OpenFolder(const fs::path& folder, int pictures) {
   watch.setTimerType(Qt::PreciseTimer);
   Clock::time_point start;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!inView && strip.Count() == pictures && ThumbnailsInViewDrawn(strip))
+    if (!inView && strip.Count() == pictures && bench::ThumbnailsInViewDrawn(strip))
       inView = Clock::now() - start;
   });
   watch.start(1);
@@ -84,7 +67,7 @@ Opening OpenFolder(const fs::path& folder, int pictures) {
       QString::fromStdString((folder / "photo000.jpg").string()));
   if (!bench::RunLoopUntil([&] { return inView.has_value(); }, std::chrono::seconds(120)))
     throw std::runtime_error("the thumbnails in view did not arrive in time");
-  if (!bench::RunLoopUntil([&] { return EveryThumbnailDrawn(strip, pictures); },
+  if (!bench::RunLoopUntil([&] { return bench::EveryThumbnailDrawn(strip, pictures); },
                            std::chrono::seconds(600)))
     throw std::runtime_error("the thumbnails were not drawn in time");
   return {*inView, Clock::now() - start};

@@ -96,23 +96,6 @@ void WriteCatalogue(const fs::path& path, const fs::path& cache, int pictures) {
   writer.Commit();
 }
 
-bool EveryThumbnailDrawn(const TvxHorzImageListBox& strip, int pictures) {
-  if (strip.Count() != pictures) return false;
-  for (int item = 0; item < pictures; ++item)
-    if (strip.ItemThumbnail(item).isNull()) return false;
-  return true;
-}
-
-bool ThumbnailsInViewDrawn(const TvxHorzImageListBox& strip) {
-  const double middle = strip.Height() / 2;
-  const int first = strip.ItemAt({0, middle});
-  const int last = std::max(first, strip.ItemAt({strip.Width() - 1, middle}));
-  if (first < 0) return false;
-  for (int item = first; item <= last; ++item)
-    if (strip.ItemThumbnail(item).isNull()) return false;
-  return true;
-}
-
 // The child's work: the strip's scaled decodes of every picture into `box`,
 // each read whole first as the strip reads them, in a tight loop on as many
 // threads as the strip uses. Prints the time in ms.
@@ -189,11 +172,11 @@ int main(int argc, char** argv) try {
   std::optional<Millis> inView;
   if (!watch.RunUntil([&] {
         if (!arrived && strip.Count() == pictures) arrived = Clock::now() - start;
-        if (!inView && ThumbnailsInViewDrawn(strip)) inView = Clock::now() - start;
+        if (!inView && bench::ThumbnailsInViewDrawn(strip)) inView = Clock::now() - start;
         return arrived && inView;
       }))
     throw std::runtime_error("the strip did not fill in time");
-  if (!watch.RunUntil([&] { return EveryThumbnailDrawn(strip, pictures); }))
+  if (!watch.RunUntil([&] { return bench::EveryThumbnailDrawn(strip, pictures); }))
     throw std::runtime_error("the thumbnails were not drawn in time");
   const Millis drawn = Clock::now() - start;
   const long stripPeakKib = bench::StatusKib("VmHWM");

@@ -2,15 +2,13 @@
 
 #include <QByteArrayView>
 
+#include "scene/JpegSegments.h"
+
 namespace tessivar {
 
 namespace {
 
-constexpr unsigned char kMarkerStart = 0xFF;
-constexpr unsigned char kStartOfImage = 0xD8;
 constexpr unsigned char kApp1 = 0xE1;
-constexpr unsigned char kStartOfScan = 0xDA;
-constexpr unsigned char kEndOfImage = 0xD9;
 
 constexpr quint16 kOrientationTag = 0x0112;
 constexpr quint16 kThumbnailOffsetTag = 0x0201;
@@ -131,25 +129,15 @@ std::optional<ExifThumbnail> ThumbnailInTiff(const TiffBlock& tiff) {
 }  // namespace
 
 std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
-  const QByteArrayView bytes(head);
-  const auto at = [&](qsizetype offset) { return static_cast<unsigned char>(bytes[offset]); };
-  if (bytes.size() < 2 || at(0) != kMarkerStart || at(1) != kStartOfImage) return std::nullopt;
-  // The segments before the picture data, each a marker and a big-endian
-  // length that counts itself.
-  qsizetype position = 2;
-  while (position + 4 <= bytes.size() && at(position) == kMarkerStart) {
-    const unsigned char marker = at(position + 1);
-    if (marker == kStartOfScan || marker == kEndOfImage) break;
-    const qsizetype length = (qsizetype(at(position + 2)) << 8) | at(position + 3);
-    if (length < 2 || position + 2 + length > bytes.size()) break;
-    const QByteArrayView segment = bytes.sliced(position + 4, length - 2);
-    if (marker == kApp1 && segment.startsWith(QByteArrayView("Exif\0\0", 6))) {
-      TiffBlock tiff(segment.sliced(6));
-      return tiff.ReadByteOrder() ? ThumbnailInTiff(tiff) : std::nullopt;
-    }
-    position += 2 + length;
-  }
-  return std::nullopt;
+  std::optional<ExifThumbnail> found;
+  WalkJpegSegments(head, [&](const JpegSegment& segment) {
+    if (segment.marker != kApp1 || !segment.data.startsWith(QByteArrayView("Exif\0\0", 6)))
+      return true;
+    TiffBlock tiff(segment.data.sliced(6));
+    if (tiff.ReadByteOrder()) found = ThumbnailInTiff(tiff);
+    return false;
+  });
+  return found;
 }
 
 }  // namespace tessivar

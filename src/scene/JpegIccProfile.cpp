@@ -2,17 +2,13 @@
 
 #include <map>
 
+#include "scene/JpegSegments.h"
+
 namespace tessivar {
 
 namespace {
 
-namespace marker {
-constexpr unsigned char kStart = 0xFF;
-constexpr unsigned char kStartOfImage = 0xD8;
 constexpr unsigned char kApp2 = 0xE2;
-constexpr unsigned char kStartOfScan = 0xDA;
-constexpr unsigned char kEndOfImage = 0xD9;
-}  // namespace marker
 
 // "ICC_PROFILE" with its terminating zero, then the chunk's number (from 1)
 // and the number of chunks.
@@ -50,31 +46,22 @@ class IccChunks {
 }  // namespace
 
 std::optional<QByteArray> JpegIccProfile(QByteArrayView bytes) {
-  const auto at = [&](qsizetype offset) { return static_cast<unsigned char>(bytes[offset]); };
-  if (bytes.size() < 2) return std::nullopt;
-  if (at(0) != marker::kStart || at(1) != marker::kStartOfImage) return QByteArray();
   IccChunks chunks;
-  // The segments before the picture data, each a marker and a big-endian
-  // length that counts itself.
-  qsizetype position = 2;
-  while (true) {
-    // A marker may be preceded by any number of fill bytes.
-    while (position + 1 < bytes.size() && at(position) == marker::kStart &&
-           at(position + 1) == marker::kStart)
-      ++position;
-    if (position + 4 > bytes.size()) return std::nullopt;
-    if (at(position) != marker::kStart) return QByteArray();
-    const unsigned char marker = at(position + 1);
-    if (marker == marker::kStartOfScan || marker == marker::kEndOfImage) return chunks.Profile();
-    const qsizetype length = (qsizetype(at(position + 2)) << 8) | at(position + 3);
-    if (length < 2) return QByteArray();
-    if (position + 2 + length > bytes.size()) return std::nullopt;
-    const QByteArrayView segment = bytes.sliced(position + 4, length - 2);
-    if (marker == marker::kApp2 && segment.size() >= kChunkHeader &&
-        segment.startsWith(kIccSignature))
-      chunks.Add(segment);
-    position += 2 + length;
+  const JpegWalk walk = WalkJpegSegments(bytes, [&](const JpegSegment& segment) {
+    if (segment.marker == kApp2 && segment.data.size() >= kChunkHeader &&
+        segment.data.startsWith(kIccSignature))
+      chunks.Add(segment.data);
+    return true;
+  });
+  switch (walk) {
+    case JpegWalk::Ended:
+      return chunks.Profile();
+    case JpegWalk::CutShort:
+      return std::nullopt;
+    case JpegWalk::Broken:
+      break;
   }
+  return QByteArray();
 }
 
 }  // namespace tessivar
