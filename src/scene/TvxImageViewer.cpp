@@ -224,6 +224,8 @@ void TvxImageViewer::ApplyScale(double scale, QPointF anchor) {
 void TvxImageViewer::SizeChanged() {
   // The best fit follows the size by itself; a zoom keeps its scale and centre.
   if (FZoomed) FCentre = ClampedCentre(FCentre);
+  // The pictures decoded ahead were fitted to the old size.
+  if (!FSource.isNull()) FSource->Refit(DecodeBox());
   WantSharper();
 }
 

@@ -24,7 +24,9 @@ struct ViewerDecode;
 // A picture may be shown from a smaller decode of its file: the scale
 // arithmetic stays that of the picture's own size and the decode is drawn
 // scaled. Drawn larger than the decode, a sharper one is asked of the picture
-// source: fitted to the viewer again, or at full resolution once zoomed.
+// source: fitted to the viewer again, or at full resolution once zoomed. A
+// change of the viewer's size has the source fit what it holds to the new
+// size, the pictures decoded ahead included.
 //
 // The scale stays between the smaller of the best fit and the actual size and
 // the larger of the best fit and 32 units per pixel. A zoomed picture always

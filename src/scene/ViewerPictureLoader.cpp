@@ -72,6 +72,16 @@ void ViewerPictureLoader::Want(const QString& path, QSize box) {
   }
 }
 
+void ViewerPictureLoader::Refit(QSize box) {
+  for (auto entry = FFitted.rbegin(); entry != FFitted.rend(); ++entry) {
+    if (entry->box == box || (entry->result && DoesForAnyBox(*entry->result))) continue;
+    Release(*entry);
+    entry->box = box;
+    entry->result.reset();
+    Start(*entry);
+  }
+}
+
 void ViewerPictureLoader::WantFull(const QString& path) {
   if (FFull && FFull->path == path && IsCurrent(*FFull)) return;
   if (FFull) Release(*FFull);

@@ -47,6 +47,11 @@ class ViewerPictureLoader : public QObject {
   // Whether a decode of `path`, of any size, is queued or running.
   bool Decoding(const QString& path) const;
 
+  // Decodes again, fitted to `box`, each fitted decode held or on its way
+  // that was made for another box (one at its picture's own size does for
+  // any), the most recently wanted first: after the viewer changed size the
+  // pictures around the one shown are ready for it once more.
+  void Refit(QSize box);
   // Releases the fitted decodes of files not in `paths`, and the full one
   // unless it is of `fullPath`; those on their way deliver nothing.
   void KeepOnly(const QStringList& paths, const QString& fullPath);

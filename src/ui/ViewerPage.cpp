@@ -115,6 +115,11 @@ void ViewerPage::ClearPictures() {
   HorzImageListBox1->Clear();
   CacheFilesInUse().ClearShown(CacheUse::View::Strip);
   ImageViewer1->SetBitmap(QImage());
+  // The decodes go with the strip's pictures, and a picture still awaited
+  // gives way instead of showing over the empty strip.
+  ++FPicturesAsked;
+  if (FPictureWait != nullptr) FPictureWait->quit();
+  if (FViewerPictures != nullptr) FViewerPictures->KeepOnly({}, QString());
 }
 
 void ViewerPage::ShowLoading() {

@@ -105,6 +105,50 @@ TEST_F(ViewerDecodingTest, APictureReplacedOnDiskIsDecodedAfresh) {
   EXPECT_EQ(design.ImageViewer1->Bitmap().size(), QSize(1600, 1500));
 }
 
+// Leaving full screen or a resized window: the next picture is still shown
+// from a decode ready for the viewer as it is now.
+TEST_F(ViewerDecodingTest, TheNeighboursAreDecodedAgainForANewViewerSize) {
+  AddColours({Qt::red, Qt::green, Qt::blue});
+  Strip().SetItemIndex(1);
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(0) && Held(2); }));
+  const QSize before = Box();
+  // The strip hidden, as in full screen: the viewer grows.
+  design.GUIObjectThumbnail->SetVisible(false);
+  ASSERT_NE(Box(), before);
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(0) && Held(1) && Held(2); }));
+  EXPECT_LE(Pictures().BytesHeld(), ViewerPictureLoader::kFittedDecodesHeld *
+                                        static_cast<qint64>(Box().width()) * Box().height() * 4);
+
+  spinnerShown = 0;
+  Strip().SetItemIndex(2);
+  EXPECT_TRUE(Shows(Qt::blue));
+  EXPECT_EQ(spinnerShown, 0);
+}
+
+// Another category or folder: nothing decoded for the old strip stays, and a
+// picture of it still being decoded never reaches the viewer.
+TEST_F(ViewerDecodingTest, ClearingTheStripLetsItsDecodesAndItsAwaitedPictureGo) {
+  AddColours({Qt::red, Qt::green});
+  scenetest::PicturePipe pipe(folder / "slow.png");
+  ASSERT_NO_FATAL_FAILURE(AddSlowPicture(pipe));
+  Strip().SetItemIndex(0);
+  ASSERT_TRUE(RunLoopUntil([&] { return Held(0) && Held(1); }));
+  const QString shown = File(0);
+
+  QTimer::singleShot(0, [&] {
+    page.ShowCategoryStrip();
+    ASSERT_TRUE(pipe.WaitForReader());
+    pipe.Feed(Qt::blue, {320, 240});
+  });
+  Strip().SetItemIndex(2);
+  EXPECT_EQ(Strip().Count(), 0);
+  EXPECT_FALSE(Viewer().HasPicture());
+  EXPECT_FALSE(SpinnerRuns());
+  EXPECT_FALSE(Pictures().Decoding(shown));
+  EXPECT_FALSE(Pictures().Fitted(shown, Box()));
+  EXPECT_EQ(Pictures().BytesHeld(), 0);
+}
+
 TEST_F(ViewerDecodingTest, AColdPictureSlidesInWhenItArrivesWithTheSpinnerMeanwhile) {
   AddColours({Qt::red, Qt::green});
   scenetest::PicturePipe pipe(folder / "slow.png");
