@@ -69,13 +69,18 @@ QColor PictureColour(int n) {
   return QColor::fromHsv(n * 137 % 360, 220, 230);
 }
 
+// Picture `n` of the folder; the names sort in their order.
+QString PictureFile(const fs::path& folder, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "flat%02d.jpg", n);
+  return QString::fromStdString((folder / name).string());
+}
+
 void PutFlatPictures(const fs::path& folder) {
   for (int n = 0; n < kFolderPictures; ++n) {
     QImage picture(4000, 3000, QImage::Format_RGB32);
     picture.fill(PictureColour(n));
-    char name[32];
-    std::snprintf(name, sizeof name, "flat%02d.jpg", n);
-    if (!picture.save(QString::fromStdString((folder / name).string()), "jpg", 90))
+    if (!picture.save(PictureFile(folder, n), "jpg", 90))
       throw std::runtime_error("cannot write the pictures");
   }
 }
@@ -168,19 +173,14 @@ class KeyToFrame {
     return view.viewport()->mapToGlobal(view.mapFromScene(viewer.mapToScene(inViewer)));
   }
 
-  QString File(int n) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "flat%02d.jpg", n);
-    return QString::fromStdString((folder_ / name).string());
-  }
-
   // Whether picture `n` is shown in place and its neighbours are decoded ahead.
   bool Settled(int n) const {
     const TvxImageViewer& viewer = Viewer();
     ViewerPictureLoader& pictures = Probe(window_).Viewer().ViewerPictures();
     const QSize box = viewer.DecodeBox();
-    return viewer.File() == File(n) && viewer.X() == 0 && pictures.Fitted(File(n), box) &&
-           (n + 1 >= kFolderPictures || pictures.Fitted(File(n + 1), box));
+    return viewer.File() == PictureFile(folder_, n) && viewer.X() == 0 &&
+           pictures.Fitted(PictureFile(folder_, n), box) &&
+           (n + 1 >= kFolderPictures || pictures.Fitted(PictureFile(folder_, n + 1), box));
   }
 
   // Right from picture `shown` on; once per key in `times`.
