@@ -136,8 +136,9 @@ TEST_F(ViewerDecodingTest, ClearingTheStripLetsItsDecodesAndItsAwaitedPictureGo)
   const QString shown = File(0);
 
   QTimer::singleShot(0, [&] {
-    page.ShowCategoryStrip();
+    // Being read: the decode runs on and ends after the strip was cleared.
     ASSERT_TRUE(pipe.WaitForReader());
+    page.ShowCategoryStrip();
     pipe.Feed(Qt::blue, {320, 240});
   });
   Strip().SetItemIndex(2);
