@@ -246,12 +246,12 @@ int main(int argc, char** argv) try {
               peakKib / 1024, open.startKib / 1024);
 
   // Opening is done once the cells in view show: the others hold no picture
-  // until they come near the view. Scrolling through every cell is shown
-  // against the same loop without a goal: it waits for each screen in turn.
+  // until they come near the view. Scrolling through every cell waits for
+  // each screen in turn, so it gets more room against the same loop.
   bench::ReportFigure(
       {"grid open, cells in view", inView.count(), "ms", decode.time.count(), "ratio<=1.3"});
-  bench::ReportFigure(
-      {"grid scrolled through", open.scrolledThrough.count(), "ms", decode.time.count(), "-"});
+  bench::ReportFigure({"grid scrolled through", open.scrolledThrough.count(), "ms",
+                       decode.time.count(), "ratio<=1.5"});
   bench::ReportFigure(
       {"grid peak memory", static_cast<double>(peakKib) / 1024, "MiB", std::nullopt, "<=90"});
   return 0;

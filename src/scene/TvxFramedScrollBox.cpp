@@ -2,6 +2,7 @@
 
 #include <QGraphicsSceneWheelEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 
@@ -19,6 +20,19 @@ TvxFramedScrollBox::TvxFramedScrollBox(QGraphicsItem* parent)
     : TvxControl(parent), FClip(new TvxLayout(this)), FContent(new TvxLayout(FClip)) {
   FClip->setFlag(ItemClipsChildrenToShape);
   FClip->SetPosition(kFrame, kFrame);
+  // What a repaint exposes, so that one inside the content leaves the frame
+  // and the bar alone.
+  setFlag(ItemUsesExtendedStyleOption);
+}
+
+bool TvxFramedScrollBox::ClearOfFrameAndBar(const QRectF& exposed,
+                                            const QTransform& toDevice) const {
+  // Under a turn the exposed rectangle is only an estimate of what shows.
+  if (exposed.isEmpty() || toDevice.type() > QTransform::TxScale) return false;
+  // A pixel to spare beside the frame's line and the bar's rounded ends.
+  const QRectF clear =
+      boundingRect().adjusted(kFrame + 1, kFrame + 1, -(kFrame + kBarWidth + 3), -(kFrame + 1));
+  return clear.contains(exposed);
 }
 
 QSizeF TvxFramedScrollBox::ViewSize() const {
@@ -88,7 +102,11 @@ void TvxFramedScrollBox::wheelEvent(QGraphicsSceneWheelEvent* event) {
   event->accept();
 }
 
-void TvxFramedScrollBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void TvxFramedScrollBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                               QWidget*) {
+  // A cell's picture arriving repaints the cell only: the frame's long line
+  // is not stroked again for it.
+  if (ClearOfFrameAndBar(option->exposedRect, painter->worldTransform())) return;
   painter->setPen(QColor(0x60, 0x60, 0x60));
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));

@@ -39,6 +39,10 @@ class TvxFramedScrollBox : public TvxControl {
   void SizeChanged() override;
 
  private:
+  // Whether `exposed`, a part of the box drawn through `toDevice`, lies
+  // wholly inside it, clear of the frame and the scroll bar.
+  bool ClearOfFrameAndBar(const QRectF& exposed, const QTransform& toDevice) const;
+
   TvxLayout* FClip;     // owned by this box as its child item
   TvxLayout* FContent;  // owned by FClip
   QPointF FScrollPosition;

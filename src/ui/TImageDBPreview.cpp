@@ -19,6 +19,13 @@ namespace {
 // width from overflowing the count.
 constexpr double kMostColumns = 100000;
 
+// Cells away from the view lie outside the box's clip; left out of painting,
+// they spare each repaint the work of finding where every one of thousands
+// of cells would land on the screen.
+void SetPainted(TvxBitmapButton& cell, bool painted) {
+  cell.setFlag(QGraphicsItem::ItemHasNoContents, !painted);
+}
+
 }  // namespace
 
 TImageDBPreview::TImageDBPreview(PreviewGridHost& host, TdxGUIObjectLayer* layer)
@@ -81,6 +88,7 @@ TPreviewCell& TImageDBPreview::CellAt(std::size_t index, TvxLayout* layout) {
   QObject::connect(button, &TvxControl::Clicked, button, [this, button] { CellClick(button); });
   button->SetSize(FCellGeometry.cellWidth, FCellGeometry.cellHeight);
   button->SetBitmapSize(FCellGeometry.bitmapSize);
+  SetPainted(*button, false);
   TPreviewCell& cell = FButtons.emplace_back();
   cell.button = button;
   return cell;
@@ -92,11 +100,13 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
   FLoader.CancelAll();
   for (TPreviewCell& cell : FButtons) {
     cell.button->SetVisible(false);
+    SetPainted(*cell.button, false);
     cell.button->ClearBitmap();
     cell.file.clear();
     cell.picture = TPreviewPicture::Missing;
   }
   FCount = 0;
+  FCellOfId.clear();
   FKept = {};
   FDbPath = catalogFile;
   // Whatever happens below, the catalogue is not held open between builds.
@@ -117,6 +127,7 @@ void TImageDBPreview::Build(const std::string& catalogFile, TvxLayout* layout,
     TPreviewCell& cell = CellAt(static_cast<std::size_t>(i), layout);
     cell.button->SetVisible(true);
     cell.tag = FRecordset.FieldAsInteger("ID");
+    FCellOfId.emplace(cell.tag, i);
     cell.button->SetText(Wide(FRecordset.FieldAsString("T2")));
     FRecordset.Next();
   }
@@ -134,17 +145,15 @@ void TImageDBPreview::Arrange(TvxLayout* layout, TvxFramedScrollBox* scrollBox) 
 }
 
 void TImageDBPreview::SetImage(std::int32_t id, const std::string& file) {
-  // Hidden cells keep the IDs of an earlier block: only the open block's count.
-  const auto cells = FButtons.begin() + FCount;
-  const auto cell =
-      std::find_if(FButtons.begin(), cells, [id](const TPreviewCell& c) { return c.tag == id; });
-  if (cell == cells) return;
-  const auto index = static_cast<std::int32_t>(cell - FButtons.begin());
+  const auto found = FCellOfId.find(id);
+  if (found == FCellOfId.end()) return;
+  const std::int32_t index = found->second;
+  TPreviewCell& cell = FButtons[static_cast<std::size_t>(index)];
   // The file may have been replaced under the same name: decoded anew. The
   // old picture shows until then.
-  if (cell->picture == TPreviewPicture::Decoding) FLoader.Forget(index);
-  cell->picture = TPreviewPicture::Missing;
-  cell->file = file;
+  if (cell.picture == TPreviewPicture::Decoding) FLoader.Forget(index);
+  cell.picture = TPreviewPicture::Missing;
+  cell.file = file;
   if (FKept.Contains(index)) RequestPicture(index);
 }
 
@@ -157,6 +166,9 @@ void TImageDBPreview::KeepPicturesInView(TvxFramedScrollBox* scrollBox) {
   const TPreviewCellRange kept = CellsBetween(top - margin, top + height + margin, width);
   for (std::int32_t index = FKept.first; index <= FKept.last; ++index) {
     if (!kept.Contains(index)) ReleasePicture(index);
+  }
+  for (std::int32_t index = kept.first; index <= kept.last; ++index) {
+    if (!FKept.Contains(index)) SetPainted(*FButtons[static_cast<std::size_t>(index)].button, true);
   }
   FKept = kept;
   FLoader.Prefer(inView.first, inView.last);
@@ -183,6 +195,7 @@ void TImageDBPreview::ReleasePicture(std::int32_t index) {
   if (cell.picture == TPreviewPicture::Decoding) FLoader.Forget(index);
   cell.picture = TPreviewPicture::Missing;
   cell.button->ClearBitmap();
+  SetPainted(*cell.button, false);
 }
 
 void TImageDBPreview::PictureDecoded(int index, const QImage& picture) {

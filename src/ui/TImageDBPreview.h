@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue/TSDatabase.h"
@@ -69,6 +70,7 @@ struct TPreviewCellRange {
 // over and over costs no new controls. Pictures are decoded off the window's
 // thread, the cells in view first, and only the cells in view or near it
 // hold theirs: a block of thousands of cells keeps a few screens of pictures.
+// Only those cells are painted, too: the others lie outside the view.
 class TImageDBPreview {
  public:
   // How far from the view, in heights of the view above and below it, cells
@@ -133,7 +135,8 @@ class TImageDBPreview {
   // Starts decoding the file of cell `index` unless it has none or its
   // picture is shown or under way.
   void RequestPicture(std::int32_t index);
-  // Lets go of the picture of cell `index` and of any decode for it.
+  // Lets go of the picture of cell `index` and of any decode for it; the cell
+  // is left out of painting until it comes near the view again.
   void ReleasePicture(std::int32_t index);
   void PictureDecoded(int index, const QImage& picture);
 
@@ -146,6 +149,8 @@ class TImageDBPreview {
   PreviewGridHost& FHost;
   // Cells of the open block: the first FCount of FButtons.
   std::int32_t FCount = 0;
+  // The first cell of the open block showing each picture ID.
+  std::unordered_map<std::int32_t, std::int32_t> FCellOfId;
   // The cells that may hold pictures now.
   TPreviewCellRange FKept;
   TvxThumbnailLoader FLoader;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
 
 #include "PictureFiles.h"
@@ -12,6 +15,7 @@
 #include "scene/TvxFramedScrollBox.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
+#include "scene/TvxLayout.h"
 #include "scene/TvxMessagePopup.h"
 #include "scene/TvxScrollArrow.h"
 #include "scene/TvxTextBox.h"
@@ -121,6 +125,47 @@ TEST(FramedScrollBox, ScrollsItsContentWithinItsExtent) {
   box->SetBounds(0, 0, 300, 202);
   const QImage image = view.grab().toImage();
   EXPECT_TRUE(scenetest::PixelsOtherThan(image.copy(0, 203, 300, 57), Qt::black).isEmpty());
+}
+
+// A repaint of part of the box (a cell inside it changed) draws there what
+// painting the whole box draws: the frame and the scroll bar where the part
+// reaches them, nothing where it does not.
+TEST(FramedScrollBox, APartRepaintedMatchesTheWholeBoxPainted) {
+  TvxFramedScrollBox box;
+  box.SetSize(300, 200);
+  auto* content = new TvxLayout(box.Content());
+  content->SetBounds(0, 0, 280, 900);
+  box.ScrollTo({0, 150});
+  const auto paint = [&](const QRect& part) {
+    QImage canvas(300, 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setClipRect(part);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = part;
+    box.paint(&painter, &option, nullptr);
+    painter.end();
+    return canvas.copy(part);
+  };
+  const QRect whole(0, 0, 300, 200);
+  const QImage full = paint(whole);
+  ASSERT_FALSE(scenetest::PixelsOtherThan(full.copy(280, 0, 20, 200), Qt::transparent).isEmpty())
+      << "no scroll bar to check";
+
+  const struct {
+    const char* name;
+    QRect part;
+  } parts[] = {
+      {"inside the content", {40, 40, 60, 60}},
+      {"over the scroll bar and the frame", {240, 20, 60, 90}},
+      {"over the scroll bar, short of the frame", {285, 20, 12, 90}},
+      {"over the top left corner", {0, 0, 30, 30}},
+      {"along the bottom edge", {50, 190, 100, 10}},
+  };
+  for (const auto& [name, part] : parts) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(paint(part), full.copy(part));
+  }
 }
 
 TEST(ImageViewer, FitsThePictureAndReportsTheMouse) {

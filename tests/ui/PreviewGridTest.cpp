@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +156,19 @@ class PreviewGridTest : public uitest::MainFormTest {
     std::string path = folder / name;
     EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
     return path;
+  }
+
+  // Whether the window as drawn in `drawn` shows the caption of `cell`: light
+  // pixels on the cell's darker face.
+  bool CaptionDrawn(const QImage& drawn, const TvxBitmapButton& cell) const {
+    const QRectF caption = cell.CaptionRect();
+    const double ratio = drawn.devicePixelRatio();
+    const QRect area(Probe(*window).InView(cell, caption.topLeft()) * ratio,
+                     Probe(*window).InView(cell, caption.bottomRight()) * ratio);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (drawn.pixelColor(x, y).red() > 0xA0) return true;
+    return false;
   }
 
   // Waits until cell `index` shows what was decoded from its file.
@@ -494,6 +508,57 @@ TEST_F(PreviewGridTest, ResizingTheWindowShowsThePicturesOfTheCellsComingIntoVie
   window->resize(window->width(), window->height() + static_cast<int>(2 * kept));
   ASSERT_TRUE(InView(*farBelow, box));
   EXPECT_TRUE(RunLoopUntil(everyCellInViewShown, kDecodeBoundMs));
+}
+
+// Cells far from the view are left out of painting; whichever way a cell
+// comes into view, the window as drawn shows its picture and its caption.
+TEST_F(PreviewGridTest, TheWindowDrawsEveryCellThatComesIntoView) {
+  constexpr int kCells = 200;
+  const QColor colour(30, 140, 220);
+  BuildGrid(Catalogue("cat.db", Cells(kCells)));
+  const std::string picture = Picture("p.png", {60, 60}, colour);
+  for (int id = 1; id <= kCells; ++id) Grid().SetImage(id, picture);
+  TvxFramedScrollBox& box = *Probe(*window).Design().PreviewScrollBox;
+  const double screen = box.ViewSize().height();
+
+  struct Move {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Move moves[] = {
+      {"opened", [] {}},
+      {"scrolled three screens down",
+       [&] {
+         box.ScrollTo({0, 3 * screen});
+       }},
+      {"scrolled back to the top",
+       [&] {
+         box.ScrollTo({0, 0});
+       }},
+      {"made taller",
+       [&] { window->resize(window->width(), window->height() + static_cast<int>(3 * screen)); }},
+      {"scrolled to the end",
+       [&] {
+         box.ScrollTo({0, box.ContentSize().height()});
+       }},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    move.make();
+    ASSERT_TRUE(RunLoopUntil([&] { return EveryCellInViewShown(kCells); }, kDecodeBoundMs));
+    const QImage drawn = Probe(*window).Design().dxSceneMain->grab().toImage();
+    int checked = 0;
+    for (const TPreviewCell& cell : Grid().Cells()) {
+      const QRectF shown = InBox(cell, box);
+      if (shown.top() < 0 || shown.bottom() > box.Height()) continue;
+      const QPointF centre = cell.button->BitmapRect().center();
+      const QPoint at = Probe(*window).InView(*cell.button, centre) * drawn.devicePixelRatio();
+      EXPECT_EQ(drawn.pixelColor(at), colour) << cell.button->Text().toStdString();
+      EXPECT_TRUE(CaptionDrawn(drawn, *cell.button)) << cell.button->Text().toStdString();
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
 }
 
 // Every cell's file is a pipe, so the order the decodes open them in is seen:
