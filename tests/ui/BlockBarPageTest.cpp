@@ -174,8 +174,7 @@ TEST_F(BlockBarPageTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEd
     EXPECT_EQ(Fields(Record(i)),
               RecordFields(100, 120, 30, 20, 100, 0, static_cast<int>(i), "", false));
   }
-  EXPECT_EQ(Bar().ButtonImageWorkers().size(), 2u);
-  for (const auto& worker : Bar().ButtonImageWorkers()) EXPECT_FALSE(worker);
+  EXPECT_EQ(Bar().PreviewPasses(), nullptr);
   // No block is chosen.
   EXPECT_TRUE(Requests().empty());
   // Neither block names a catalogue URL.
@@ -203,7 +202,6 @@ TEST_F(BlockBarPageTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryF
   // A catalogue name that would leave the application folder counts as none.
   EXPECT_EQ(Fields(Record(1)), RecordFields(100, 120, 30, 20, 100, 0, 1, "", false));
   EXPECT_EQ(Block(2)->Text(), "");
-  EXPECT_EQ(Bar().ButtonImageWorkers().size(), 3u);
 }
 
 TEST_F(BlockBarPageTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) {
@@ -227,7 +225,7 @@ TEST_F(BlockBarPageTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloa
     Bar().BuildBlockBar(folder / "df.rar");
 
     EXPECT_TRUE(Bar().BlockButtons().empty());
-    EXPECT_TRUE(Bar().ButtonImageWorkers().empty());
+    EXPECT_EQ(Bar().PreviewPasses(), nullptr);
     EXPECT_EQ(Design().TopToolPanel->childItems().size(), childrenBefore);
     EXPECT_EQ(Bar().RunningCatalogueDownloads(), 0);
   }
