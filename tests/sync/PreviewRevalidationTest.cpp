@@ -66,8 +66,8 @@ std::string Webp(const std::string& body) {
   return "RIFF" + LittleEndian32(static_cast<std::uint32_t>(4 + body.size())) + "WEBP" + body;
 }
 
-// One block's preview worker over a catalogue of one row, run after run of
-// the program: each run is a fresh window and worker over the cache the
+// One block's preview passes over a catalogue of one row, run after run of
+// the program: each run is a fresh window and pool over the cache the
 // earlier run left.
 class PreviewRevalidationTest : public ::testing::Test {
  protected:
