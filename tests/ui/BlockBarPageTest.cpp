@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,7 +27,10 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxLayout.h"
 #include "scene/TvxScrollArrow.h"
+#include "sync/GetDBThread.h"
 #include "sync/MainWindowPort.h"
+#include "sync/PackedFile.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/WindowLink.h"
 #include "ui/BlockBarPage.h"
 #include "ui/BlockBarPageHost.h"
@@ -43,6 +47,12 @@ using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 using uitest::RunIdles;
 using uitest::RunLoopUntil;
+
+// How many threads the process has now.
+std::size_t ProcessThreads() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
 
 using RecordFields = std::tuple<int, int, int, int, int, int, int, std::string, bool>;
 
@@ -78,7 +88,7 @@ class RecordingWindow : public BlockBarPageHost, public MainWindowPort {
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override {
     bar->CatalogueArrived(blockIndex, catalogFile);
   }
-  // No grid is open: the button-image workers go on with their passes.
+  // No grid is open: the preview passes go on.
   bool SetPreviewImage(int, int, const std::string&) override { return true; }
   Task CurrentSelection() override { return {}; }
   void ClearPictures() override {}
@@ -379,6 +389,42 @@ TEST_F(BlockBarPageTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogethe
   EXPECT_EQ(ReadFileBytes(folder / "s.db"), published.at("shared catalogue"));
   ASSERT_TRUE(RunLoopUntil([&] { return Bar().RunningCatalogueDownloads() == 0; }));
   EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
+}
+
+// However many blocks the site has, their catalogues and preview images are
+// fetched by a few threads shared by all of them.
+TEST_F(BlockBarPageTest, ManyBlocksAreServedByAFewThreads) {
+  constexpr int kBlocks = 50;
+  std::string directory = "[BLOCK]\nnum=" + std::to_string(kBlocks) + "\n";
+  for (int block = 1; block <= kBlocks; ++block) {
+    const std::string name = "b" + std::to_string(block);
+    const std::string preview = "previews/" + name + ".jpg";
+    server->AddFile(preview, "preview of " + name);
+    fixture::WriteCatalogue(scratch / name,
+                            {{.id = 1, .t1 = "A", .t2 = "x", .durl = server->Url(preview)}});
+    fs::create_directories(server->Root() / "db");
+    ASSERT_TRUE(PackFile(scratch / name, (server->Root() / "db" / (name + ".pak")).string()));
+    directory += "[bk" + std::to_string(block) + "]\ntxt=" + name + "\ndb=" + name +
+                 ".db\ndurl=" + server->Url("db/" + name + ".pak") + "\n";
+  }
+  const std::size_t before = ProcessThreads();
+  std::size_t most = before;
+
+  BuildBar(directory);
+  ASSERT_TRUE(RunLoopUntil([&] {
+    most = std::max(most, ProcessThreads());
+    const PreviewPassPool* previews = Bar().PreviewPasses();
+    if (!Bar().AllBlocksReady() || previews == nullptr) return false;
+    for (int block = 0; block < kBlocks; ++block)
+      if (!previews->WaitingForPass(block)) return false;
+    return true;
+  }));
+
+  EXPECT_LE(most, before + kCatalogueDownloadsAtOnce + PreviewPassPool::kThreads);
+  std::set<std::string> previewsFetched;
+  for (const std::string& path : server->RequestedPaths())
+    if (path.starts_with("/previews/")) previewsFetched.insert(path);
+  EXPECT_EQ(previewsFetched.size(), static_cast<std::size_t>(kBlocks));
 }
 
 TEST_F(BlockBarPageTest, LoadBlockImagePutsAReadablePictureOnTheButton) {
