@@ -107,11 +107,6 @@ bool PreviewPassPool::Finished() const {
   return endedWorkers_ == static_cast<int>(workers_.size());
 }
 
-bool PreviewPassPool::HasBlock(std::int32_t blockIndex) const {
-  std::lock_guard lock(mutex_);
-  return StateOf(blockIndex).has_value();
-}
-
 bool PreviewPassPool::WaitingForPass(std::int32_t blockIndex) const {
   std::lock_guard lock(mutex_);
   return StateOf(blockIndex) == State::Waiting;

@@ -54,7 +54,6 @@ class PreviewPassPool {
   // True once every thread has ended.
   bool Finished() const;
 
-  bool HasBlock(std::int32_t blockIndex) const;
   // True while the block has made its pass and waits for the next one.
   bool WaitingForPass(std::int32_t blockIndex) const;
   // True once the block gets no more passes this run: it has no list, or
