@@ -5,7 +5,7 @@
 // by the curl command-line tool in one process. Each run starts the window
 // twice: into a fresh application and cache folder, then again into the same
 // folders with the site unchanged, where every file is revalidated. A start
-// ends once every block's preview worker has made its first pass; the body
+// ends once every block's previews have made their first pass; the body
 // bytes the server sent during it are counted.
 //
 //   BlockBarBench [RUNS]     (default 7 runs; the median and the best are printed)
@@ -38,7 +38,7 @@
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
 #include "sync/GetBlocksThread.h"
-#include "sync/GetBtnImgThread.h"
+#include "sync/PreviewPassPool.h"
 #include "ui/UnitMain.h"
 
 using namespace tessivar;
@@ -127,13 +127,13 @@ bool AllReady(TFormMain& window) {
          Probe(window).BlockBar().AllBlocksReady();
 }
 
-// Every block's preview worker has made its first pass: the last transfers of a start.
+// Every block's previews have made their first pass: the last transfers of a start.
 bool PreviewsPassed(TFormMain& window) {
-  const auto& workers = Probe(window).BlockBar().ButtonImageWorkers();
-  return workers.size() == kBlocks &&
-         std::all_of(workers.begin(), workers.end(), [](const auto& worker) {
-           return worker && (worker->WaitingForPass() || worker->Finished());
-         });
+  const PreviewPassPool* previews = Probe(window).BlockBar().PreviewPasses();
+  if (previews == nullptr) return false;
+  for (int block = 0; block < kBlocks; ++block)
+    if (!previews->WaitingForPass(block) && !previews->Ended(block)) return false;
+  return true;
 }
 
 bool RunUntil(const std::function<bool()>& done) {

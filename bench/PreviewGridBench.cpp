@@ -33,7 +33,7 @@
 #include "support/CatalogueFixture.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
-#include "sync/GetBtnImgThread.h"
+#include "sync/PreviewPassPool.h"
 #include "ui/TImageDBPreview.h"
 #include "ui/UnitMain.h"
 
@@ -155,8 +155,10 @@ OpenTimes TimeOneOpening(const fs::path& app) {
   const auto window = bench::WindowWithOneBlock(app, "bench.db", kBitmapSize);
   LoopWatch settle;
   // The worker's first pass, before any grid is open, offers to nobody.
-  if (!settle.RunUntil(
-          [&] { return Probe(*window).BlockBar().ButtonImageWorkers().at(0)->WaitingForPass(); }))
+  if (!settle.RunUntil([&] {
+        const PreviewPassPool* previews = Probe(*window).BlockBar().PreviewPasses();
+        return previews != nullptr && previews->WaitingForPass(0);
+      }))
     throw std::runtime_error("the first pass did not end");
 
   const long startKib = StatusKib("VmRSS");

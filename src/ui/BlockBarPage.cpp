@@ -22,8 +22,8 @@
 #include "scene/TvxButtonStrip.h"
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxLayout.h"
-#include "sync/GetBtnImgThread.h"
 #include "sync/GetDBThread.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/WorkQueue.h"
 #include "ui/BlockBarPageHost.h"
 #include "ui/NarrowText.h"
@@ -46,15 +46,13 @@ BlockBarPage::~BlockBarPage() {
 }
 
 void BlockBarPage::StopWorkers() {
-  for (const auto& worker : FBtnImgThreads)
-    if (worker) worker->Stop();
+  if (FPreviewPasses) FPreviewPasses->Stop();
   if (FCatalogueQueue) FCatalogueQueue->Stop();
 }
 
 bool BlockBarPage::JoinWorkers(const ShutdownDeadline& deadline) {
-  bool allEnded = true;
-  for (auto& worker : FBtnImgThreads) allEnded = JoinStopped(worker, deadline) && allEnded;
-  return JoinStopped(FCatalogueQueue, deadline) && allEnded;
+  const bool previewsEnded = JoinStopped(FPreviewPasses, deadline);
+  return JoinStopped(FCatalogueQueue, deadline) && previewsEnded;
 }
 
 void BlockBarPage::BuildBlockBar(const std::string& directoryFile) {
@@ -99,7 +97,6 @@ void BlockBarPage::AddBlockButton(const BlockBarLayout& layout, const BlockSecti
                         .dbFile = block.db,
                         .ready = false});
   FBlockButtons.push_back(button);
-  FBtnImgThreads.emplace_back();
 
   // Without a catalogue URL, or without a usable file name, the block never
   // becomes ready. Blocks naming the same catalogue share one download: two
@@ -133,8 +130,8 @@ void BlockBarPage::LoadBlockImage(int blockIndex, const std::string& imagePath) 
   if (!picture.isNull()) FBlockButtons[static_cast<std::size_t>(blockIndex)]->SetBitmap(picture);
 }
 
-// Every block reading this catalogue gets its button-image worker and
-// becomes ready; until then its worker slot stays empty.
+// Every block reading this catalogue gets its preview passes and becomes
+// ready.
 void BlockBarPage::CatalogueArrived(int blockIndex, const std::string& catalogFile) {
   try {
     std::vector<std::int32_t> arrived{blockIndex};
@@ -143,7 +140,7 @@ void BlockBarPage::CatalogueArrived(int blockIndex, const std::string& catalogFi
       if (sharing != FBlocksByCatalogue.end()) arrived = sharing->second;
       for (std::int32_t index : arrived) {
         FBlockData.at(index).ready = true;
-        StartBtnImgThread(index, catalogFile);
+        StartPreviewPasses(index, catalogFile);
       }
     }
     for (std::int32_t index : arrived) OnBlockReady(index);
@@ -154,17 +151,15 @@ void BlockBarPage::CatalogueArrived(int blockIndex, const std::string& catalogFi
   }
 }
 
-void BlockBarPage::StartBtnImgThread(int blockIndex, const std::string& catalogFile) {
-  auto& slot = FBtnImgThreads.at(static_cast<std::size_t>(blockIndex));
-  // One worker per block for the whole run.
-  if (slot) return;
-  slot.reset(new GetBtnImgThread(FWorkersWindow, blockIndex, catalogFile));
-  slot->Start();
+// One list and one pass at a time per block for the whole run.
+void BlockBarPage::StartPreviewPasses(int blockIndex, const std::string& catalogFile) {
+  if (!FPreviewPasses) FPreviewPasses.reset(new PreviewPassPool(FWorkersWindow));
+  FPreviewPasses->AddBlock(blockIndex, catalogFile);
 }
 
-void BlockBarPage::StopBtnImgThread::operator()(GetBtnImgThread* thread) const {
-  thread->Stop();
-  DeleteWhenEnded(thread);
+void BlockBarPage::StopPreviewPasses::operator()(PreviewPassPool* pool) const {
+  pool->Stop();
+  DeleteWhenEnded(pool);
 }
 
 void BlockBarPage::OpenBlock(TvxBitmapButton* sender) {
@@ -186,9 +181,7 @@ void BlockBarPage::OpenBlock(TvxBitmapButton* sender) {
     FPendingBlock = nullptr;
     FHost.OpenBlockGrid(*block, sender->Text());
     // The new grid receives all its images again.
-    if (const auto worker = static_cast<std::size_t>(block->index);
-        worker < FBtnImgThreads.size() && FBtnImgThreads[worker])
-      FBtnImgThreads[worker]->RestartPass();
+    if (FPreviewPasses) FPreviewPasses->RestartPass(block->index);
   } catch (...) {
     // A block that fails to open leaves the window as far as it got.
     qCWarning(lcUi) << "block did not open:" << platform::CurrentExceptionText().c_str();

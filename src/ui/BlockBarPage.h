@@ -17,8 +17,8 @@ namespace tessivar {
 class BlockBarPageHost;
 struct BlockBarLayout;
 struct BlockSection;
-class GetBtnImgThread;
 class MainWindowPort;
+class PreviewPassPool;
 class ShutdownDeadline;
 class TvxBitmapButton;
 class TvxButton;
@@ -37,12 +37,12 @@ struct BlockBarPageControls {
 };
 
 // The block bar on the top panel: one button per block of the directory
-// file, the catalogue download and the button-image worker of each block,
-// and the opening of a block, at once or as soon as its catalogue arrives.
+// file, the catalogue download and the preview passes of each block, and
+// the opening of a block, at once or as soon as its catalogue arrives.
 // The grid a block opens is the host's.
 class BlockBarPage : public QObject {
  public:
-  // The button-image workers report to `workersWindow`; the catalogue
+  // The preview passes report to `workersWindow`; the catalogue
   // downloads reach it through `workerLink`, which the window cuts as it goes.
   BlockBarPage(const BlockBarPageControls& controls, BlockBarPageHost& host,
                MainWindowPort& workersWindow, std::shared_ptr<WindowLink> workerLink);
@@ -71,9 +71,9 @@ class BlockBarPage : public QObject {
   bool AllBlocksReady() const;
   // The strip the block buttons stand in; nullptr until the bar has a button.
   TvxButtonStrip* BlockStrip() const { return FBlockStrip; }
-  // The button-image workers, position = block index (empty until the
-  // block's catalogue has arrived).
-  const auto& ButtonImageWorkers() const { return FBtnImgThreads; }
+  // The preview passes of the blocks whose catalogue has arrived; nullptr
+  // until the first one has.
+  const PreviewPassPool* PreviewPasses() const { return FPreviewPasses.get(); }
   // The block waiting for its catalogue to open; nullptr when none waits.
   TvxBitmapButton* PendingBlock() const { return FPendingBlock; }
   // The button of the block opened last; nullptr before the first one.
@@ -84,8 +84,8 @@ class BlockBarPage : public QObject {
  private:
   void MakeBlockStrip();
   void AddBlockButton(const BlockBarLayout& layout, const BlockSection& block, std::int32_t index);
-  // The block's button-image worker, unless it has one already.
-  void StartBtnImgThread(int blockIndex, const std::string& catalogFile);
+  // The block's preview passes, unless it has them already.
+  void StartPreviewPasses(int blockIndex, const std::string& catalogFile);
   void OnBlockReady(int blockIndex);
   // Marks the button of the block just opened, and no other.
   void MarkOpenBlock(TvxBitmapButton* sender);
@@ -109,14 +109,13 @@ class BlockBarPage : public QObject {
   // Empty before the first block is opened (and once its button is gone).
   QPointer<TvxBitmapButton> FLastOpenedBlock;
 
-  // Deletes a button-image worker, which stops it and waits for it. Defined
-  // where the worker's class is complete.
-  struct StopBtnImgThread {
-    void operator()(GetBtnImgThread* thread) const;
+  // Stops the preview passes' pool and deletes it once its threads have
+  // ended. Defined where the pool's class is complete.
+  struct StopPreviewPasses {
+    void operator()(PreviewPassPool* pool) const;
   };
-  // The workers of all blocks. Position = block index; empty until the
-  // block's catalogue has arrived.
-  std::vector<std::unique_ptr<GetBtnImgThread, StopBtnImgThread>> FBtnImgThreads;
+  // Runs the preview passes of all blocks; made with the first one.
+  std::unique_ptr<PreviewPassPool, StopPreviewPasses> FPreviewPasses;
 
   // Blocks that share a catalogue file, by file name: one download makes them
   // all ready.

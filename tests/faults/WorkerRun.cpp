@@ -100,13 +100,13 @@ void WorkerRun::RunDirectoryAndCatalogue() {
 }
 
 void WorkerRun::RunPreviewsAndPictures() {
-  previews_ = std::make_unique<GetBtnImgThread>(window_, 0, Catalogue(), TestLimits());
-  previews_->Start();
+  previews_ = std::make_unique<PreviewPassPool>(window_, TestLimits());
+  previews_->AddBlock(0, Catalogue());
   scheduler_ = std::make_unique<ScheduleThread>(window_, TestLimits());
   window_.Select({Catalogue(), "pic_new", "Block", "Cats", ""});
   scheduler_->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
   EXPECT_TRUE(dispatcher_.RunUntil([&] {
-    return (previews_->WaitingForPass() || previews_->Finished()) && scheduler_->Idle();
+    return (previews_->WaitingForPass(0) || previews_->Ended(0)) && scheduler_->Idle();
   })) << "a worker did not finish its work";
   StopWorkers();
 }

@@ -11,8 +11,8 @@
 #include "faults/FaultFolders.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
-#include "sync/GetBtnImgThread.h"
 #include "sync/HttpClient.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/RecordingWindow.h"
 #include "sync/ScheduleThread.h"
 
@@ -120,7 +120,7 @@ class WorkerRun {
   std::map<std::string, std::string> outsideAtStart_;
   testsupport::QueueDispatcher dispatcher_;
   synctest::RecordingWindow window_;
-  std::unique_ptr<GetBtnImgThread> previews_;
+  std::unique_ptr<PreviewPassPool> previews_;
   std::unique_ptr<ScheduleThread> scheduler_;
 };
 

@@ -16,7 +16,7 @@
 #include "support/TempFolder.h"
 #include "sync/CacheTrim.h"
 #include "sync/CacheUse.h"
-#include "sync/GetBtnImgThread.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/RecordingWindow.h"
 #include "sync/Validators.h"
 
@@ -66,8 +66,8 @@ std::string Webp(const std::string& body) {
   return "RIFF" + LittleEndian32(static_cast<std::uint32_t>(4 + body.size())) + "WEBP" + body;
 }
 
-// One block's preview worker over a catalogue of one row, run after run of
-// the program: each run is a fresh window and worker over the cache the
+// One block's preview passes over a catalogue of one row, run after run of
+// the program: each run is a fresh window and pool over the cache the
 // earlier run left.
 class PreviewRevalidationTest : public ::testing::Test {
  protected:
@@ -87,18 +87,19 @@ class PreviewRevalidationTest : public ::testing::Test {
 
   void Publish(const std::string& preview) const { server->AddFile(kPreviewPath, preview); }
 
-  // One run of the worker making `passes` passes; the steps it asked of its window.
+  // One run of the block's previews making `passes` passes; the steps they
+  // asked of their window.
   std::vector<WindowCall> Run(std::size_t passes = 1) {
     RecordingWindow window;
-    GetBtnImgThread worker(window, 0, Catalogue(), HttpTimeouts{}, window.FinishHook());
-    worker.Start();
+    PreviewPassPool pool(window);
+    pool.AddBlock(0, Catalogue());
     for (std::size_t pass = 1; pass <= passes; ++pass) {
-      if (pass > 1) worker.RestartPass();
+      if (pass > 1) pool.RestartPass(0);
       EXPECT_TRUE(dispatcher.RunUntil(
-          [&] { return worker.WaitingForPass() && window.Calls().size() >= pass; }));
+          [&] { return pool.WaitingForPass(0) && window.Calls().size() >= pass; }));
     }
-    worker.Stop();
-    EXPECT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+    pool.Stop();
+    EXPECT_TRUE(dispatcher.RunUntil([&] { return pool.Finished(); }));
     return window.Calls();
   }
 
@@ -141,18 +142,18 @@ TEST_F(PreviewRevalidationTest, AnEvictedPreviewIsFetchedAgainByTheNextPass) {
   const std::string preview = Jpeg(Filler('a'));
   Publish(preview);
   RecordingWindow window;
-  GetBtnImgThread worker(window, 0, Catalogue(), HttpTimeouts{}, window.FinishHook());
-  worker.Start();
+  PreviewPassPool pool(window);
+  pool.AddBlock(0, Catalogue());
   ASSERT_TRUE(
-      dispatcher.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 1; }));
+      dispatcher.RunUntil([&] { return pool.WaitingForPass(0) && window.Calls().size() == 1; }));
 
   TrimCacheFolder(CacheFolder, 0, CacheFilesInUse());
   ASSERT_TRUE(FolderEntries(Cache()).empty());
-  worker.RestartPass();
+  pool.RestartPass(0);
   ASSERT_TRUE(
-      dispatcher.RunUntil([&] { return worker.WaitingForPass() && window.Calls().size() == 2; }));
-  worker.Stop();
-  ASSERT_TRUE(dispatcher.RunUntil([&] { return window.FinishedWorkers() == 1; }));
+      dispatcher.RunUntil([&] { return pool.WaitingForPass(0) && window.Calls().size() == 2; }));
+  pool.Stop();
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return pool.Finished(); }));
 
   EXPECT_EQ(window.Calls(), Offers(preview, 2));
   const std::string path = std::string("/") + kPreviewPath;

@@ -6,9 +6,9 @@
 #include "catalogue/PlainFileName.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
-#include "sync/GetBtnImgThread.h"
 #include "sync/PackedFile.h"
 #include "sync/PictureCacheName.h"
+#include "sync/PreviewPass.h"
 
 namespace tessivar {
 

@@ -17,10 +17,10 @@
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
-#include "sync/GetBtnImgThread.h"
 #include "sync/GetDBThread.h"
 #include "sync/GetPicThread.h"
 #include "sync/HttpClient.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/RecordingWindow.h"
 #include "sync/Validators.h"
 #include "sync/WindowLink.h"
@@ -114,7 +114,7 @@ TEST_F(TransferStopTest, AStoppedFetcherKeepsNothingOfItsPicture) {
   EXPECT_TRUE(window.Calls().empty());
 }
 
-TEST_F(TransferStopTest, AStoppedPreviewWorkerKeepsTheEarlierCopy) {
+TEST_F(TransferStopTest, AStoppedPreviewPoolKeepsTheEarlierCopy) {
   fs::create_directories(folder.Path() / "cache");
   CacheFolder = folder / "cache/";
   server->AddFile("img/a.jpg", Body('n'));
@@ -126,13 +126,14 @@ TEST_F(TransferStopTest, AStoppedPreviewWorkerKeepsTheEarlierCopy) {
   WriteFileBytes(cached, "earlier copy");
   ASSERT_TRUE(KeepValidators(cached, {"\"v1\"", ""}));
 
-  GetBtnImgThread worker(window, 0, catalogue, HttpTimeouts{}, window.FinishHook());
-  worker.Start();
+  PreviewPassPool pool(window);
+  // Blocks waiting behind the stalled one hold nothing up.
+  for (int block = 0; block < 20; ++block) pool.AddBlock(block, catalogue);
   ASSERT_TRUE(server->WaitForRunning(1));
   const Clock::time_point stopped = Clock::now();
-  worker.Stop();
-  ASSERT_TRUE(dispatcher.RunUntil([&] { return worker.Finished(); }, kPromptly));
-  ReportElapsed("preview worker ended after its stop", stopped);
+  pool.Stop();
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return pool.Finished(); }, kPromptly));
+  ReportElapsed("preview pool ended after its stop", stopped);
 
   EXPECT_EQ(ReadFileBytes(cached), "earlier copy");
   EXPECT_FALSE(fs::exists(cached + "~"));

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,7 +27,10 @@
 #include "scene/TvxHudPanel.h"
 #include "scene/TvxLayout.h"
 #include "scene/TvxScrollArrow.h"
+#include "sync/GetDBThread.h"
 #include "sync/MainWindowPort.h"
+#include "sync/PackedFile.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/WindowLink.h"
 #include "ui/BlockBarPage.h"
 #include "ui/BlockBarPageHost.h"
@@ -43,6 +47,12 @@ using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
 using uitest::RunIdles;
 using uitest::RunLoopUntil;
+
+// How many threads the process has now.
+std::size_t ProcessThreads() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
 
 using RecordFields = std::tuple<int, int, int, int, int, int, int, std::string, bool>;
 
@@ -78,7 +88,7 @@ class RecordingWindow : public BlockBarPageHost, public MainWindowPort {
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override {
     bar->CatalogueArrived(blockIndex, catalogFile);
   }
-  // No grid is open: the button-image workers go on with their passes.
+  // No grid is open: the preview passes go on.
   bool SetPreviewImage(int, int, const std::string&) override { return true; }
   Task CurrentSelection() override { return {}; }
   void ClearPictures() override {}
@@ -174,8 +184,7 @@ TEST_F(BlockBarPageTest, WithTheDefaultsTheButtonsStandOneStepApartFromTheLeftEd
     EXPECT_EQ(Fields(Record(i)),
               RecordFields(100, 120, 30, 20, 100, 0, static_cast<int>(i), "", false));
   }
-  EXPECT_EQ(Bar().ButtonImageWorkers().size(), 2u);
-  for (const auto& worker : Bar().ButtonImageWorkers()) EXPECT_FALSE(worker);
+  EXPECT_EQ(Bar().PreviewPasses(), nullptr);
   // No block is chosen.
   EXPECT_TRUE(Requests().empty());
   // Neither block names a catalogue URL.
@@ -203,7 +212,6 @@ TEST_F(BlockBarPageTest, TakesTheBarGeometryAndEachBlocksRecordFromTheDirectoryF
   // A catalogue name that would leave the application folder counts as none.
   EXPECT_EQ(Fields(Record(1)), RecordFields(100, 120, 30, 20, 100, 0, 1, "", false));
   EXPECT_EQ(Block(2)->Text(), "");
-  EXPECT_EQ(Bar().ButtonImageWorkers().size(), 3u);
 }
 
 TEST_F(BlockBarPageTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloads) {
@@ -227,7 +235,7 @@ TEST_F(BlockBarPageTest, NoBlockCountOrNoDirectoryFileMeansNoButtonsAndNoDownloa
     Bar().BuildBlockBar(folder / "df.rar");
 
     EXPECT_TRUE(Bar().BlockButtons().empty());
-    EXPECT_TRUE(Bar().ButtonImageWorkers().empty());
+    EXPECT_EQ(Bar().PreviewPasses(), nullptr);
     EXPECT_EQ(Design().TopToolPanel->childItems().size(), childrenBefore);
     EXPECT_EQ(Bar().RunningCatalogueDownloads(), 0);
   }
@@ -381,6 +389,42 @@ TEST_F(BlockBarPageTest, BlocksSharingACatalogueFetchItOnceAndBecomeReadyTogethe
   EXPECT_EQ(ReadFileBytes(folder / "s.db"), published.at("shared catalogue"));
   ASSERT_TRUE(RunLoopUntil([&] { return Bar().RunningCatalogueDownloads() == 0; }));
   EXPECT_EQ(server->RequestedPaths(), std::vector<std::string>{"/db/s.pak"});
+}
+
+// However many blocks the site has, their catalogues and preview images are
+// fetched by a few threads shared by all of them.
+TEST_F(BlockBarPageTest, ManyBlocksAreServedByAFewThreads) {
+  constexpr int kBlocks = 50;
+  std::string directory = "[BLOCK]\nnum=" + std::to_string(kBlocks) + "\n";
+  for (int block = 1; block <= kBlocks; ++block) {
+    const std::string name = "b" + std::to_string(block);
+    const std::string preview = "previews/" + name + ".jpg";
+    server->AddFile(preview, "preview of " + name);
+    fixture::WriteCatalogue(scratch / name,
+                            {{.id = 1, .t1 = "A", .t2 = "x", .durl = server->Url(preview)}});
+    fs::create_directories(server->Root() / "db");
+    ASSERT_TRUE(PackFile(scratch / name, (server->Root() / "db" / (name + ".pak")).string()));
+    directory += "[bk" + std::to_string(block) + "]\ntxt=" + name + "\ndb=" + name +
+                 ".db\ndurl=" + server->Url("db/" + name + ".pak") + "\n";
+  }
+  const std::size_t before = ProcessThreads();
+  std::size_t most = before;
+
+  BuildBar(directory);
+  ASSERT_TRUE(RunLoopUntil([&] {
+    most = std::max(most, ProcessThreads());
+    const PreviewPassPool* previews = Bar().PreviewPasses();
+    if (!Bar().AllBlocksReady() || previews == nullptr) return false;
+    for (int block = 0; block < kBlocks; ++block)
+      if (!previews->WaitingForPass(block)) return false;
+    return true;
+  }));
+
+  EXPECT_LE(most, before + kCatalogueDownloadsAtOnce + PreviewPassPool::kThreads);
+  std::set<std::string> previewsFetched;
+  for (const std::string& path : server->RequestedPaths())
+    if (path.starts_with("/previews/")) previewsFetched.insert(path);
+  EXPECT_EQ(previewsFetched.size(), static_cast<std::size_t>(kBlocks));
 }
 
 TEST_F(BlockBarPageTest, LoadBlockImagePutsAReadablePictureOnTheButton) {

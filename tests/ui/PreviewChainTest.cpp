@@ -1,6 +1,6 @@
 // The category grid from start to end: a published site served on 127.0.0.1,
 // the block opened by a click, the preview images fetched by the window's own
-// button-image workers.
+// preview passes.
 
 #include <QColor>
 #include <QImage>
@@ -13,8 +13,8 @@
 #include "scene/TvxBitmapButton.h"
 #include "scene/TvxFramedScrollBox.h"
 #include "support/CatalogueFixture.h"
-#include "sync/GetBtnImgThread.h"
 #include "sync/PackedFile.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/Validators.h"
 #include "ui/TImageDBPreview.h"
 
@@ -77,7 +77,7 @@ TEST_F(PreviewChainTest, OpeningABlockFillsItsCellsOnceFetchedAndAgainFromTheCac
 }
 
 // A block whose catalogue has rows but no preview image addresses: its
-// button-image worker has nothing to do and ends; the block opens all the same.
+// preview pass has nothing to do and ends; the block opens all the same.
 TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
   const std::string plain = scratch / "plain.db";
   fixture::WriteCatalogue(
@@ -91,8 +91,8 @@ TEST_F(PreviewChainTest, ABlockWithoutPreviewAddressesStillOpens) {
 
   TFormMain& window = StartWindow();
   ASSERT_TRUE(RunLoopUntil([&] {
-    return StartEnded(window) && Probe(window).BlockBar().ButtonImageWorkers().at(0) &&
-           Probe(window).BlockBar().ButtonImageWorkers()[0]->Finished();
+    const PreviewPassPool* previews = Probe(window).BlockBar().PreviewPasses();
+    return StartEnded(window) && previews && previews->Ended(0);
   }));
   ClickBlock(window, 0);
 

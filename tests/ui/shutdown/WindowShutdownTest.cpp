@@ -15,6 +15,7 @@
 #include "support/TempFolder.h"
 #include "sync/CacheTrimThread.h"
 #include "sync/PackedFile.h"
+#include "sync/PreviewPassPool.h"
 #include "sync/ScheduleThread.h"
 #include "ui/MainFormTestSupport.h"
 #include "ui/QtMainThreadDispatcher.h"
@@ -142,8 +143,8 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
                  "[BLOCK]\nnum=2\n[bk1]\ntxt=Scenery\ndb=a.db\ndurl=" + server.Url("db/a.pak") +
                      "\n[bk2]\ntxt=People\ndb=b.db\ndurl=" + server.Url("db/b.pak") + "\n");
   window->ContentPort().BuildBlockBar(directoryFile);
-  // The catalogue of the second block arrives and its preview worker starts;
-  // the first block's catalogue and that worker's image are both held. (Two
+  // The catalogue of the second block arrives and its preview pass starts;
+  // the first block's catalogue and that pass's image are both held. (Two
   // running answers alone could still be the second catalogue's.)
   ASSERT_TRUE(RunLoopUntil([&] {
     const std::vector<std::string> asked = server.RequestedPaths();
@@ -152,9 +153,9 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
   window->workers.assignScheduleTask(catalogue, "pic_new", "People", "Lakes", "");
   ASSERT_TRUE(RunLoopUntil([&] { return server.Running() == 2 + kPictures; }));
 
-  // The fetchers, the scheduler, the preview worker, the message client, the
-  // cache trim and the held catalogue download.
-  constexpr int kWorkersLeft = kPictures + 5;
+  // The fetchers, the scheduler, the preview pool's threads, the message
+  // client, the cache trim and the held catalogue download.
+  constexpr int kWorkersLeft = kPictures + 4 + PreviewPassPool::kThreads;
   const std::uint64_t endings = platform::Thread::Endings();
   const Clock::time_point start = Clock::now();
   window.reset();
