@@ -1,5 +1,5 @@
 // The time the window takes to go away while its workers are mid-transfer on
-// a stalled loopback server: three picture fetchers, a preview-image worker
+// a stalled loopback server: three picture fetchers, a preview pass
 // and a catalogue download, each holding half a body the server never
 // finishes. The transfers' own time-outs would hold them for a minute.
 //
@@ -99,7 +99,7 @@ int main(int argc, char** argv) try {
   for (int run = 0; run < runs; ++run) closings.push_back(TimeOneClose(server));
   const Millis median = bench::Median(closings);
   const Millis worst = *std::max_element(closings.begin(), closings.end());
-  std::printf("window close with %d fetchers, a preview worker and a catalogue download held\n",
+  std::printf("window close with %d fetchers, a preview pass and a catalogue download held\n",
               kPictures);
   std::printf("  %d runs (median / worst, ms): %8.1f / %8.1f\n", runs, median.count(),
               worst.count());

@@ -27,13 +27,13 @@ class MainWindowPort {
   virtual void LoadBlockImage(int blockIndex, const std::string& imagePath) = 0;
 
   // The block's catalogue file is in place: the window starts the block's
-  // button-image worker, marks the block ready and opens it if the user is
+  // preview pass, marks the block ready and opens it if the user is
   // waiting for it.
   virtual void CatalogueArrived(int blockIndex, const std::string& catalogFile) = 0;
 
   // Puts the preview image of row `id` into its cell when that block's grid
   // is the one on screen; a file that is not a readable image leaves the cell
-  // empty. True: the button-image worker goes on with its pass.
+  // empty. True: the block's preview pass goes on.
   virtual bool SetPreviewImage(int blockIndex, int id, const std::string& imagePath) = 0;
 
   // The user's selection: catalogue file, table, T1, T2 and T3 of what the

@@ -136,7 +136,7 @@ class TFormMain : public QWidget,
   void CatalogueArrived(int blockIndex, const std::string& catalogFile) override;
 
   // Puts a preview image into the open grid; an image of another block is
-  // dropped. Always true: the button-image worker goes on with its pass.
+  // dropped. Always true: the block's preview pass goes on.
   bool SetPreviewImage(int blockIndex, std::int32_t id, const std::string& imagePath) override;
 
   // The picture schedule's steps (synchronised).

@@ -35,7 +35,7 @@ inline HttpTimeouts TestLimits() {
 // One block as an earlier good run left it, a content server that offers a
 // newer version of it, and every download worker run on it the way the
 // window runs them: the directory-file and catalogue workers first, then the
-// preview worker and the picture scheduler on the catalogue then in place.
+// preview pass and the picture scheduler on the catalogue then in place.
 //
 // The block "Block" (index 0) has the catalogue b1.db and the button image
 // blk.png; its category "Cats" has picture 1, cached with its preview, and
@@ -75,7 +75,7 @@ class WorkerRun {
   // Runs the directory-file and the catalogue workers to their end. The run
   // starts here: what lies outside the two folders now must stay.
   void RunDirectoryAndCatalogue();
-  // Runs the preview worker and the scheduler on the category until both
+  // Runs the preview pass and the scheduler on the category until both
   // have done all they can, then stops them.
   void RunPreviewsAndPictures();
 
@@ -100,7 +100,7 @@ class WorkerRun {
   // directory file and hands over this button image.
   std::vector<synctest::WindowCall> BlockBarCalls(const std::string& directory,
                                                   const std::string& image) const;
-  // The steps of the preview worker and the scheduler when neither picture 2
+  // The steps of the preview pass and the scheduler when neither picture 2
   // nor its preview could be fetched: the cached ones are shown all the same.
   std::vector<synctest::WindowCall> CachedPreviewCalls() const;
   std::vector<synctest::WindowCall> CachedPictureCalls() const;

@@ -59,7 +59,7 @@ void WriteCatalogue(const std::string& path, const std::vector<Row>& rows) {
 constexpr int kDecodeBoundMs = 60000;
 
 // A preview image address where nothing listens: an open block's
-// button-image worker gets no picture from it.
+// preview pass gets no picture from it.
 std::string Unreachable(int id) {
   return "http://127.0.0.1:1/" + std::to_string(id);
 }
@@ -107,7 +107,7 @@ bool InView(const TPreviewCell& cell, const TvxFramedScrollBox& box) {
 class PreviewGridTest : public uitest::MainFormTest {
  protected:
   PreviewGridTest() {
-    // An open block's button-image worker keeps what it fetches here.
+    // An open block's preview pass keeps what it fetches here.
     CacheFolder = cache.Slashed();
     WriteSettings("[DDF]\nurl=\n");
     window = MakeWindow();
