@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "platform/ExceptionText.h"
 #include "platform/Log.h"
@@ -42,6 +43,22 @@ void Synchronize(const std::function<void()>& step) {
     }
   });
   if (failure) std::rethrow_exception(failure);
+}
+
+void SynchronizeLater(std::function<void()> step) {
+  std::function<void()> guarded = [step = std::move(step)] {
+    try {
+      step();
+    } catch (...) {
+      LogWarning(kThreadLog, "a step queued for the main thread threw: " + CurrentExceptionText());
+    }
+  };
+  MainThreadDispatcher* dispatcher = installedDispatcher;
+  if (dispatcher == nullptr || IsMainThread()) {
+    guarded();
+    return;
+  }
+  dispatcher->PostToMainThread(std::move(guarded));
 }
 
 }  // namespace platform

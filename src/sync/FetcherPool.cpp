@@ -42,7 +42,7 @@ bool FetcherPool::AllFinished() const {
 
 bool FetcherPool::AllIdle() const {
   return std::ranges::all_of(
-      FFetchers, [](const auto& fetcher) { return fetcher->Finished() || !fetcher->Busy(); });
+      FFetchers, [](const auto& fetcher) { return fetcher->Finished() || fetcher->Idle(); });
 }
 
 }  // namespace tessivar

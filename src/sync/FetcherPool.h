@@ -38,7 +38,8 @@ class FetcherPool {
   void Stop();
   // True once every fetcher has ended: no job can be handed out any more.
   bool AllFinished() const;
-  // True when no fetcher that is left has a job.
+  // True when no fetcher that is left has a job or a picture on its way to
+  // the window.
   bool AllIdle() const;
 
  private:

@@ -9,7 +9,6 @@
 #include "platform/Log.h"
 #include "platform/LogCategories.h"
 #include "platform/OwnFiles.h"
-#include "platform/Synchronize.h"
 #include "sync/CacheUse.h"
 #include "sync/CachedPictureRecord.h"
 #include "sync/FileMoves.h"
@@ -51,6 +50,19 @@ class TallyEntry {
   bool fetched_ = false;
 };
 
+// Set in its destructor: the queued offer holds it, so the fetcher hears of
+// the offer's end whether it ran or was dropped.
+class SetWhenDestroyed {
+ public:
+  explicit SetWhenDestroyed(std::shared_ptr<platform::Event> event) : event_(std::move(event)) {}
+  ~SetWhenDestroyed() { event_->Set(); }
+  SetWhenDestroyed(const SetWhenDestroyed&) = delete;
+  SetWhenDestroyed& operator=(const SetWhenDestroyed&) = delete;
+
+ private:
+  const std::shared_ptr<platform::Event> event_;
+};
+
 // True once the picture is in its cached file: already there from an earlier
 // run (never downloaded again, whatever the catalogue says), or downloaded
 // into the temporary file and moved into place.
@@ -63,7 +75,12 @@ bool FetchPicture(HttpClient& http, const std::string& url, const PictureCacheFi
 
 GetPicThread::GetPicThread(MainWindowPort& window, FetcherPoolState& pool, HttpTimeouts timeouts,
                            std::function<void()> onFinished)
-    : FWindow(window), FPool(pool), FTimeouts(timeouts), FOnFinished(std::move(onFinished)) {
+    : FLink(std::make_shared<WindowLink>(window)),
+      FOfferEnded(std::make_shared<platform::Event>(platform::Event::Mode::ManualReset,
+                                                    /*initiallySignalled=*/true)),
+      FPool(pool),
+      FTimeouts(timeouts),
+      FOnFinished(std::move(onFinished)) {
   FWakeEvent = std::make_unique<platform::Event>(platform::Event::Mode::ManualReset);
   Start();
 }
@@ -81,11 +98,16 @@ void GetPicThread::SetJob(const std::string& url, const std::string& caption, st
 
 void GetPicThread::Stop() {
   Terminate();
+  FLink->Cut();
+  // A fetcher waiting for its last offer waits no more: the offer does nothing now.
+  FOfferEnded->Set();
   FWakeEvent->Set();
 }
 
 void GetPicThread::Execute() {
   const FinishGuard finished(FFinished, [this] {
+    // Ended means nothing of this fetcher reaches the window any more.
+    WaitForLastOffer();
     // A scheduler waiting for a free fetcher must learn that this one is gone.
     FPool.fetcherFreed.Set();
     if (FOnFinished) FOnFinished();
@@ -156,22 +178,29 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
     platform::LogWarning(platform::kSyncLog,
                          "cached picture not recorded: " + platform::CurrentExceptionText());
   }
-  try {
-    platform::Synchronize([&] {
-      // A stopped fetcher leaves the window alone: it may be going away.
-      if (Terminated()) return;
-      const Task shown = FWindow.CurrentSelection();
-      // The catalogue counts too: a category of the same name in another
-      // block has pictures of its own.
-      if (shown.catalog == task.catalog && shown.t1 == task.t1 && shown.t2 == task.t2 &&
-          shown.t3 == task.t3)
-        FWindow.AddStripPicture(job.caption, cachedFile, job.id);
-    });
-  } catch (...) {
-    // A picture the window cannot show is skipped; it stays cached and recorded.
-    platform::LogWarning(platform::kSyncLog,
-                         "picture not shown: " + platform::CurrentExceptionText());
-  }
+  WaitForLastOffer();
+  FOfferEnded->Reset();
+  const auto ended = std::make_shared<SetWhenDestroyed>(FOfferEnded);
+  WindowLink::Post(
+      FLink, [ended, task, caption = job.caption, id = job.id, cachedFile](MainWindowPort& window) {
+        const Task shown = window.CurrentSelection();
+        // The catalogue counts too: a category of the same name in another
+        // block has pictures of its own.
+        if (shown.catalog != task.catalog || shown.t1 != task.t1 || shown.t2 != task.t2 ||
+            shown.t3 != task.t3)
+          return;
+        try {
+          window.AddStripPicture(caption, cachedFile, id);
+        } catch (...) {
+          // A picture the window cannot show is skipped; it stays cached and recorded.
+          platform::LogWarning(platform::kSyncLog,
+                               "picture not shown: " + platform::CurrentExceptionText());
+        }
+      });
+}
+
+void GetPicThread::WaitForLastOffer() {
+  if (!FLink->IsCut()) FOfferEnded->Wait();
 }
 
 }  // namespace tessivar

@@ -10,6 +10,7 @@
 #include "sync/HttpClient.h"
 #include "sync/MainWindowPort.h"
 #include "sync/ThreadBase.h"
+#include "sync/WindowLink.h"
 
 namespace tessivar {
 
@@ -34,7 +35,9 @@ struct FetchTally {
 
 // Downloads one picture at a time into the cache folder, records it in its
 // catalogue and offers it to the thumbnail strip while the window still shows
-// the category it was fetched for. Owned by the scheduler's pool.
+// the category it was fetched for. The offer is queued to the main thread and
+// waited for before the fetcher's next offer (or its end), so the next
+// download does not wait for the window. Owned by the scheduler's pool.
 class GetPicThread final : public ThreadBase {
  public:
   // Starts at once and waits for its first job. `onFinished` runs on the
@@ -51,11 +54,15 @@ class GetPicThread final : public ThreadBase {
               const std::string& table, std::shared_ptr<FetchTally> tally = nullptr);
 
   // Asks the worker to end and wakes it; a download in hand ends at once, as
-  // failed (nothing of it is kept), and any other step once it is done. Join
-  // it with WaitFor (or the destructor).
+  // failed (nothing of it is kept), and any other step once it is done; an
+  // offer still queued for the main thread does nothing. Join it with WaitFor
+  // (or the destructor).
   void Stop();
   // True once Execute has returned: the fetcher takes no more jobs.
   bool Finished() const { return FFinished; }
+  // True when the fetcher has no job and its last picture has reached the
+  // window (or was dropped there): nothing of it is still on its way.
+  bool Idle() const { return !FBusy && FOfferEnded->IsSignalled(); }
 
  protected:
   void Execute() override;
@@ -72,8 +79,15 @@ class GetPicThread final : public ThreadBase {
   // False when the fetcher must end: there is no cache folder to fetch into.
   bool RunJob(HttpClient& http);
   void RecordAndOffer(const Task& task, const Job& job, const std::string& cachedFile);
+  // Waits until the offer queued last has run or was dropped; at once when
+  // the fetcher is stopped (its link is cut: that offer does nothing).
+  void WaitForLastOffer();
 
-  MainWindowPort& FWindow;
+  // Cut by Stop: an offer still queued then leaves the window alone.
+  const std::shared_ptr<WindowLink> FLink;
+  // Signalled while no offer of this fetcher is queued for the main thread.
+  // Shared with the queued offer, which may outlive the fetcher.
+  const std::shared_ptr<platform::Event> FOfferEnded;
   FetcherPoolState& FPool;
   const HttpTimeouts FTimeouts;
   const std::function<void()> FOnFinished;

@@ -1,5 +1,7 @@
 #include "sync/WindowLink.h"
 
+#include <utility>
+
 #include "platform/Synchronize.h"
 
 namespace tessivar {
@@ -16,6 +18,15 @@ bool WindowLink::Synchronize(const std::function<void(MainWindowPort&)>& step) {
     ran = true;
   });
   return ran;
+}
+
+void WindowLink::Post(const std::shared_ptr<WindowLink>& link,
+                      std::function<void(MainWindowPort&)> step) {
+  if (link->IsCut()) return;
+  platform::SynchronizeLater([link, step = std::move(step)] {
+    std::lock_guard lock(link->mutex_);
+    if (link->window_ != nullptr) step(*link->window_);
+  });
 }
 
 void WindowLink::Cut() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "sync/MainWindowPort.h"
@@ -24,6 +25,12 @@ class WindowLink {
   // and waits for it, unless the link is cut by the time it would run. True
   // when it ran.
   bool Synchronize(const std::function<void(MainWindowPort&)>& step);
+  // Queues `step` to run with the window on the main thread
+  // (platform::SynchronizeLater) and returns at once; it runs there unless
+  // `link` is cut by then. The step keeps the link alive, and is destroyed
+  // with what it captured once it has run or has been dropped.
+  static void Post(const std::shared_ptr<WindowLink>& link,
+                   std::function<void(MainWindowPort&)> step);
 
   // From here on no step reaches the window. Waits for a step running on
   // another thread (when no main-thread dispatcher is installed) to end.

@@ -17,4 +17,9 @@ void QtMainThreadDispatcher::RunOnMainThreadAndWait(const std::function<void()>&
       &FReceiver, [&step] { step(); }, Qt::BlockingQueuedConnection);
 }
 
+// The queued call owns the step: the receiver's destruction deletes it unrun.
+void QtMainThreadDispatcher::PostToMainThread(std::function<void()> step) {
+  QMetaObject::invokeMethod(&FReceiver, std::move(step), Qt::QueuedConnection);
+}
+
 }  // namespace tessivar

@@ -14,7 +14,8 @@ namespace tessivar {
 // thread as the main thread) and removes itself when destroyed. While no
 // event loop runs, a worker's step waits for the next one; a worker still
 // waiting when the dispatcher goes returns without its step having run, so
-// the program removes its dispatcher only once no worker runs any more.
+// the program removes its dispatcher only once no worker runs any more. A
+// posted step still queued then is dropped unrun.
 class QtMainThreadDispatcher : public platform::MainThreadDispatcher {
  public:
   QtMainThreadDispatcher();
@@ -23,6 +24,7 @@ class QtMainThreadDispatcher : public platform::MainThreadDispatcher {
   QtMainThreadDispatcher& operator=(const QtMainThreadDispatcher&) = delete;
 
   void RunOnMainThreadAndWait(const std::function<void()>& step) override;
+  void PostToMainThread(std::function<void()> step) override;
 
  private:
   // Lives on the GUI thread, so the steps queued to it run there.

@@ -232,7 +232,8 @@ void ContentServer::Answer(const httplib::Request& request, httplib::Response& r
                                                       request.get_header_value("User-Agent"),
                                                       request.get_header_value("If-None-Match"),
                                                       request.get_header_value("If-Modified-Since"),
-                                                      {}});
+                                                      {},
+                                                      request.remote_port});
   const Fault fault = FaultFor(path);
   if (fault.kind == FaultKind::Status) {
     response.status = fault.status;

@@ -37,6 +37,8 @@ class ContentServer {
     std::string ifNoneMatch;
     std::string ifModifiedSince;
     std::chrono::steady_clock::time_point time;
+    // The client's port: requests over one connection share it.
+    int clientPort = 0;
   };
 
   explicit ContentServer(std::filesystem::path root);

@@ -1,5 +1,7 @@
 #include "support/QueueDispatcher.h"
 
+#include <utility>
+
 namespace tessivar {
 
 namespace testsupport {
@@ -13,11 +15,17 @@ QueueDispatcher::~QueueDispatcher() {
 }
 
 void QueueDispatcher::RunOnMainThreadAndWait(const std::function<void()>& step) {
-  Job job{step};
+  bool finished = false;
   std::unique_lock lock(mutex_);
-  queue_.push_back(&job);
+  queue_.push_back({step, &finished});
   changed_.notify_all();
-  changed_.wait(lock, [&] { return job.finished; });
+  changed_.wait(lock, [&] { return finished; });
+}
+
+void QueueDispatcher::PostToMainThread(std::function<void()> step) {
+  const std::lock_guard lock(mutex_);
+  queue_.push_back({std::move(step), nullptr});
+  changed_.notify_all();
 }
 
 bool QueueDispatcher::RunUntil(const std::function<bool()>& done,
@@ -29,12 +37,14 @@ bool QueueDispatcher::RunUntil(const std::function<bool()>& done,
     // Wake at least every few milliseconds: `done` may turn true without a step.
     if (!changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !queue_.empty(); }))
       continue;
-    Job* job = queue_.front();
+    Job job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    job->step();
+    job.step();
+    // What the step captured goes before its worker hears that it ran.
+    job.step = nullptr;
     lock.lock();
-    job->finished = true;
+    if (job.finished != nullptr) *job.finished = true;
     changed_.notify_all();
   }
   return true;

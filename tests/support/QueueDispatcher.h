@@ -21,6 +21,8 @@ class QueueDispatcher : public platform::MainThreadDispatcher {
   ~QueueDispatcher() override;
 
   void RunOnMainThreadAndWait(const std::function<void()>& step) override;
+  // Posted steps still queued when the dispatcher goes are dropped unrun.
+  void PostToMainThread(std::function<void()> step) override;
 
   // Runs queued steps until `done` answers true or `timeout` has passed;
   // answers what `done` answered last.
@@ -28,14 +30,15 @@ class QueueDispatcher : public platform::MainThreadDispatcher {
                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
  private:
+  // A step in the queue; a waited-for one points at its worker's flag.
   struct Job {
     std::function<void()> step;
-    bool finished = false;
+    bool* finished = nullptr;
   };
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Job*> queue_;
+  std::deque<Job> queue_;
 };
 
 }  // namespace testsupport

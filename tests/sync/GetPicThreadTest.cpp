@@ -7,13 +7,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppTestSupport.h"
 #include "app/Environment.h"
+#include "platform/Synchronize.h"
 #include "support/ContentServer.h"
 #include "support/QueueDispatcher.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "sync/PictureCacheName.h"
 #include "sync/RecordingWindow.h"
 
@@ -98,7 +101,7 @@ class GetPicThreadTest : public ::testing::Test {
              const std::string& catalogue = "") {
     fetcher->SetJob(url, "caption", id, table);
     fetcher->AssignTask(catalogue.empty() ? Catalogue() : catalogue, table, "Block", "Cats", "");
-    ASSERT_TRUE(dispatcher.RunUntil([&] { return !fetcher->Busy(); }));
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return fetcher->Idle(); }));
   }
 
   void ShowCategory(const std::string& catalogue, const std::string& t2) {
@@ -247,6 +250,62 @@ TEST_F(GetPicThreadTest, StopDuringADownloadEndsTheFetcherAfterIt) {
 
   EXPECT_TRUE(window.Calls().empty());
   EXPECT_EQ(pool.runningDownloads, 0);
+}
+
+// The window's step for a picture is queued, not waited for: the fetcher
+// takes its next job at once, and its pictures still reach the strip one at a
+// time in the order they were fetched.
+TEST_F(GetPicThreadTest, NextJobDoesNotWaitForTheWindow) {
+  server.AddFile("p/a.jpg", "picture a");
+  server.AddFile("p/b.jpg", "picture b");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}},
+                                      {6, "Block", "Cats", server.Url("p/b.jpg"), "b", {}}});
+  ShowCategory(Catalogue(), "Cats");
+
+  // No step runs on the main thread until both pictures are in the cache.
+  fetcher->SetJob(server.Url("p/a.jpg"), "caption a", 5, "pic_new");
+  fetcher->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !fetcher->Busy(); }));
+  EXPECT_FALSE(fetcher->Idle());
+  fetcher->SetJob(server.Url("p/b.jpg"), "caption b", 6, "pic_new");
+  fetcher->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Cached("b1pic_new6b.jpg")); }));
+  EXPECT_TRUE(window.Calls().empty());
+
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return fetcher->Idle(); }));
+  EXPECT_EQ(
+      window.Calls(),
+      (std::vector<WindowCall>{
+          {"AddStripPicture", -1, Cached("b1pic_new5a.jpg"), true, "picture a", 5, "caption a"},
+          {"AddStripPicture", -1, Cached("b1pic_new6b.jpg"), true, "picture b", 6, "caption b"},
+      }));
+  EXPECT_EQ(LcltOf(Catalogue(), 6), Cached("b1pic_new6b.jpg"));
+  // One connection for both: the fetcher keeps it from job to job.
+  const std::vector<ContentServer::Request> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].clientPort, requests[1].clientPort);
+}
+
+// A stop while the picture's step still waits for the main thread ends the
+// fetcher without that thread, and the step leaves the window alone when it
+// comes to run.
+TEST_F(GetPicThreadTest, StopWithTheWindowStepStillQueued) {
+  server.AddFile("p/a.jpg", "picture a");
+  WritePictureCatalogue(Catalogue(), {{5, "Block", "Cats", server.Url("p/a.jpg"), "a", {}}});
+  ShowCategory(Catalogue(), "Cats");
+  fetcher->SetJob(server.Url("p/a.jpg"), "caption", 5, "pic_new");
+  fetcher->AssignTask(Catalogue(), "pic_new", "Block", "Cats", "");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !fetcher->Busy(); }));
+
+  fetcher->Stop();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fetcher->Finished(); }));
+  // Queued after the picture's step, so that one has had its turn first.
+  bool drained = false;
+  std::thread([&] { platform::SynchronizeLater([&] { drained = true; }); }).join();
+  ASSERT_TRUE(dispatcher.RunUntil([&] { return drained; }));
+
+  EXPECT_TRUE(window.Calls().empty());
+  EXPECT_EQ(LcltOf(Catalogue(), 5), Cached("b1pic_new5a.jpg"));
 }
 
 // On a shared volume another user can plant links at the names a download

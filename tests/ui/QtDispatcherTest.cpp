@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -95,6 +96,46 @@ TEST(QtMainThreadDispatcher, ExceptionOfTheStepReachesTheWorker) {
 
   ASSERT_TRUE(finished);
   EXPECT_EQ(caught, "step failed");
+}
+
+// A posted step does not hold the worker: the worker is back before any of
+// its steps runs, and they run later on the GUI thread in the order posted.
+TEST(QtMainThreadDispatcher, PostedStepsRunLaterOnTheGuiThreadInOrder) {
+  QtMainThreadDispatcher dispatcher;
+  std::vector<int> order;  // only the GUI thread touches it
+  std::atomic<int> offThread{0};
+  std::thread worker([&] {
+    for (int step = 0; step < 3; ++step)
+      platform::SynchronizeLater([&, step] {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++offThread;
+        order.push_back(step);
+      });
+  });
+  worker.join();
+  EXPECT_TRUE(order.empty());
+
+  ASSERT_TRUE(RunLoopUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(offThread, 0);
+}
+
+// What a step still queued holds is let go when the dispatcher goes, and the
+// step never runs.
+TEST(QtMainThreadDispatcher, StepStillQueuedIsDroppedWithTheDispatcher) {
+  bool ran = false;
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = held;
+  {
+    QtMainThreadDispatcher dispatcher;
+    std::thread worker([&, held = std::move(held)]() mutable {
+      platform::SynchronizeLater([&ran, held] { ran = true; });
+    });
+    worker.join();
+  }
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(watch.expired());
 }
 
 // The main thread itself must not queue to its own loop (it would wait for ever).
