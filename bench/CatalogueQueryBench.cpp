@@ -1,5 +1,5 @@
-// Reading a whole preview grid of 100,000 cells: the wrapper (a counting pass,
-// then every row with its text converted to the narrow code page) against one
+// Reading a whole preview grid of 100,000 cells: the wrapper (the row count
+// first, then every row with its text in the narrow code page) against one
 // plain pass of the same statement through the SQLite C API, the two
 // alternating.
 //
@@ -137,7 +137,7 @@ int main(int argc, char** argv) try {
   const Millis wrapperMedian = Median(wrapper);
   const Millis sqliteMedian = Median(sqlite);
   std::printf("%d grid rows, median of %d runs\n", kRows, runs);
-  std::printf("  wrapper (counting pass, then every row):  %8.1f ms\n", wrapperMedian.count());
+  std::printf("  wrapper (row count, then every row):      %8.1f ms\n", wrapperMedian.count());
   std::printf("  one plain SQLite pass:                    %8.1f ms\n", sqliteMedian.count());
   std::printf("  ratio:                                    %8.2f\n", wrapperMedian / sqliteMedian);
   bench::ReportFigure({.name = "Query 100,000 rows",

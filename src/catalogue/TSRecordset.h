@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/CatalogueBounds.h"
+#include "catalogue/ColumnTexts.h"
 #include "catalogue/TSDatabase.h"
 
 struct sqlite3_stmt;
@@ -32,9 +34,9 @@ class TSRecordset {
   TSRecordset& operator=(const TSRecordset&) = delete;
 
   // Prepares the statement, counts its rows (up to the bound) into
-  // RecordCount, then runs it again up to its first row. A statement that
-  // changes data therefore runs twice. False when there is no database or the
-  // text does not prepare.
+  // RecordCount and stands on its first row. A statement that changes data
+  // runs twice: once to count, once more up to its first row. False when there
+  // is no database or the text does not prepare.
   bool Query(std::string_view sql);
   // Steps to the next row; true only when there is one within the bound. Once
   // past the last row it stays there, and every field reads as NULL.
@@ -54,6 +56,12 @@ class TSRecordset {
     void operator()(sqlite3_stmt* stmt) const;
   };
 
+  // Counts the rows of the held statement, the first statement of the text
+  // given to Query, and leaves it standing on its first row.
+  std::int32_t CountRows(std::u16string_view statement);
+  // The rows of the held query, which stands on its first row, counted by a
+  // second statement; nullopt when that one does not count them.
+  std::optional<std::int32_t> CountInTheSameRead(std::u16string_view statement) const;
   // One step of the held statement; true when it stands on a row.
   bool Step();
 
@@ -65,6 +73,8 @@ class TSRecordset {
   bool FPastEnd = false;
   // Rows stepped to since the statement last started.
   std::int32_t FRowsStepped = 0;
+  // Reading a text keeps its conversion for the rows after.
+  mutable ColumnTexts FTexts;
 
  public:
   // Rows found by the last Query; callers read it directly.

@@ -127,9 +127,18 @@ std::string Convert(const std::string& to, const std::string& from, const char* 
   return out;
 }
 
+// Whether `charset` writes ASCII text as the same bytes; UTF-7, EBCDIC and
+// the sets of more than one byte a character do not.
+bool WritesAsciiAsItself(const std::string& charset) {
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+  return Convert(charset, "UTF-8", ascii.data(), ascii.size(), Source::Utf8) == ascii;
+}
+
 }  // namespace
 
-CodePage::CodePage(std::string charset) : charset_(std::move(charset)) {}
+CodePage::CodePage(std::string charset)
+    : charset_(std::move(charset)), keepsAscii_(WritesAsciiAsItself(charset_)) {}
 
 const CodePage& CodePage::Ansi() {
   static const CodePage ansi = [] {

@@ -19,6 +19,10 @@ class CodePage {
   static const CodePage& Ansi();
 
   const std::string& Name() const { return charset_; }
+  // True when every ASCII character is the same one byte in this set, as in
+  // the code pages content is published in: ASCII text then needs no
+  // conversion to it.
+  bool KeepsAscii() const { return keepsAscii_; }
 
   std::u16string ToUtf16(std::string_view narrow) const;
   std::string FromUtf16(std::u16string_view wide) const;
@@ -27,6 +31,7 @@ class CodePage {
 
  private:
   std::string charset_;
+  bool keepsAscii_;
 };
 
 }  // namespace platform

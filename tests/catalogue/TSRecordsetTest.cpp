@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -100,6 +101,54 @@ TEST_F(TSRecordsetTest, WalksEveryRowThenReadsNullPastTheEnd) {
   // Past the end it stays past the end.
   EXPECT_FALSE(rs.Next());
   EXPECT_EQ(rs.FieldAsInteger("ID"), 0);
+}
+
+// The count comes before the first row: whichever way it is made, walking the
+// rows must give as many as it says.
+TEST_F(TSRecordsetTest, CountsAsManyRowsAsAQueryWalks) {
+  const struct {
+    const char* what;
+    const char* sql;
+    int32_t count;
+  } cases[] = {
+      {"not sorted", "select ID from pic_new", 4},
+      {"sorted", "select ID,T2 from pic_new order by T2", 4},
+      {"sorted, nothing found", "select ID from pic_new where ID > 9 order by ID", 0},
+      {"sorted, with a limit and an offset", "select ID from pic_new order by ID limit 2 offset 1",
+       2},
+      {"distinct and sorted", "select distinct T1 from pic_new order by T1", 1},
+      {"grouped and sorted", "select T2, count(*) from pic_new group by T2 order by 2, 1", 4},
+      {"a union, sorted", "select ID from pic_new union select 7 order by 1", 5},
+      {"a window, sorted",
+       "select ID, row_number() over (order by T2) as n from pic_new order by n desc", 4},
+      {"a common table, sorted",
+       "with t as (select ID from pic_new where ID notnull) select ID from t order by ID", 3},
+      {"the same column twice, sorted", "select ID, ID from pic_new order by 1", 4},
+      {"sorted, ending in a line comment", "select ID from pic_new order by ID -- oldest first", 4},
+      {"sorted, ending in an open comment", "select ID from pic_new order by ID /* open", 4},
+      {"sorted, then a second statement", "select ID from pic_new order by ID; select 1", 4},
+      {"sorted, every row too long to make",
+       "select zeroblob(2000000) as v from pic_new order by ID", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSRecordset rs(&db);
+    ASSERT_TRUE(rs.Query(c.sql));
+    EXPECT_EQ(rs.RecordCount, c.count);
+    // The first row is current already.
+    int32_t moves = 0;
+    while (rs.Next()) ++moves;
+    EXPECT_EQ(moves, std::max(c.count - 1, 0));
+  }
+}
+
+// Only the first statement of a text runs, however its rows are counted.
+TEST_F(TSRecordsetTest, TheStatementsAfterTheFirstNeverRun) {
+  TSRecordset rs(&db);
+  ASSERT_TRUE(rs.Query("select ID from pic_new order by ID; delete from pic_new"));
+  EXPECT_EQ(rs.RecordCount, 4);
+  rs.Close();
+  EXPECT_EQ(QueryText(path, "select count(*) from pic_new"), "4");
 }
 
 TEST_F(TSRecordsetTest, UpdateThroughQueryRunsTwiceAndCountsNoRows) {

@@ -57,6 +57,19 @@ TEST(CodePage, BytesThatDoNotDecodeBecomeQuestionMarks) {
   EXPECT_EQ(kGbk.FromUtf16(std::u16string{u'a', char16_t(0xD800), u'b'}), "a?b");
 }
 
+TEST(CodePage, KnowsWhetherItWritesAsciiAsItIs) {
+  const struct {
+    const char* charset;
+    bool keepsAscii;
+  } cases[] = {
+      {"CP936", true},     {"UTF-8", true},  {"ISO-8859-1", true},
+      {"CP1252", true},    {"UTF-7", false}, {"EBCDIC-US", false},
+      {"UTF-16LE", false}, {"UCS-4", false}, {"no such set", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CodePage(c.charset).KeepsAscii(), c.keepsAscii) << c.charset;
+}
+
 TEST(CodePage, LargeInputConvertsWholeIntoAResultSizedByWhatItProduces) {
   struct Case {
     const char* name;
