@@ -132,13 +132,15 @@ RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded
 // catalogue, which SQLite would play into the new one at its first open, so
 // it goes before the swap, never after it. So do the old validators; the new
 // ones follow the swap, so they never describe another catalogue. A catalogue
-// that is more than plain data is refused like a damaged one.
+// that is more than plain data is refused like a damaged one. The swap does
+// not wait for the disk: a catalogue torn by a power cut fails the check that
+// comes before its revalidation and is fetched whole again.
 void GetDBThread::InstallCatalogue(const std::string& downloaded,
                                    const Validators& validators) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
   if (!UnpackFile(downloaded, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
       !DeleteUntilGone(FFileName + "-journal") || !ForgetValidators(FFileName) ||
-      !ReplaceAtomically(unpacked, FFileName)) {
+      !ReplaceAtomically(unpacked, FFileName, Durability::Refetchable)) {
     DeleteUntilGone(unpacked);
     return;
   }
