@@ -91,8 +91,10 @@ class ForkedServer {
   }
 
  private:
+  // Never returns into the parent's code: a failure ends the child, whose
+  // silence on the port pipe tells the parent.
   [[noreturn]] static void ServeUntilReleased(const fs::path& root, int portOut, int stopIn) {
-    {
+    try {
       const testsupport::ContentServer server(root);
       const int port = server.Port();
       const bool told = ::write(portOut, &port, sizeof port) == static_cast<ssize_t>(sizeof port);
@@ -101,6 +103,8 @@ class ForkedServer {
       // Ends once the parent closes its end of the pipe, or dies.
       while (told && ::read(stopIn, &ignored, 1) > 0) {
       }
+    } catch (...) {
+      ::_exit(1);
     }
     ::_exit(0);
   }
