@@ -253,7 +253,7 @@ int main(int argc, char** argv) try {
                        .value = Median(ready).count(),
                        .unit = "ms",
                        .anchor = Median(curl).count(),
-                       .goal = "-"});
+                       .goal = "ratio<=1.0"});
   ReportShown("every button picture", Median(pictures).count(), "ms");
   ReportShown("first start bytes", Median(firstKib), "KiB");
   bench::ReportFigure({.name = "second start bytes",

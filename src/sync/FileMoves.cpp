@@ -51,8 +51,10 @@ bool RenameUntilMoved(const std::string& from, const std::string& to) {
 
 // The folder is not flushed after the rename: a power cut before its entry
 // reaches the disk brings back the old file, which is still whole.
-bool ReplaceAtomically(const std::string& temporary, const std::string& destination) {
-  return FlushToDisk(temporary) && std::rename(temporary.c_str(), destination.c_str()) == 0;
+bool ReplaceAtomically(const std::string& temporary, const std::string& destination,
+                       Durability durability) {
+  if (durability == Durability::Flushed && !FlushToDisk(temporary)) return false;
+  return std::rename(temporary.c_str(), destination.c_str()) == 0;
 }
 
 }  // namespace tessivar

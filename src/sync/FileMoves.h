@@ -19,11 +19,23 @@ bool DeleteUntilGone(const std::string& path);
 // `from` still exists. False when `from` is missing or cannot be moved.
 bool RenameUntilMoved(const std::string& from, const std::string& to);
 
+// How long a replacement waits for the disk.
+enum class Durability {
+  // The new file's data is flushed to the disk before the rename, so not even
+  // a power cut leaves a destination whose data was never written.
+  Flushed,
+  // The rename alone, for a copy that is checked before it is trusted and
+  // fetched again when the check fails (a catalogue, the validators kept
+  // beside a copy): a power cut soon after may cost a download, never a wrong
+  // answer, and a flush per file would cost more than the download itself.
+  Refetchable,
+};
+
 // Puts a finished temporary file in the destination's place in one step: the
 // old destination stays whole and in use until the rename, never half-written
-// and never missing. The new file's data is flushed to the disk before the
-// rename, so not even a power cut leaves a destination whose data was never
-// written; a file that cannot be flushed is not moved (false).
-bool ReplaceAtomically(const std::string& temporary, const std::string& destination);
+// and never missing, however the process ends. A file that cannot be flushed
+// when `durability` asks for it is not moved (false).
+bool ReplaceAtomically(const std::string& temporary, const std::string& destination,
+                       Durability durability = Durability::Flushed);
 
 }  // namespace tessivar

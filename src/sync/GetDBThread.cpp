@@ -41,6 +41,25 @@ bool CatalogueOpens(const std::string& catalogFile) {
   return recordset.Query("select ID from pic_new limit 1");
 }
 
+// The client a queue worker keeps from one catalogue to the next, so that a
+// site's catalogues reuse its connections instead of each opening its own.
+// A job for another window's link gets a client of its own, which stops with
+// that link.
+HttpClient& QueueWorkerClient(const std::shared_ptr<WindowLink>& window) {
+  struct Held {
+    std::shared_ptr<WindowLink> window;
+    std::unique_ptr<HttpClient> client;
+  };
+  thread_local Held held;
+  if (!held.client || held.window != window) {
+    held.client.reset();
+    held.client = std::make_unique<HttpClient>(HttpTimeouts{},
+                                               [link = window.get()] { return link->IsCut(); });
+    held.window = window;
+  }
+  return *held.client;
+}
+
 // The worker on a thread of its own.
 class GetDBWorker final : public platform::Thread {
  public:
@@ -83,7 +102,7 @@ void GetDBThread::Queue(WorkQueue& queue, std::shared_ptr<WindowLink> window,
   std::shared_ptr<GetDBThread> job(new GetDBThread(std::move(window), blockIndex, std::move(url),
                                                    std::move(catalogFile), {},
                                                    std::move(onFinished), kMaxCatalogueBytes));
-  queue.Post([job = std::move(job)] { job->Execute(); });
+  queue.Post([job = std::move(job)] { job->Execute(QueueWorkerClient(job->FWindow)); });
 }
 
 GetDBThread::GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
@@ -101,12 +120,19 @@ GetDBThread::~GetDBThread() {
   if (FOnFinished) FOnFinished();
 }
 
+// The client lives only for this one download, which ends once the window
+// has gone.
 void GetDBThread::Execute() {
+  HttpClient http(FTimeouts, [link = FWindow.get()] { return link->IsCut(); });
+  Execute(http);
+}
+
+void GetDBThread::Execute(HttpClient& http) {
   // Without a URL or a file name the block never becomes ready in this run. A
   // path that names only a folder (a block without `db`) has no file name.
   if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
   const std::string downloaded = WorkFile(FFileName, ".td1");
-  const RevalidatedDownload fetched = DownloadCatalogue(downloaded);
+  const RevalidatedDownload fetched = DownloadCatalogue(http, downloaded);
   // Not modified: the catalogue in place is current and makes the block ready.
   if (fetched.result == Revalidation::Downloaded) InstallCatalogue(downloaded, fetched.validators);
   // Nothing of a failed download stays: each block's leftovers, up to the
@@ -116,11 +142,10 @@ void GetDBThread::Execute() {
   if (platform::FileExists(FFileName)) CatalogueArrived();
 }
 
-// The client lives only for this one download, which ends once the window
-// has gone. Only a catalogue that opens is revalidated: a damaged one is
-// fetched whole again.
-RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded) const {
-  HttpClient http(FTimeouts, [link = FWindow.get()] { return link->IsCut(); });
+// Only a catalogue that opens is revalidated: a damaged one is fetched whole
+// again.
+RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http,
+                                                   const std::string& downloaded) const {
   const Validators held = CatalogueOpens(FFileName) ? ReadValidators(FFileName) : Validators{};
   return http.DownloadIfChanged(FUrl, downloaded, held, FMaxCatalogueBytes);
 }
@@ -132,13 +157,15 @@ RevalidatedDownload GetDBThread::DownloadCatalogue(const std::string& downloaded
 // catalogue, which SQLite would play into the new one at its first open, so
 // it goes before the swap, never after it. So do the old validators; the new
 // ones follow the swap, so they never describe another catalogue. A catalogue
-// that is more than plain data is refused like a damaged one.
+// that is more than plain data is refused like a damaged one. The swap does
+// not wait for the disk: a catalogue torn by a power cut fails the check that
+// comes before its revalidation and is fetched whole again.
 void GetDBThread::InstallCatalogue(const std::string& downloaded,
                                    const Validators& validators) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
   if (!UnpackFile(downloaded, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
       !DeleteUntilGone(FFileName + "-journal") || !ForgetValidators(FFileName) ||
-      !ReplaceAtomically(unpacked, FFileName)) {
+      !ReplaceAtomically(unpacked, FFileName, Durability::Refetchable)) {
     DeleteUntilGone(unpacked);
     return;
   }

@@ -59,6 +59,7 @@ class GetDBThread {
   GetDBThread(const GetDBThread&) = delete;
   GetDBThread& operator=(const GetDBThread&) = delete;
 
+  // The whole job with a client of its own.
   void Execute();
 
  private:
@@ -66,7 +67,9 @@ class GetDBThread {
               std::string catalogFile, HttpTimeouts timeouts, std::function<void()> onFinished,
               std::uint64_t maxCatalogueBytes);
 
-  RevalidatedDownload DownloadCatalogue(const std::string& downloaded) const;
+  // The job with `http`, which may have fetched other catalogues before.
+  void Execute(HttpClient& http);
+  RevalidatedDownload DownloadCatalogue(HttpClient& http, const std::string& downloaded) const;
   void InstallCatalogue(const std::string& downloaded, const Validators& validators) const;
   void CatalogueArrived();
 

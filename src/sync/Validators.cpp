@@ -131,7 +131,9 @@ bool KeepValidators(const std::string& file, const Validators& validators) {
   platform::FileDescriptor out = platform::CreateNewFile(written);
   const bool whole =
       out.IsOpen() && platform::WriteAll(out.Get(), text.data(), text.size()) && out.Close();
-  if (whole && ReplaceAtomically(written, kept)) return true;
+  // Validators a power cut tore read as none (two whole lines or nothing), so
+  // the copy is then fetched whole again: the swap need not wait for the disk.
+  if (whole && ReplaceAtomically(written, kept, Durability::Refetchable)) return true;
   DeleteUntilGone(written);
   return false;
 }

@@ -51,21 +51,26 @@ TEST(RenameUntilMoved, ReplacesAnExistingNameAndFailsWithoutSource) {
   EXPECT_EQ(ReadFileBytes(folder / "stuck~"), "content");
 }
 
+// Flushed or not, the swap is one rename: a reader holding the old file keeps
+// it, and a missing temporary leaves the destination as it was.
 TEST(ReplaceAtomically, SwapsInTheNewFileWhileReadersKeepTheOld) {
-  TempFolder folder;
-  WriteFileBytes(folder / "catalogue", "old catalogue");
-  std::ifstream reader(folder / "catalogue", std::ios::binary);
-  WriteFileBytes(folder / "catalogue.td2", "new catalogue");
+  for (const Durability durability : {Durability::Flushed, Durability::Refetchable}) {
+    SCOPED_TRACE(static_cast<int>(durability));
+    TempFolder folder;
+    WriteFileBytes(folder / "catalogue", "old catalogue");
+    std::ifstream reader(folder / "catalogue", std::ios::binary);
+    WriteFileBytes(folder / "catalogue.td2", "new catalogue");
 
-  EXPECT_TRUE(ReplaceAtomically(folder / "catalogue.td2", folder / "catalogue"));
-  EXPECT_EQ(ReadFileBytes(folder / "catalogue"), "new catalogue");
-  EXPECT_FALSE(fs::exists(folder / "catalogue.td2"));
-  std::string seenByReader;
-  std::getline(reader, seenByReader);
-  EXPECT_EQ(seenByReader, "old catalogue");
+    EXPECT_TRUE(ReplaceAtomically(folder / "catalogue.td2", folder / "catalogue", durability));
+    EXPECT_EQ(ReadFileBytes(folder / "catalogue"), "new catalogue");
+    EXPECT_FALSE(fs::exists(folder / "catalogue.td2"));
+    std::string seenByReader;
+    std::getline(reader, seenByReader);
+    EXPECT_EQ(seenByReader, "old catalogue");
 
-  EXPECT_FALSE(ReplaceAtomically(folder / "catalogue.td2", folder / "catalogue"));
-  EXPECT_EQ(ReadFileBytes(folder / "catalogue"), "new catalogue");
+    EXPECT_FALSE(ReplaceAtomically(folder / "catalogue.td2", folder / "catalogue", durability));
+    EXPECT_EQ(ReadFileBytes(folder / "catalogue"), "new catalogue");
+  }
 }
 
 }  // namespace

@@ -201,6 +201,9 @@ TEST_F(RevalidationTest, ACatalogueThatDoesNotOpenIsFetchedWhole) {
   } damages[] = {
       {"cut short", catalogue.substr(0, 100)},
       {"not a database", std::string(catalogue.size(), 'x')},
+      // What a power cut soon after an unflushed swap leaves.
+      {"empty", ""},
+      {"zeros", std::string(catalogue.size(), '\0')},
       {"no picture table", CatalogueWithoutPictures()},
   };
   for (const auto& damage : damages) {
@@ -266,6 +269,8 @@ TEST(ValidatorsFile, KeepsWhatTheServerGaveAndRefusesWhatCouldNotGoIntoAHeader) 
       {"three lines", "\"tag\"\ndate\nInjected: yes\n"},
       {"carriage return", "\"tag\"\r\nInjected: yes\n"},
       {"too long", std::string(5000, 'a') + "\n\n"},
+      {"empty", ""},
+      {"zeros", std::string(64, '\0')},
   };
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.name);
