@@ -126,18 +126,36 @@ std::optional<ExifThumbnail> ThumbnailInTiff(const TiffBlock& tiff) {
   return found;
 }
 
-}  // namespace
-
-std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
-  std::optional<ExifThumbnail> found;
+// The TIFF block of the file's Exif segment, when it has one whose byte order reads.
+std::optional<TiffBlock> ExifTiff(QByteArrayView head) {
+  std::optional<TiffBlock> found;
   WalkJpegSegments(head, [&](const JpegSegment& segment) {
     if (segment.marker != kApp1 || !segment.data.startsWith(QByteArrayView("Exif\0\0", 6)))
       return true;
     TiffBlock tiff(segment.data.sliced(6));
-    if (tiff.ReadByteOrder()) found = ThumbnailInTiff(tiff);
+    if (tiff.ReadByteOrder()) found = tiff;
     return false;
   });
   return found;
+}
+
+}  // namespace
+
+std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
+  const std::optional<TiffBlock> tiff = ExifTiff(head);
+  return tiff ? ThumbnailInTiff(*tiff) : std::nullopt;
+}
+
+QImageIOHandler::Transformations ExifOrientation(QByteArrayView head) {
+  const std::optional<TiffBlock> tiff = ExifTiff(head);
+  const auto firstDirectory = tiff ? tiff->Number(4, 4) : std::nullopt;
+  QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
+  if (!firstDirectory) return turn;
+  ReadDirectory(*tiff, *firstDirectory, [&](quint32 tag, qsizetype entry) {
+    if (tag != kOrientationTag) return;
+    if (const auto orientation = EntryValue(*tiff, entry)) turn = FromExifOrientation(*orientation);
+  });
+  return turn;
 }
 
 }  // namespace tessivar
