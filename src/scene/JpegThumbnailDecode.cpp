@@ -127,9 +127,12 @@ QImage DecodeJpegThumbnail(QByteArrayView file, const QSize& box, bool enlarge) 
 
   info.scale_num = ScaleEighths(stored, fittedStored);
   info.scale_denom = 8;
-  info.dct_method = JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  info.do_block_smoothing = FALSE;
+  // Scaled down while decoding, the fast settings lose nothing the thumbnail
+  // could show; a picture decoded at its own size keeps the careful ones.
+  const bool reduced = info.scale_num < 8;
+  info.dct_method = reduced ? JDCT_IFAST : JDCT_ISLOW;
+  info.do_fancy_upsampling = reduced ? FALSE : TRUE;
+  info.do_block_smoothing = reduced ? FALSE : TRUE;
   info.out_color_space = gray ? JCS_GRAYSCALE : kRgb32Order;
   jpeg_calc_output_dimensions(&info);
   const QSize decoded(static_cast<int>(info.output_width), static_cast<int>(info.output_height));

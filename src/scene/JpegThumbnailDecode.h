@@ -9,7 +9,8 @@ namespace tessivar {
 // Decodes a JPEG file's bytes for a thumbnail that fits `box` (scaled up to
 // it too with `enlarge`), as fast as the JPEG library goes: at the smallest
 // of its scales whose picture still covers the thumbnail, with its fast
-// inverse DCT and plain upsampling, then scaled smoothly to the fit. The
+// inverse DCT and plain upsampling when that scale is a reduction, then
+// scaled smoothly to the fit. The
 // picture comes turned as its Exif orientation says and in sRGB from its
 // embedded profile. A null image when the bytes are no JPEG this decode
 // takes (CMYK, say), are broken before the picture is whole, or would need

@@ -82,11 +82,11 @@ struct ThumbnailsAhead::Shared {
   // being decoded, and keeps the result there.
   void DecodeEntry(const std::shared_ptr<Batch>& batch, std::size_t index) {
     const QString path = batch->entries[index].path;
-    std::optional<FileStamp> stamp = StampOf(path);
+    const std::optional<FileStamp> stamp = StampOf(path);
     QImage thumbnail = decode(path, batch->box);
     const std::lock_guard lock(mutex);
     Batch::Entry& entry = batch->entries[index];
-    entry.stamp = std::move(stamp);
+    entry.stamp = stamp;
     entry.thumbnail = std::move(thumbnail);
     entry.stage = Batch::Stage::Done;
     changed.notify_all();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodedPictures.h"
 #include "ExifJpegFiles.h"
 #include "scene/JpegThumbnailDecode.h"
 #include "support/TempFolder.h"
@@ -23,6 +24,7 @@ namespace tessivar {
 namespace {
 
 using exifjpeg::JpegBytes;
+using scenetest::MeanDifference;
 
 // Bands of colour across a grey ramp: scaling, turning or converting it
 // wrongly shows all over.
@@ -47,22 +49,6 @@ QImage ReadersFit(const QByteArray& jpeg, QSize size) {
   if (whole.colorSpace().isValid()) whole.convertToColorSpace(QColorSpace::SRgb);
   return whole.convertToFormat(QImage::Format_RGB32)
       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// The mean difference of the channels of two pictures of one size.
-double MeanDifference(const QImage& seen, const QImage& expected) {
-  const QImage a = seen.convertToFormat(QImage::Format_RGB32);
-  const QImage b = expected.convertToFormat(QImage::Format_RGB32);
-  if (a.size() != b.size()) return 255;
-  long long sum = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-             std::abs(qBlue(p) - qBlue(q));
-    }
-  return static_cast<double>(sum) / (3.0 * a.width() * a.height());
 }
 
 struct FitCase {
