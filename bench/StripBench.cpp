@@ -6,7 +6,9 @@
 // the viewer. Then, for comparison, the same scaled decodes of every picture
 // in a tight loop on as many threads as the strip decodes on, in a process of
 // its own (left out when the pictures carry Exif thumbnails: the strip then
-// decodes those instead).
+// decodes those instead). Last, the strip's JPEG decode of one thumbnail
+// against libjpeg-turbo's djpeg at its fastest (1/8 scale, fast DCT, plain
+// upsampling) on the same files, one after the other on one thread.
 //
 //   StripBench [PICTURES] [exif]     (default 1000; with exif the pictures
 //                                     carry a 160 x 120 Exif thumbnail)
@@ -17,7 +19,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +43,7 @@
 #include "app/Environment.h"
 #include "scene/ExifJpegFiles.h"
 #include "scene/FittedPictureRead.h"
+#include "scene/JpegThumbnailDecode.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
 #include "support/CatalogueFixture.h"
@@ -96,6 +101,24 @@ void WriteCatalogue(const fs::path& path, const fs::path& cache, int pictures) {
   writer.Commit();
 }
 
+// The files the djpeg comparison decodes: enough for a steady figure.
+constexpr int kComparedPictures = 60;
+
+QByteArray FileBytes(const fs::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The strip's own decode of a thumbnail: its JPEG decode, else the image
+// readers'.
+QImage StripDecode(QByteArray bytes, QSize box) {
+  if (QImage fast = DecodeJpegThumbnail(bytes, box, /*enlarge=*/false); !fast.isNull()) return fast;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "jpg");
+  return ReadFitted(reader, box, /*enlarge=*/false);
+}
+
 // The child's work: the strip's scaled decodes of every picture into `box`,
 // each read whole first as the strip reads them, in a tight loop on as many
 // threads as the strip uses. Prints the time in ms.
@@ -104,16 +127,7 @@ int DecodeOnly(const fs::path& cache, int pictures, QSize box) {
   std::atomic<bool> failed{false};
   const auto decodeUntilDone = [&] {
     for (int id = next++; id <= pictures; id = next++) {
-      QFile file(QString::fromStdString(CachedPicture(cache, id).string()));
-      if (!file.open(QIODevice::ReadOnly)) {
-        failed = true;
-        continue;
-      }
-      QByteArray bytes = file.readAll();
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::ReadOnly);
-      QImageReader reader(&buffer, "jpg");
-      if (ReadFitted(reader, box, /*enlarge=*/false).isNull()) failed = true;
+      if (StripDecode(FileBytes(CachedPicture(cache, id)), box).isNull()) failed = true;
     }
   };
   const Clock::time_point start = Clock::now();
@@ -139,6 +153,37 @@ Millis DecodeInAChild(const fs::path& cache, int pictures, QSize box) {
   if (ended->exitCode != 0 || std::sscanf(ended->output.c_str(), "%lf", &ms) != 1)
     throw std::runtime_error("the decoding child failed: " + ended->output + ended->errors);
   return Millis(ms);
+}
+
+struct DecodeComparison {
+  Millis ours{};
+  Millis djpeg{};
+};
+
+// Each file decoded by the strip's decode (read and decoded in this process)
+// and then by djpeg (started, reading and decoding it, writing to nowhere),
+// so that both see the machine as it is at the time.
+DecodeComparison CompareWithDjpeg(const fs::path& cache, int pictures, QSize box) {
+  const QString djpeg = QStandardPaths::findExecutable("djpeg");
+  if (djpeg.isEmpty()) throw std::runtime_error("djpeg is not installed (libjpeg-turbo-progs)");
+  DecodeComparison spent;
+  for (int id = 1; id <= std::min(pictures, kComparedPictures); ++id) {
+    const fs::path file = CachedPicture(cache, id);
+    Clock::time_point start = Clock::now();
+    const QImage thumbnail = DecodeJpegThumbnail(FileBytes(file), box, /*enlarge=*/false);
+    spent.ours += Clock::now() - start;
+    if (thumbnail.isNull()) throw std::runtime_error("the strip's decode read nothing");
+    start = Clock::now();
+    testsupport::ChildProcess child(djpeg.toStdString(),
+                                    {.arguments = {"-scale", "1/8", "-dct", "fast", "-nosmooth",
+                                                   "-outfile", "/dev/null", file.string()}});
+    child.CloseInput();
+    const std::optional<testsupport::ChildProcess::Ended> ended =
+        child.Finish(std::chrono::minutes(1));
+    spent.djpeg += Clock::now() - start;
+    if (!ended || ended->exitCode != 0) throw std::runtime_error("djpeg failed");
+  }
+  return spent;
 }
 
 }  // namespace
@@ -168,17 +213,26 @@ int main(int argc, char** argv) try {
   bench::LoopWatch watch;
   const TvxHorzImageListBox& strip = *Probe(*window).Viewer().Controls().HorzImageListBox1;
   // The items in view may be drawn before the last ones are in the strip.
+  // Each moment is noted on a 1 ms timer as well: showing the first picture
+  // runs the event loop inside its own steps (the viewer's slides and its
+  // wait for the decode), where the thumbnails keep arriving and being drawn.
   std::optional<Millis> arrived;
   std::optional<Millis> inView;
-  if (!watch.RunUntil([&] {
-        if (!arrived && strip.Count() == pictures) arrived = Clock::now() - start;
-        if (!inView && bench::ThumbnailsInViewDrawn(strip)) inView = Clock::now() - start;
-        return arrived && inView;
-      }))
-    throw std::runtime_error("the strip did not fill in time");
-  if (!watch.RunUntil([&] { return bench::EveryThumbnailDrawn(strip, pictures); }))
-    throw std::runtime_error("the thumbnails were not drawn in time");
-  const Millis drawn = Clock::now() - start;
+  std::optional<Millis> drawnAll;
+  const auto note = [&] {
+    const Millis now = Clock::now() - start;
+    if (!arrived && strip.Count() == pictures) arrived = now;
+    if (!inView && bench::ThumbnailsInViewDrawn(strip)) inView = now;
+    if (!drawnAll && bench::EveryThumbnailDrawn(strip, pictures)) drawnAll = now;
+    return arrived && inView && drawnAll;
+  };
+  QTimer noting;
+  noting.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&noting, &QTimer::timeout, note);
+  noting.start(1);
+  if (!watch.RunUntil(note)) throw std::runtime_error("the strip did not fill in time");
+  noting.stop();
+  const Millis drawn = *drawnAll;
   const long stripPeakKib = bench::StatusKib("VmHWM");
   Probe(*window).Viewer().Controls().HorzImageListBox1->SetItemIndex(0);
   if (Probe(*window).Viewer().Controls().ImageViewer1->Bitmap().isNull())
@@ -204,6 +258,11 @@ int main(int argc, char** argv) try {
   }
   const Millis tightLoop = DecodeInAChild(cache.Path(), pictures, strip.ItemThumbnail(0).size());
   std::printf("  tight loop of the scaled decodes:    %8.1f ms\n", tightLoop.count());
+  const DecodeComparison thumbnailDecode =
+      CompareWithDjpeg(cache.Path(), pictures, strip.ItemThumbnail(0).size());
+  std::printf("  %d thumbnails, the strip's decode:   %8.1f ms (djpeg %.1f ms)\n",
+              std::min(pictures, kComparedPictures), thumbnailDecode.ours.count(),
+              thumbnailDecode.djpeg.count());
   bench::ReportFigure({.name = "strip in view",
                        .value = inView->count(),
                        .unit = "ms",
@@ -214,6 +273,11 @@ int main(int argc, char** argv) try {
                        .unit = "ms",
                        .anchor = tightLoop.count(),
                        .goal = "ratio<=1.2"});
+  bench::ReportFigure({.name = "strip thumbnail decode",
+                       .value = thumbnailDecode.ours.count(),
+                       .unit = "ms",
+                       .anchor = thumbnailDecode.djpeg.count(),
+                       .goal = "ratio<=1.1"});
   bench::ReportFigure({.name = "strip peak memory",
                        .value = static_cast<double>(peakMib),
                        .unit = "MiB",

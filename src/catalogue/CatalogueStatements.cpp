@@ -57,6 +57,12 @@ std::string CachedPicturesStatement(std::string_view table, std::string_view t1,
   return PictureStatement("ID,KT,LCLT", "LCLT<>''", table, t1, t2, t3);
 }
 
+std::string FirstCachedPicturesStatement(std::string_view table, std::string_view t1,
+                                         std::string_view t2, std::string_view t3, int count) {
+  return PictureStatement("LCLT", "LCLT<>''", table, t1, t2, t3) + "order by ID limit " +
+         std::to_string(count);
+}
+
 std::string UncachedPicturesStatement(std::string_view table, std::string_view t1,
                                       std::string_view t2, std::string_view t3) {
   return PictureStatement("ID,URLT,KT", "(LCLT is NULL or  LCLT='')", table, t1, t2, t3);

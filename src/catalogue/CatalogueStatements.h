@@ -29,6 +29,11 @@ std::string ButtonImagesStatement();
 std::string CachedPicturesStatement(std::string_view table, std::string_view t1,
                                     std::string_view t2, std::string_view t3);
 
+// The files of the first `count` cached pictures of a category by ID, the
+// order the thumbnail strip keeps: LCLT. Built like CachedPicturesStatement.
+std::string FirstCachedPicturesStatement(std::string_view table, std::string_view t1,
+                                         std::string_view t2, std::string_view t3, int count);
+
 // Pictures of a category not yet in the cache: ID, URLT, KT. Built like
 // CachedPicturesStatement.
 std::string UncachedPicturesStatement(std::string_view table, std::string_view t1,

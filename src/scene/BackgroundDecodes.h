@@ -86,6 +86,10 @@ class BackgroundDecodes {
     return std::forward<Use>(use)(shared_->state);
   }
 
+  // Hands back a result had without decoding, the same way: later, on the
+  // receiver's thread, while `ticket` is still wanted.
+  void HandBack(const Ticket& ticket, Result result) { Post(shared_, ticket, std::move(result)); }
+
   // Queues a run on pool number `pool`. The run takes its job with
   // `take(State&)` under the lock (nothing: it just ends), decodes it with
   // `decode(const Job&)` outside the lock, and hands the result back for the

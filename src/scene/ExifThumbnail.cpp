@@ -99,24 +99,41 @@ QImageIOHandler::Transformations FromExifOrientation(quint32 orientation) {
   }
 }
 
-std::optional<ExifThumbnail> ThumbnailInTiff(const TiffBlock& tiff) {
-  ExifThumbnail found;
-  const auto firstDirectory = tiff.Number(4, 4);
-  if (!firstDirectory) return std::nullopt;
-  const auto pictureDirectoryEnd =
-      ReadDirectory(tiff, *firstDirectory, [&](quint32 tag, qsizetype entry) {
+// The picture's own directory, the first one: where it starts, its
+// orientation, and where the next directory starts (0 for none; nullopt
+// when the block has no first directory or it does not lie whole inside).
+struct PictureDirectory {
+  QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+  std::optional<quint32> firstOffset;
+  std::optional<quint32> nextOffset;
+};
+
+PictureDirectory ReadPictureDirectory(const TiffBlock& tiff) {
+  PictureDirectory directory;
+  directory.firstOffset = tiff.Number(4, 4);
+  if (!directory.firstOffset) return directory;
+  directory.nextOffset =
+      ReadDirectory(tiff, *directory.firstOffset, [&](quint32 tag, qsizetype entry) {
         if (tag != kOrientationTag) return;
         if (const auto orientation = EntryValue(tiff, entry))
-          found.transformation = FromExifOrientation(*orientation);
+          directory.transformation = FromExifOrientation(*orientation);
       });
+  return directory;
+}
+
+std::optional<ExifThumbnail> ThumbnailInTiff(const TiffBlock& tiff) {
+  const PictureDirectory picture = ReadPictureDirectory(tiff);
   // The thumbnail's directory is the second one; a loop back to the first
   // is not followed.
-  if (!pictureDirectoryEnd || *pictureDirectoryEnd == 0 || *pictureDirectoryEnd == *firstDirectory)
+  if (!picture.nextOffset || *picture.nextOffset == 0 ||
+      *picture.nextOffset == *picture.firstOffset)
     return std::nullopt;
+  ExifThumbnail found;
+  found.transformation = picture.transformation;
   std::optional<quint32> start;
   std::optional<quint32> length;
   const auto thumbnailDirectoryEnd =
-      ReadDirectory(tiff, *pictureDirectoryEnd, [&](quint32 tag, qsizetype entry) {
+      ReadDirectory(tiff, *picture.nextOffset, [&](quint32 tag, qsizetype entry) {
         if (tag == kThumbnailOffsetTag) start = EntryValue(tiff, entry);
         if (tag == kThumbnailLengthTag) length = EntryValue(tiff, entry);
       });
@@ -126,18 +143,29 @@ std::optional<ExifThumbnail> ThumbnailInTiff(const TiffBlock& tiff) {
   return found;
 }
 
-}  // namespace
-
-std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
-  std::optional<ExifThumbnail> found;
+// The TIFF block of the file's Exif segment, when it has one whose byte order reads.
+std::optional<TiffBlock> ExifTiff(QByteArrayView head) {
+  std::optional<TiffBlock> found;
   WalkJpegSegments(head, [&](const JpegSegment& segment) {
     if (segment.marker != kApp1 || !segment.data.startsWith(QByteArrayView("Exif\0\0", 6)))
       return true;
     TiffBlock tiff(segment.data.sliced(6));
-    if (tiff.ReadByteOrder()) found = ThumbnailInTiff(tiff);
+    if (tiff.ReadByteOrder()) found = tiff;
     return false;
   });
   return found;
+}
+
+}  // namespace
+
+std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
+  const std::optional<TiffBlock> tiff = ExifTiff(head);
+  return tiff ? ThumbnailInTiff(*tiff) : std::nullopt;
+}
+
+QImageIOHandler::Transformations ExifOrientation(QByteArrayView head) {
+  const std::optional<TiffBlock> tiff = ExifTiff(head);
+  return tiff ? ReadPictureDirectory(*tiff).transformation : QImageIOHandler::TransformationNone;
 }
 
 }  // namespace tessivar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImageIOHandler>
 
 #include <optional>
@@ -19,5 +20,9 @@ struct ExifThumbnail {
 // comes from outside: every length and offset is checked against the segment
 // it lies in, and nothing found broken or missing gives nullopt.
 std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head);
+
+// The orientation the Exif segment in the first bytes of a JPEG file tags
+// the picture with; none when there is no such segment or it is broken.
+QImageIOHandler::Transformations ExifOrientation(QByteArrayView head);
 
 }  // namespace tessivar

@@ -88,6 +88,16 @@ void TvxHorzImageListBox::Clear() {
   emit CountChanged();
 }
 
+void TvxHorzImageListBox::DecodeAhead(const QStringList& paths) {
+  QStringList pictures = paths;
+  pictures.removeIf([](const QString& path) { return !HasPictureSuffix(path); });
+  FLoader.DecodeAhead(pictures, ThumbnailBox());
+}
+
+int TvxHorzImageListBox::ItemsInView() const {
+  return std::max(1, static_cast<int>(std::ceil(Width() / FItemWidth)));
+}
+
 QImage TvxHorzImageListBox::ItemThumbnail(int index) const {
   return Valid(index) ? FItems[index].thumbnail : QImage();
 }

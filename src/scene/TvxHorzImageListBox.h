@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,7 +37,15 @@ class TvxHorzImageListBox : public TvxControl {
   // Where the file is in the strip, or -1.
   int IndexOfFile(const QString& path) const;
   // Empties the strip; thumbnails still being decoded for it are dropped.
+  // Those decoded ahead stay.
   void Clear();
+  // Starts decoding the thumbnails of pictures about to be added, so that
+  // they are there or on their way when the files come; the list replaces
+  // the one before (an empty one drops it). A file changed in between is
+  // decoded again when it comes.
+  void DecodeAhead(const QStringList& paths);
+  // How many items the strip shows at once, the one cut by its edge included.
+  int ItemsInView() const;
   int Count() const { return static_cast<int>(FItems.size()); }
   QString ItemFileName(int index) const;
   QString ItemText(int index) const;

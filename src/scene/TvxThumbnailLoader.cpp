@@ -19,6 +19,7 @@
 #include "scene/ExifThumbnail.h"
 #include "scene/FittedPictureRead.h"
 #include "scene/JpegIccProfile.h"
+#include "scene/JpegThumbnailDecode.h"
 #include "scene/SharedThumbnailCache.h"
 #include "scene/SrgbConversion.h"
 
@@ -152,6 +153,7 @@ QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
     return fromExif;
   }
   bytes.append(file.readAll());
+  if (QImage fast = DecodeJpegThumbnail(bytes, box, enlarge); !fast.isNull()) return fast;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
@@ -188,6 +190,11 @@ QImage SharedOrDecodedThumbnail(const QString& path, const QSize& box, bool enla
 // Only a screenful goes that way at a time.
 TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
     : QObject(parent),
+      FAhead(std::make_shared<ThumbnailsAhead>(
+          [](const QString& path, const QSize& box) {
+            return DecodeThumbnail(path, box, /*enlarge=*/false);
+          },
+          std::max(2, QThread::idealThreadCount()))),
       FDecodes(
           *this,
           [this](const Ticket& ticket, const QImage& thumbnail) { Deliver(ticket, thumbnail); },
@@ -198,6 +205,17 @@ TvxThumbnailLoader::~TvxThumbnailLoader() = default;
 
 void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, bool enlarge,
                               SharedThumbnails shared) {
+  // One decoded ahead comes straight back: a run of the idle pool could wait
+  // long for a turn on a busy machine.
+  if (shared == SharedThumbnails::Skip && !enlarge) {
+    if (std::optional<QImage> early = FAhead->TakeIfDecoded(path, box)) {
+      const Ticket ticket = FDecodes.WithState([&](Requests& requests) {
+        return Ticket{requests.nextSerial++, index};
+      });
+      FDecodes.HandBack(ticket, *std::move(early));
+      return;
+    }
+  }
   const bool inView = FDecodes.WithState([&](Requests& requests) {
     requests.queue.push_back({{requests.nextSerial++, index},
                               path,
@@ -217,11 +235,18 @@ void TvxThumbnailLoader::Load(int index, const QString& path, const QSize& box, 
 void TvxThumbnailLoader::StartRun(Pool pool, bool inViewOnly) {
   FDecodes.Start(
       pool, [inViewOnly](Requests& requests) { return requests.TakeNext(inViewOnly); },
-      [](const Requests::Request& request) {
-        return request.shared == SharedThumbnails::Use
-                   ? SharedOrDecodedThumbnail(request.path, request.box, request.enlarge)
-                   : DecodeThumbnail(request.path, request.box, request.enlarge);
+      [ahead = FAhead](const Requests::Request& request) {
+        if (request.shared == SharedThumbnails::Use)
+          return SharedOrDecodedThumbnail(request.path, request.box, request.enlarge);
+        if (!request.enlarge) {
+          if (std::optional<QImage> early = ahead->Take(request.path, request.box)) return *early;
+        }
+        return DecodeThumbnail(request.path, request.box, request.enlarge);
       });
+}
+
+void TvxThumbnailLoader::DecodeAhead(const QStringList& paths, const QSize& box) {
+  FAhead->Start(paths, box);
 }
 
 void TvxThumbnailLoader::CancelAll() {

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 
 #include "scene/BackgroundDecodes.h"
 #include "scene/SharedThumbnailCache.h"
+#include "scene/ThumbnailsAhead.h"
 
 namespace tessivar {
 
@@ -43,6 +45,12 @@ class TvxThumbnailLoader : public QObject {
   // others, from now on; an empty range prefers none.
   void Prefer(int first, int last);
 
+  // Decodes `paths` at `box` before they are asked for, in place of those
+  // decoded ahead before (an empty list drops those). A Load of one of them
+  // at that box, neither enlarged nor through the shared cache, takes that
+  // thumbnail unless the file has changed since; CancelAll leaves them.
+  void DecodeAhead(const QStringList& paths, const QSize& box);
+
   // Waits until no decode of any loader is queued or running; false when
   // that took longer than `msecs`.
   static bool WaitForDone(int msecs);
@@ -66,6 +74,8 @@ class TvxThumbnailLoader : public QObject {
   void StartRun(Pool pool, bool inViewOnly);
   void Deliver(const Ticket& ticket, const QImage& thumbnail);
 
+  // Shared with the runs, which may outlive the loader past the join bound.
+  std::shared_ptr<ThumbnailsAhead> FAhead;
   BackgroundDecodes<Requests, Ticket, QImage, PoolCount> FDecodes;
 };
 

@@ -23,7 +23,7 @@ void TFormMain::CategoryChosen(const std::string& category) {
 
 void TFormMain::ShowCategoryPictures() {
   EndPassingStatus();
-  FViewerPage->ShowCategoryStrip();
+  FViewerPage->ShowCategoryStrip(FCatalogFile, FSelectedT1, FSelectedT2);
   SetGuideText(Wide(FSelectedT1 + " >> " + FSelectedT2));
   if (workers.assignScheduleTask) {
     workers.assignScheduleTask(FCatalogFile, std::string(kCatalogueTable), FSelectedT1, FSelectedT2,

@@ -29,6 +29,7 @@
 #include "scene/TvxText.h"
 #include "scene/ViewerPictureLoader.h"
 #include "sync/CacheUse.h"
+#include "ui/FirstCachedPictures.h"
 #include "ui/MainFormDesign.h"
 #include "ui/MainFormSystem.h"
 #include "ui/NarrowText.h"
@@ -136,7 +137,8 @@ void ViewerPage::ShowDownloadsFailed() {
   FHost.ReportDownloadsFailed();
 }
 
-void ViewerPage::ShowCategoryStrip() {
+void ViewerPage::ShowCategoryStrip(const std::string& catalogFile, const std::string& t1,
+                                   const std::string& t2) {
   FShowingLocalFolder = false;
   // Every opening starts afresh: no picture of another category, of the same
   // name elsewhere or of this one's last opening stays in the strip.
@@ -148,6 +150,8 @@ void ViewerPage::ShowCategoryStrip() {
   ImageText->SetVisible(false);
   ImageText->SetText(QString());
   ScrollArrowLeft1->SetOpacity(0);
+  HorzImageListBox1->DecodeAhead(
+      FirstCachedPictures(catalogFile, CacheFolder, t1, t2, HorzImageListBox1->ItemsInView()));
 }
 
 void ViewerPage::AddStripPicture(const std::string& caption, const std::string& path,

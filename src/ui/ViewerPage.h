@@ -86,8 +86,11 @@ class ViewerPage : public QObject, private ViewerPageControls {
   // Shows one picture with no strip while no block is selected (the start-up picture).
   void ShowPicture(const std::string& path, const std::string& caption);
   // The viewer for the category just chosen: every opening starts from an
-  // empty strip, nothing loading and no caption.
-  void ShowCategoryStrip();
+  // empty strip, nothing loading and no caption. The thumbnails of its
+  // cached pictures that will be in view (the catalogue at `catalogFile`
+  // knows them) start decoding at once, while the schedule still pauses.
+  void ShowCategoryStrip(const std::string& catalogFile, const std::string& t1,
+                         const std::string& t2);
 
   // The parts around the viewer follow the size of the image layer.
   void ArrangeViewer();

@@ -76,6 +76,7 @@ void ViewerPage::BrowseLocalPictures(const LocalPictureSelection& pictures) {
   // Local pictures have no captions.
   FFirstCaption.clear();
   HorzImageListBox1->Clear();
+  HorzImageListBox1->DecodeAhead({});
   CacheFilesInUse().ClearShown(CacheUse::View::Strip);
   FShowingLocalFolder = true;
   FHost.SetGuideText(pictures.name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImageReader>
 #include <QTransform>
 
@@ -11,6 +12,7 @@
 #include "OrientationSet.h"
 #include "SceneTestSupport.h"
 #include "scene/FittedPictureRead.h"
+#include "scene/JpegThumbnailDecode.h"
 #include "scene/TdxScene.h"
 #include "scene/TvxHorzImageListBox.h"
 #include "scene/TvxImageViewer.h"
@@ -163,6 +165,17 @@ TEST_P(OrientationSetPicture, TheViewerDecodesItUprightFittedAndWhole) {
 TEST_P(OrientationSetPicture, TheStripThumbnailIsUpright) {
   const QImage thumbnail = StripThumbnailOfFile(GetParam().Path());
   EXPECT_EQ(thumbnail.size(), GetParam().UprightSize().scaled(102, 110, Qt::KeepAspectRatio));
+  EXPECT_TRUE(LooksUpright(thumbnail, GetParam()));
+}
+
+// The strip's own JPEG decode, which falls back on the image readers only
+// when it cannot decode the file: here it must decode every one itself.
+TEST_P(OrientationSetPicture, TheFastJpegThumbnailDecodeTurnsItUpright) {
+  QFile file(GetParam().Path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QSize box(102, 110);
+  const QImage thumbnail = DecodeJpegThumbnail(file.readAll(), box, /*enlarge=*/false);
+  EXPECT_EQ(thumbnail.size(), GetParam().UprightSize().scaled(box, Qt::KeepAspectRatio));
   EXPECT_TRUE(LooksUpright(thumbnail, GetParam()));
 }
 

@@ -4,9 +4,13 @@
 #include <QImageReader>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -264,6 +268,64 @@ TEST_F(ThumbnailLoading, TheItemsInViewAreDecodedBeforeTheRest) {
 
 // A picture stored with one bit a pixel, as some tools write a flat colour,
 // is scaled in full colour: in its own two colours it dithers into noise.
+// The thumbnails of pictures about to be offered are decoded ahead; the strip
+// takes them when the files come, as long as the files are as they were.
+class ThumbnailsDecodedAhead : public ThumbnailLoading {
+ protected:
+  // Writes zeros over the file in place and then marks it as used, both of
+  // its times set to now, as the cache does for a file it hands out: only a
+  // thumbnail decoded before the write shows anything.
+  static void SpoilButLookUnchanged(const std::string& path) {
+    const auto size = static_cast<std::streamsize>(std::filesystem::file_size(path));
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        .write(std::string(static_cast<std::size_t>(size), '\0').data(), size);
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+  }
+
+  // Adds the file to the emptied strip and waits for its thumbnail to come back.
+  QImage ShownFor(const std::string& path) {
+    strip->Clear();
+    EXPECT_TRUE(strip->AddFile(QString::fromStdString(path)));
+    SettleDecodes();
+    return strip->ItemThumbnail(0);
+  }
+};
+
+TEST_F(ThumbnailsDecodedAhead, TheOfferedPictureUsesTheDecodeAlreadyMade) {
+  const std::string path = folder / "ahead.jpg";
+  SavePicture(path, Qt::red, {400, 300});
+  strip->DecodeAhead({QString::fromStdString(path)});
+  // The first offer waits for the decode ahead if it has not ended yet.
+  ASSERT_GT(ShownFor(path).pixelColor(50, 30).red(), 240);
+  SpoilButLookUnchanged(path);
+  const QImage thumbnail = ShownFor(path);
+  ASSERT_FALSE(thumbnail.isNull());
+  EXPECT_GT(thumbnail.pixelColor(50, 30).red(), 240);
+}
+
+TEST_F(ThumbnailsDecodedAhead, APictureReplacedMeanwhileIsDecodedAnew) {
+  const std::string path = folder / "replaced.jpg";
+  SavePicture(path, Qt::red, {400, 300});
+  strip->DecodeAhead({QString::fromStdString(path)});
+  ASSERT_GT(ShownFor(path).pixelColor(50, 30).red(), 240);
+  // A download renames the new picture into place.
+  const std::string fresh = folder / "fresh.jpg";
+  SavePicture(fresh, Qt::blue, {400, 300});
+  std::filesystem::rename(fresh, path);
+  EXPECT_GT(ShownFor(path).pixelColor(50, 30).blue(), 240);
+}
+
+TEST_F(ThumbnailsDecodedAhead, AnotherListDropsTheThumbnailsDecodedForTheLast) {
+  const std::string path = folder / "dropped.jpg";
+  SavePicture(path, Qt::red, {400, 300});
+  strip->DecodeAhead({QString::fromStdString(path)});
+  ASSERT_GT(ShownFor(path).pixelColor(50, 30).red(), 240);
+  strip->DecodeAhead({QString::fromStdString(folder / "other.jpg")});
+  SpoilButLookUnchanged(path);
+  // Decoded from the spoilt file: nothing to show.
+  EXPECT_TRUE(ShownFor(path).isNull());
+}
+
 TEST(FittedPictureRead, APictureOfOneBitAPixelIsScaledInFullColour) {
   const testsupport::TempFolder folder;
   QImage mono(600, 400, QImage::Format_Mono);

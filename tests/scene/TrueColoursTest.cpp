@@ -312,7 +312,10 @@ TEST(TrueColoursWithoutProfile, PicturesWithNoneOrABrokenOneKeepTheirPixels) {
       ASSERT_TRUE(QImageWriter(path).write(picture));
       const QImage stored = Stored(path);
       EXPECT_TRUE(SamePixels(DecodeViewerPicture(path, std::nullopt).picture, stored)) << file;
-      EXPECT_EQ(LargestDifference(ThumbnailOf(path, kHalfBox), stored), 0) << file;
+      // A JPEG thumbnail comes from the JPEG library's fast decode: a flat
+      // patch may land a rounding or two off the full decode, never as far
+      // as a conversion from a wrong profile would take it.
+      EXPECT_LE(LargestDifference(ThumbnailOf(path, kHalfBox), stored), kChannelTolerance) << file;
     }
   }
 }
