@@ -138,7 +138,7 @@ TEST_F(ViewerDecodingTest, ClearingTheStripLetsItsDecodesAndItsAwaitedPictureGo)
   QTimer::singleShot(0, [&] {
     // Being read: the decode runs on and ends after the strip was cleared.
     ASSERT_TRUE(pipe.WaitForReader());
-    page.ShowCategoryStrip();
+    page.ShowCategoryStrip("", "", "");
     pipe.Feed(Qt::blue, {320, 240});
   });
   Strip().SetItemIndex(2);
