@@ -109,6 +109,8 @@ namespace {
 // Room for the start-of-image marker and two segments of the largest size:
 // the Exif one may come after a JFIF one.
 constexpr qint64 kExifHeadBytes = 2 + 2 * (2 + 0xFFFF);
+// A screenful decoded ahead needs no more: each decode holds its whole file.
+constexpr int kAheadThreads = 4;
 
 // The Exif thumbnail in `head` turned as the picture is and fitted to `box`;
 // a null image when there is none, it is broken, or it is too small to fill
@@ -194,7 +196,7 @@ TvxThumbnailLoader::TvxThumbnailLoader(QObject* parent)
           [](const QString& path, const QSize& box) {
             return DecodeThumbnail(path, box, /*enlarge=*/false);
           },
-          std::max(2, QThread::idealThreadCount()))),
+          std::clamp(QThread::idealThreadCount(), 2, kAheadThreads))),
       FDecodes(
           *this,
           [this](const Ticket& ticket, const QImage& thumbnail) { Deliver(ticket, thumbnail); },
