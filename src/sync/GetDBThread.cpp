@@ -1,6 +1,7 @@
 #include "sync/GetDBThread.h"
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "catalogue/CatalogueSchema.h"
@@ -60,6 +61,21 @@ HttpClient& QueueWorkerClient(const std::shared_ptr<WindowLink>& window) {
   return *held.client;
 }
 
+// Runs the hook it holds as it goes: a posted step holds it until it has run
+// or has been dropped.
+class LastAct {
+ public:
+  explicit LastAct(std::function<void()> hook) : hook_(std::move(hook)) {}
+  ~LastAct() {
+    if (hook_) hook_();
+  }
+  LastAct(const LastAct&) = delete;
+  LastAct& operator=(const LastAct&) = delete;
+
+ private:
+  const std::function<void()> hook_;
+};
+
 // The worker on a thread of its own.
 class GetDBWorker final : public platform::Thread {
  public:
@@ -117,7 +133,7 @@ GetDBThread::GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockI
       FMaxCatalogueBytes(maxCatalogueBytes) {}
 
 GetDBThread::~GetDBThread() {
-  if (FOnFinished) FOnFinished();
+  if (FOnFinished) std::exchange(FOnFinished, {})();
 }
 
 // The client lives only for this one download, which ends once the window
@@ -172,9 +188,14 @@ void GetDBThread::InstallCatalogue(const std::string& downloaded,
   KeepValidators(FFileName, validators);
 }
 
+// The worker goes on with its next download at once. The job's last act
+// rides on the step, so whoever counts the downloads still running counts
+// this one until the block has become ready (or the window has gone).
 void GetDBThread::CatalogueArrived() {
-  FWindow->Synchronize(
-      [this](MainWindowPort& window) { window.CatalogueArrived(FBlockIndex, FFileName); });
+  const auto lastAct = std::make_shared<LastAct>(std::exchange(FOnFinished, {}));
+  WindowLink::Post(
+      FWindow, [blockIndex = FBlockIndex, catalogFile = FFileName, lastAct](
+                   MainWindowPort& window) { window.CatalogueArrived(blockIndex, catalogFile); });
 }
 
 }  // namespace tessivar

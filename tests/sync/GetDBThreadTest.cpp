@@ -311,6 +311,41 @@ TEST_F(GetDBThreadTest, AStoppedQueueDropsWhatWaitsAndEndsWhatRuns) {
   EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{});
 }
 
+// One worker goes through every download without waiting for the window to
+// take the catalogues: each job ends only once its block's step has run, and
+// the steps of a window that went before they ran do nothing.
+TEST_F(GetDBThreadTest, AWorkerGoesOnWithoutWaitingForTheArrivalSteps) {
+  constexpr int kBlocks = 3;
+  for (const bool windowGone : {false, true}) {
+    SCOPED_TRACE(windowGone ? "window gone" : "window there");
+    const std::string tag = windowGone ? "gone" : "there";
+    RecordingWindow caseWindow;
+    const auto link = std::make_shared<WindowLink>(caseWindow);
+    WorkQueue queue(1);
+    const std::size_t requestsBefore = server->Requests().size();
+    for (int block = 0; block < kBlocks; ++block) {
+      const std::string path = "db/" + tag + std::to_string(block) + ".pak";
+      server->AddFile(path, Packed(CatalogueBytes(static_cast<char>('a' + block))));
+      GetDBThread::Queue(queue, link, block, server->Url(path),
+                         Catalogue(tag + std::to_string(block) + ".db"), caseWindow.FinishHook());
+    }
+
+    // No step of the window has run yet.
+    ASSERT_TRUE(server->WaitForRequests(requestsBefore + kBlocks));
+    EXPECT_EQ(caseWindow.FinishedWorkers(), 0);
+    if (windowGone) link->Cut();
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseWindow.FinishedWorkers() == kBlocks; }));
+
+    if (windowGone) {
+      EXPECT_TRUE(caseWindow.Calls().empty());
+      continue;
+    }
+    ASSERT_EQ(caseWindow.Calls().size(), static_cast<std::size_t>(kBlocks));
+    for (const WindowCall& call : caseWindow.Calls())
+      EXPECT_EQ(call.fileContent, CatalogueBytes(static_cast<char>('a' + call.blockIndex)));
+  }
+}
+
 }  // namespace
 
 }  // namespace tessivar
