@@ -78,7 +78,8 @@ class BlockBarPage : public QObject {
   TvxBitmapButton* PendingBlock() const { return FPendingBlock; }
   // The button of the block opened last; nullptr before the first one.
   TvxBitmapButton* LastOpenedBlock() const;
-  // Catalogue downloads started by the bar that have not ended yet.
+  // Catalogue downloads started by the bar that have not ended yet; one ends
+  // once the window has taken its catalogue, or has gone.
   int RunningCatalogueDownloads() const { return FCatalogueDownloads->Count(); }
 
  private:
