@@ -225,8 +225,7 @@ bool HttpClient::Download(const std::string& url, const std::string& path, std::
 
 RevalidatedDownload HttpClient::DownloadIfChanged(const std::string& url, const std::string& path,
                                                   const Validators& held, std::uint64_t maxBytes) {
-  const RevalidatedDownload result =
-      Revalidate(held, [&] { return Transfer(url, path, maxBytes); });
+  RevalidatedDownload result = Revalidate(held, [&] { return Transfer(url, path, maxBytes); });
   // The empty file opened for the body is no copy of anything.
   if (result.result == Revalidation::NotModified) ::unlink(path.c_str());
   return result;
@@ -236,7 +235,7 @@ RevalidatedDownload HttpClient::DownloadIfChangedInto(std::string& body, const s
                                                       const Validators& held,
                                                       std::uint64_t maxBytes) {
   body.clear();
-  const RevalidatedDownload result = Revalidate(held, [&] {
+  RevalidatedDownload result = Revalidate(held, [&] {
     TransferTarget target{{}, std::min(maxBytes, bodyCeiling_), false, &body};
     return Transfer(url, target);
   });
