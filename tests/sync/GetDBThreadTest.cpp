@@ -121,9 +121,10 @@ TEST_F(GetDBThreadTest, ADownloadInHandWritesNothingBesideTheCatalogue) {
 }
 
 // Whatever goes wrong with the download, an earlier catalogue stays whole and
-// makes the block ready; without one the block never becomes ready.
+// makes the block ready; without one the block never becomes ready. No work
+// file is left either way.
 TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
-  enum class Fault { ServerDown, HttpError, Damaged };
+  enum class Fault { ServerDown, HttpError, CutShort, Damaged };
   const struct {
     const char* name;
     Fault fault;
@@ -132,6 +133,8 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
       {"server down, earlier catalogue", Fault::ServerDown, true},
       {"server down, no catalogue", Fault::ServerDown, false},
       {"HTTP error, earlier catalogue", Fault::HttpError, true},
+      {"cut short, earlier catalogue", Fault::CutShort, true},
+      {"cut short, no catalogue", Fault::CutShort, false},
       {"damaged, earlier catalogue", Fault::Damaged, true},
       {"damaged, no catalogue", Fault::Damaged, false},
   };
@@ -150,6 +153,10 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
       case Fault::HttpError:
         caseServer->FailWith("db/b1.pak", 503);
         break;
+      case Fault::CutShort:
+        caseServer->AddFile("db/b1.pak", Packed(CatalogueBytes('n')));
+        caseServer->CutShort("db/b1.pak");
+        break;
       case Fault::Damaged:
         caseServer->AddFile("db/b1.pak", DamagedPacked(CatalogueBytes('n')));
         break;
@@ -166,6 +173,9 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
       EXPECT_TRUE(caseWindow.Calls().empty());
       EXPECT_FALSE(fs::exists(catalogue));
     }
+    std::set<std::string> left = FolderEntries(caseFolder.Path());
+    left.erase("site");
+    EXPECT_EQ(left, c.earlierCatalogue ? std::set<std::string>{"b1.db"} : std::set<std::string>{});
   }
 }
 
