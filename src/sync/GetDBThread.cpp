@@ -1,6 +1,7 @@
 #include "sync/GetDBThread.h"
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "catalogue/CatalogueSchema.h"
@@ -60,6 +61,21 @@ HttpClient& QueueWorkerClient(const std::shared_ptr<WindowLink>& window) {
   return *held.client;
 }
 
+// Runs the hook it holds as it goes: a posted step holds it until it has run
+// or has been dropped.
+class LastAct {
+ public:
+  explicit LastAct(std::function<void()> hook) : hook_(std::move(hook)) {}
+  ~LastAct() {
+    if (hook_) hook_();
+  }
+  LastAct(const LastAct&) = delete;
+  LastAct& operator=(const LastAct&) = delete;
+
+ private:
+  const std::function<void()> hook_;
+};
+
 // The worker on a thread of its own.
 class GetDBWorker final : public platform::Thread {
  public:
@@ -117,7 +133,7 @@ GetDBThread::GetDBThread(std::shared_ptr<WindowLink> window, std::int32_t blockI
       FMaxCatalogueBytes(maxCatalogueBytes) {}
 
 GetDBThread::~GetDBThread() {
-  if (FOnFinished) FOnFinished();
+  if (FOnFinished) std::exchange(FOnFinished, {})();
 }
 
 // The client lives only for this one download, which ends once the window
@@ -131,23 +147,21 @@ void GetDBThread::Execute(HttpClient& http) {
   // Without a URL or a file name the block never becomes ready in this run. A
   // path that names only a folder (a block without `db`) has no file name.
   if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
-  const std::string downloaded = WorkFile(FFileName, ".td1");
-  const RevalidatedDownload fetched = DownloadCatalogue(http, downloaded);
+  // The packed catalogue stays in memory (it is bounded), so only the
+  // unpacked one is written.
+  std::string packed;
+  const RevalidatedDownload fetched = DownloadCatalogue(http, packed);
   // Not modified: the catalogue in place is current and makes the block ready.
-  if (fetched.result == Revalidation::Downloaded) InstallCatalogue(downloaded, fetched.validators);
-  // Nothing of a failed download stays: each block's leftovers, up to the
-  // ceiling each, would add up to a full disk.
-  DeleteUntilGone(downloaded);
+  if (fetched.result == Revalidation::Downloaded) InstallCatalogue(packed, fetched.validators);
   // A fresh catalogue or the one of an earlier run: either makes the block ready.
   if (platform::FileExists(FFileName)) CatalogueArrived();
 }
 
 // Only a catalogue that opens is revalidated: a damaged one is fetched whole
 // again.
-RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http,
-                                                   const std::string& downloaded) const {
+RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http, std::string& packed) const {
   const Validators held = CatalogueOpens(FFileName) ? ReadValidators(FFileName) : Validators{};
-  return http.DownloadIfChanged(FUrl, downloaded, held, FMaxCatalogueBytes);
+  return http.DownloadIfChangedInto(packed, FUrl, held, FMaxCatalogueBytes);
 }
 
 // The unpacked catalogue replaces the old one in one step, so a damaged
@@ -160,10 +174,9 @@ RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http,
 // that is more than plain data is refused like a damaged one. The swap does
 // not wait for the disk: a catalogue torn by a power cut fails the check that
 // comes before its revalidation and is fetched whole again.
-void GetDBThread::InstallCatalogue(const std::string& downloaded,
-                                   const Validators& validators) const {
+void GetDBThread::InstallCatalogue(std::string_view packed, const Validators& validators) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
-  if (!UnpackFile(downloaded, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
+  if (!UnpackBytes(packed, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
       !DeleteUntilGone(FFileName + "-journal") || !ForgetValidators(FFileName) ||
       !ReplaceAtomically(unpacked, FFileName, Durability::Refetchable)) {
     DeleteUntilGone(unpacked);
@@ -172,9 +185,14 @@ void GetDBThread::InstallCatalogue(const std::string& downloaded,
   KeepValidators(FFileName, validators);
 }
 
+// The worker goes on with its next download at once. The job's last act
+// rides on the step, so whoever counts the downloads still running counts
+// this one until the block has become ready (or the window has gone).
 void GetDBThread::CatalogueArrived() {
-  FWindow->Synchronize(
-      [this](MainWindowPort& window) { window.CatalogueArrived(FBlockIndex, FFileName); });
+  const auto lastAct = std::make_shared<LastAct>(std::exchange(FOnFinished, {}));
+  WindowLink::Post(
+      FWindow, [blockIndex = FBlockIndex, catalogFile = FFileName, lastAct](
+                   MainWindowPort& window) { window.CatalogueArrived(blockIndex, catalogFile); });
 }
 
 }  // namespace tessivar

@@ -26,7 +26,8 @@ std::string ReplaceFileExtension(const std::string& path, std::string_view exten
 inline constexpr int kCatalogueDownloadsAtOnce = 4;
 
 // Fetches the catalogue of one block, puts it in place and tells the window
-// that the block's catalogue has arrived. The window runs these as jobs of a
+// that the block's catalogue has arrived, in a step posted to the main
+// thread: the worker does not wait for it. The window runs these as jobs of a
 // queue with a few workers; each may also run on a thread of its own. It
 // reaches the window only through its link: once the link is cut its download
 // ends as failed and the window hears nothing more.
@@ -37,8 +38,9 @@ inline constexpr int kCatalogueDownloadsAtOnce = 4;
 class GetDBThread {
  public:
   // Creates the worker and starts it at once on a thread of its own, which
-  // frees itself. `onFinished` runs on that thread as its very last act,
-  // however the worker ended.
+  // frees itself. `onFinished` runs as the job's very last act, however the
+  // worker ended: on that thread, or, when the catalogue arrived, on the main
+  // thread once the arrival step has run or has been dropped.
   static void Launch(std::shared_ptr<WindowLink> window, std::int32_t blockIndex, std::string url,
                      std::string catalogFile, HttpTimeouts timeouts = {},
                      std::function<void()> onFinished = {},
@@ -49,8 +51,8 @@ class GetDBThread {
                      std::function<void()> onFinished = {},
                      std::uint64_t maxCatalogueBytes = kMaxCatalogueBytes);
   // Queues the worker as a job of `queue`. `onFinished` runs as the job's very
-  // last act; for a job the queue drops unbegun (it was stopped), where it is
-  // dropped.
+  // last act, as above; for a job the queue drops unbegun (it was stopped),
+  // where it is dropped.
   static void Queue(WorkQueue& queue, std::shared_ptr<WindowLink> window, std::int32_t blockIndex,
                     std::string url, std::string catalogFile,
                     std::function<void()> onFinished = {});
@@ -69,8 +71,8 @@ class GetDBThread {
 
   // The job with `http`, which may have fetched other catalogues before.
   void Execute(HttpClient& http);
-  RevalidatedDownload DownloadCatalogue(HttpClient& http, const std::string& downloaded) const;
-  void InstallCatalogue(const std::string& downloaded, const Validators& validators) const;
+  RevalidatedDownload DownloadCatalogue(HttpClient& http, std::string& packed) const;
+  void InstallCatalogue(std::string_view packed, const Validators& validators) const;
   void CatalogueArrived();
 
   std::string FUrl;
@@ -79,7 +81,8 @@ class GetDBThread {
 
   const std::shared_ptr<WindowLink> FWindow;
   const HttpTimeouts FTimeouts;
-  const std::function<void()> FOnFinished;
+  // Handed on to the arrival step when there is one.
+  std::function<void()> FOnFinished;
   const std::uint64_t FMaxCatalogueBytes;
 };
 

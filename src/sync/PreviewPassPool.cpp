@@ -44,14 +44,22 @@ class PreviewPassPool::Worker final : public platform::Thread {
   const HttpTimeouts timeouts_;
 };
 
-PreviewPassPool::PreviewPassPool(MainWindowPort& window, HttpTimeouts timeouts, int threads)
-    : window_(window) {
+PreviewPassPool::PreviewPassPool(MainWindowPort& window, HttpTimeouts timeouts, int threads,
+                                 std::shared_ptr<CatalogueBacklog> catalogues)
+    : window_(window), catalogues_(std::move(catalogues)) {
+  // The lock orders the wake-up after a thread's look at the backlog.
+  if (catalogues_)
+    catalogues_->WhenEmpty([this] {
+      { const std::lock_guard lock(mutex_); }
+      changed_.notify_all();
+    });
   const int count = std::max(threads, 1);
   for (int i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>(*this, timeouts));
   for (const auto& worker : workers_) worker->Start();
 }
 
 PreviewPassPool::~PreviewPassPool() {
+  if (catalogues_) catalogues_->WhenEmpty({});
   Stop();
   for (const auto& worker : workers_) worker->WaitFor();
 }
@@ -119,10 +127,11 @@ bool PreviewPassPool::Ended(std::int32_t blockIndex) const {
 
 std::optional<PreviewPassPool::Taken> PreviewPassPool::NextPass() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+  changed_.wait(lock, [this] { return stopping_ || NextRunnable() != queue_.end(); });
   if (stopping_) return std::nullopt;
-  const std::int32_t blockIndex = queue_.front();
-  queue_.pop_front();
+  const auto next = NextRunnable();
+  const std::int32_t blockIndex = *next;
+  queue_.erase(next);
   Block& block = blocks_.at(blockIndex);
   block.state = State::Running;
   return Taken{blockIndex, block.pass.get()};
@@ -165,6 +174,12 @@ void PreviewPassPool::BlockFailed(std::int32_t blockIndex) {
 void PreviewPassPool::WorkerEnded() {
   std::lock_guard lock(mutex_);
   ++endedWorkers_;
+}
+
+std::deque<std::int32_t>::iterator PreviewPassPool::NextRunnable() {
+  if (queue_.empty() || !catalogues_ || catalogues_->Empty()) return queue_.begin();
+  if (!openBlock_) return queue_.end();
+  return std::find(queue_.begin(), queue_.end(), *openBlock_);
 }
 
 void PreviewPassPool::MoveToFront(std::int32_t blockIndex) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sync/CatalogueBacklog.h"
 #include "sync/HttpClient.h"
 #include "sync/MainWindowPort.h"
 #include "sync/PreviewPass.h"
@@ -22,6 +23,8 @@ namespace tessivar {
 // block's pass runs on one thread at a time. The open block's pass goes
 // first: it is taken before every pass waiting, and a pass of another block
 // in hand pauses after its entry in hand for it when no thread is free.
+// While catalogue downloads are left, only the open block's pass runs: the
+// passes of the other blocks wait until the last download has ended.
 //
 // Three threads keep as many preview requests going as the picture fetchers
 // keep pictures, and leave one to the open block while two others go through
@@ -32,9 +35,10 @@ class PreviewPassPool {
   static constexpr int kThreads = 3;
 
   // Starts the threads (at least one); the passes reach `window` through
-  // synchronised steps.
+  // synchronised steps. Without `catalogues` no pass waits for them.
   explicit PreviewPassPool(MainWindowPort& window, HttpTimeouts timeouts = {},
-                           int threads = kThreads);
+                           int threads = kThreads,
+                           std::shared_ptr<CatalogueBacklog> catalogues = nullptr);
   // Stops the pool and waits for its threads.
   ~PreviewPassPool();
   PreviewPassPool(const PreviewPassPool&) = delete;
@@ -83,10 +87,14 @@ class PreviewPassPool {
   void MoveToFront(std::int32_t blockIndex);
   // Queues the block's pass at the front.
   void QueueAtFront(std::int32_t blockIndex);
+  // The queued pass a thread may take now: the open block's, or while no
+  // catalogue download is left, the first one.
+  std::deque<std::int32_t>::iterator NextRunnable();
   // Nothing for a block not added.
   std::optional<State> StateOf(std::int32_t blockIndex) const;
 
   MainWindowPort& window_;
+  const std::shared_ptr<CatalogueBacklog> catalogues_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::int32_t, Block> blocks_;

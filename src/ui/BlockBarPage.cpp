@@ -106,9 +106,9 @@ void BlockBarPage::AddBlockButton(const BlockBarLayout& layout, const BlockSecti
   sharing.push_back(index);
   if (sharing.size() > 1) return;
   if (!FCatalogueQueue) FCatalogueQueue.reset(new WorkQueue(kCatalogueDownloadsAtOnce));
-  ++*FCatalogueDownloads;
+  FCatalogueDownloads->Add();
   GetDBThread::Queue(*FCatalogueQueue, FWorkerLink, index, block.durl, DataFolder() + block.db,
-                     [downloads = FCatalogueDownloads] { --*downloads; });
+                     [downloads = FCatalogueDownloads] { downloads->Ended(); });
 }
 
 void BlockBarPage::StopCatalogueQueue::operator()(WorkQueue* queue) const {
@@ -153,7 +153,9 @@ void BlockBarPage::CatalogueArrived(int blockIndex, const std::string& catalogFi
 
 // One list and one pass at a time per block for the whole run.
 void BlockBarPage::StartPreviewPasses(int blockIndex, const std::string& catalogFile) {
-  if (!FPreviewPasses) FPreviewPasses.reset(new PreviewPassPool(FWorkersWindow));
+  if (!FPreviewPasses)
+    FPreviewPasses.reset(
+        new PreviewPassPool(FWorkersWindow, {}, PreviewPassPool::kThreads, FCatalogueDownloads));
   FPreviewPasses->AddBlock(blockIndex, catalogFile);
 }
 

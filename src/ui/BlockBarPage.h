@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sync/CatalogueBacklog.h"
 #include "ui/BlockData.h"
 
 namespace tessivar {
@@ -78,8 +78,9 @@ class BlockBarPage : public QObject {
   TvxBitmapButton* PendingBlock() const { return FPendingBlock; }
   // The button of the block opened last; nullptr before the first one.
   TvxBitmapButton* LastOpenedBlock() const;
-  // Catalogue downloads started by the bar that have not ended yet.
-  int RunningCatalogueDownloads() const { return *FCatalogueDownloads; }
+  // Catalogue downloads started by the bar that have not ended yet; one ends
+  // once the window has taken its catalogue, or has gone.
+  int RunningCatalogueDownloads() const { return FCatalogueDownloads->Count(); }
 
  private:
   void MakeBlockStrip();
@@ -120,8 +121,10 @@ class BlockBarPage : public QObject {
   // Blocks that share a catalogue file, by file name: one download makes them
   // all ready.
   std::map<std::string, std::vector<std::int32_t>> FBlocksByCatalogue;
-  // Shared with the downloads, which may end after the bar is gone.
-  std::shared_ptr<std::atomic<int>> FCatalogueDownloads = std::make_shared<std::atomic<int>>(0);
+  // Shared with the downloads, which may end after the bar is gone, and with
+  // the preview passes, which wait for them.
+  const std::shared_ptr<CatalogueBacklog> FCatalogueDownloads =
+      std::make_shared<CatalogueBacklog>();
   // Stops the catalogue downloads' queue and waits for its workers, whose
   // downloads end at once once the link is cut. Defined where the queue's
   // class is complete.

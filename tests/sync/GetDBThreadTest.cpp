@@ -93,37 +93,38 @@ TEST_F(GetDBThreadTest, ReplacesTheCatalogueAndReportsItsArrival) {
             (std::set<std::string>{"b1.db", "b1.db:validators"}));
 }
 
-// The download goes beside the catalogue, its extension replaced (or one
-// appended); seen while the server holds the body back.
-TEST_F(GetDBThreadTest, DownloadsUnderTheCataloguesWorkName) {
-  const struct {
-    const char* catalogue;
-    const char* download;
-  } cases[] = {{"b1.db", "b1.td1"}, {"b2", "b2.td1"}};
+// The packed download is held in memory: while the server holds the body
+// back nothing stands beside the catalogue. The unpacked file goes under a
+// work name of its own, also for a catalogue already named with the work
+// extension, and then takes the catalogue's name.
+TEST_F(GetDBThreadTest, ADownloadInHandWritesNothingBesideTheCatalogue) {
+  const char* const catalogues[] = {"b1.db", "b2", "b3.td2"};
   server->AddFile("db/b.pak", Packed(CatalogueBytes('n')));
   server->Stall("db/b.pak");
   int workers = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.catalogue);
-    GetDBThread::Launch(window, workers, server->Url("db/b.pak"), Catalogue(c.catalogue), {},
+  for (const char* catalogue : catalogues) {
+    GetDBThread::Launch(window, workers, server->Url("db/b.pak"), Catalogue(catalogue), {},
                         window.FinishHook());
     ++workers;
     ASSERT_TRUE(server->WaitForRunning(workers));
-    EXPECT_TRUE(fs::exists(Catalogue(c.download)));
   }
+  EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{});
   server->ClearFault("db/b.pak");
   WaitForWorkers(workers);
 
-  EXPECT_EQ(window.Calls().size(), 2u);
-  EXPECT_EQ(ReadFileBytes(Catalogue("b2")), CatalogueBytes('n'));
+  EXPECT_EQ(window.Calls().size(), 3u);
+  for (const char* catalogue : catalogues)
+    EXPECT_EQ(ReadFileBytes(Catalogue(catalogue)), CatalogueBytes('n')) << catalogue;
   EXPECT_EQ(FolderEntries(folder.Path() / "app"),
-            (std::set<std::string>{"b1.db", "b1.db:validators", "b2", "b2:validators"}));
+            (std::set<std::string>{"b1.db", "b1.db:validators", "b2", "b2:validators", "b3.td2",
+                                   "b3.td2:validators"}));
 }
 
 // Whatever goes wrong with the download, an earlier catalogue stays whole and
-// makes the block ready; without one the block never becomes ready.
+// makes the block ready; without one the block never becomes ready. No work
+// file is left either way.
 TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
-  enum class Fault { ServerDown, HttpError, Damaged };
+  enum class Fault { ServerDown, HttpError, CutShort, Damaged };
   const struct {
     const char* name;
     Fault fault;
@@ -132,6 +133,8 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
       {"server down, earlier catalogue", Fault::ServerDown, true},
       {"server down, no catalogue", Fault::ServerDown, false},
       {"HTTP error, earlier catalogue", Fault::HttpError, true},
+      {"cut short, earlier catalogue", Fault::CutShort, true},
+      {"cut short, no catalogue", Fault::CutShort, false},
       {"damaged, earlier catalogue", Fault::Damaged, true},
       {"damaged, no catalogue", Fault::Damaged, false},
   };
@@ -150,6 +153,10 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
       case Fault::HttpError:
         caseServer->FailWith("db/b1.pak", 503);
         break;
+      case Fault::CutShort:
+        caseServer->AddFile("db/b1.pak", Packed(CatalogueBytes('n')));
+        caseServer->CutShort("db/b1.pak");
+        break;
       case Fault::Damaged:
         caseServer->AddFile("db/b1.pak", DamagedPacked(CatalogueBytes('n')));
         break;
@@ -166,6 +173,9 @@ TEST_F(GetDBThreadTest, FailedDownloadOrUnpackKeepsTheEarlierCatalogue) {
       EXPECT_TRUE(caseWindow.Calls().empty());
       EXPECT_FALSE(fs::exists(catalogue));
     }
+    std::set<std::string> left = FolderEntries(caseFolder.Path());
+    left.erase("site");
+    EXPECT_EQ(left, c.earlierCatalogue ? std::set<std::string>{"b1.db"} : std::set<std::string>{});
   }
 }
 
@@ -309,6 +319,41 @@ TEST_F(GetDBThreadTest, AStoppedQueueDropsWhatWaitsAndEndsWhatRuns) {
   EXPECT_EQ(server->Requests().size(), static_cast<std::size_t>(kCatalogueDownloadsAtOnce));
   EXPECT_TRUE(window.Calls().empty());
   EXPECT_EQ(FolderEntries(folder.Path() / "app"), std::set<std::string>{});
+}
+
+// One worker goes through every download without waiting for the window to
+// take the catalogues: each job ends only once its block's step has run, and
+// the steps of a window that went before they ran do nothing.
+TEST_F(GetDBThreadTest, AWorkerGoesOnWithoutWaitingForTheArrivalSteps) {
+  constexpr int kBlocks = 3;
+  for (const bool windowGone : {false, true}) {
+    SCOPED_TRACE(windowGone ? "window gone" : "window there");
+    const std::string tag = windowGone ? "gone" : "there";
+    RecordingWindow caseWindow;
+    const auto link = std::make_shared<WindowLink>(caseWindow);
+    WorkQueue queue(1);
+    const std::size_t requestsBefore = server->Requests().size();
+    for (int block = 0; block < kBlocks; ++block) {
+      const std::string path = "db/" + tag + std::to_string(block) + ".pak";
+      server->AddFile(path, Packed(CatalogueBytes(static_cast<char>('a' + block))));
+      GetDBThread::Queue(queue, link, block, server->Url(path),
+                         Catalogue(tag + std::to_string(block) + ".db"), caseWindow.FinishHook());
+    }
+
+    // No step of the window has run yet.
+    ASSERT_TRUE(server->WaitForRequests(requestsBefore + kBlocks));
+    EXPECT_EQ(caseWindow.FinishedWorkers(), 0);
+    if (windowGone) link->Cut();
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return caseWindow.FinishedWorkers() == kBlocks; }));
+
+    if (windowGone) {
+      EXPECT_TRUE(caseWindow.Calls().empty());
+      continue;
+    }
+    ASSERT_EQ(caseWindow.Calls().size(), static_cast<std::size_t>(kBlocks));
+    for (const WindowCall& call : caseWindow.Calls())
+      EXPECT_EQ(call.fileContent, CatalogueBytes(static_cast<char>('a' + call.blockIndex)));
+  }
 }
 
 }  // namespace

@@ -244,6 +244,31 @@ TEST_F(PreviewPassTest, TheOpenBlocksPassGoesBeforeThePassesWaiting) {
                                   {0, 2}, {3, 5}, {3, 4}, {0, 1}, {1, 5}, {1, 4}, {2, 5}, {2, 4}}));
 }
 
+// While catalogue downloads are left only the open block's pass runs, however
+// many threads are free; the other blocks' passes begin once the last
+// download has ended.
+TEST_F(PreviewPassTest, OnlyTheOpenBlocksPassRunsWhileCataloguesAreLeft) {
+  for (int block = 0; block <= 2; ++block) {
+    WriteCatalogue(Catalogue(block), {{5, "http://x/c.jpg"}});
+    WriteFileBytes(Cached(std::to_string(block) + "5c.jpg"), "cached c");
+  }
+  const auto catalogues = std::make_shared<CatalogueBacklog>();
+  catalogues->Add();
+  pool = std::make_unique<PreviewPassPool>(window, HttpTimeouts{}, PreviewPassPool::kThreads,
+                                           catalogues);
+  for (int block = 0; block <= 2; ++block) AddBlock(block);
+  pool->RestartPass(2);
+  WaitForPass(2);
+  EXPECT_FALSE(pool->WaitingForPass(0));
+  EXPECT_FALSE(pool->WaitingForPass(1));
+  EXPECT_EQ(OfferedEntries(), (std::vector<std::pair<int, int>>{{2, 5}}));
+
+  catalogues->Ended();
+  WaitForPass(0);
+  WaitForPass(1);
+  EXPECT_EQ(window.Calls().size(), 3U);
+}
+
 TEST_F(PreviewPassTest, WithoutNetworkCachedImagesAreOfferedOnEveryPass) {
   WriteFileBytes(Cached("057a.jpg"), "cached a");
   WriteCatalogue(Catalogue(), {{57, server->Url("img/a.jpg")}, {60, server->Url("img/b.jpg")}});

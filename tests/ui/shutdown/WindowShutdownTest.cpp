@@ -17,6 +17,7 @@
 #include "sync/PackedFile.h"
 #include "sync/PreviewPassPool.h"
 #include "sync/ScheduleThread.h"
+#include "ui/BlockBarPage.h"
 #include "ui/MainFormTestSupport.h"
 #include "ui/QtMainThreadDispatcher.h"
 
@@ -143,9 +144,12 @@ TEST_F(WindowShutdownTest, GoingAwayMidTransferEndsEveryWorkerPromptlyAndNoneRea
                  "[BLOCK]\nnum=2\n[bk1]\ntxt=Scenery\ndb=a.db\ndurl=" + server.Url("db/a.pak") +
                      "\n[bk2]\ntxt=People\ndb=b.db\ndurl=" + server.Url("db/b.pak") + "\n");
   window->ContentPort().BuildBlockBar(directoryFile);
-  // The catalogue of the second block arrives and its preview pass starts;
-  // the first block's catalogue and that pass's image are both held. (Two
+  // The second block, opened while its catalogue comes, opens once it has
+  // arrived, and its preview pass starts though the first block's catalogue
+  // is still coming; that catalogue and the pass's image are both held. (Two
   // running answers alone could still be the second catalogue's.)
+  BlockBarPage& bar = Probe(*window).BlockBar();
+  bar.OpenBlock(bar.BlockButtons().at(1));
   ASSERT_TRUE(RunLoopUntil([&] {
     const std::vector<std::string> asked = server.RequestedPaths();
     return std::ranges::find(asked, "/img/1.jpg") != asked.end() && server.Running() == 2;
