@@ -147,21 +147,23 @@ void GetDBThread::Execute(HttpClient& http) {
   // Without a URL or a file name the block never becomes ready in this run. A
   // path that names only a folder (a block without `db`) has no file name.
   if (FUrl.empty() || std::filesystem::path(FFileName).filename().empty()) return;
-  // The packed catalogue stays in memory (it is bounded), so only the
-  // unpacked one is written.
-  std::string packed;
-  const RevalidatedDownload fetched = DownloadCatalogue(http, packed);
+  const std::string downloaded = WorkFile(FFileName, ".td1");
+  const RevalidatedDownload fetched = DownloadCatalogue(http, downloaded);
   // Not modified: the catalogue in place is current and makes the block ready.
-  if (fetched.result == Revalidation::Downloaded) InstallCatalogue(packed, fetched.validators);
+  if (fetched.result == Revalidation::Downloaded) InstallCatalogue(downloaded, fetched.validators);
+  // Nothing of a failed download stays: each block's leftovers, up to the
+  // ceiling each, would add up to a full disk.
+  DeleteUntilGone(downloaded);
   // A fresh catalogue or the one of an earlier run: either makes the block ready.
   if (platform::FileExists(FFileName)) CatalogueArrived();
 }
 
 // Only a catalogue that opens is revalidated: a damaged one is fetched whole
 // again.
-RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http, std::string& packed) const {
+RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http,
+                                                   const std::string& downloaded) const {
   const Validators held = CatalogueOpens(FFileName) ? ReadValidators(FFileName) : Validators{};
-  return http.DownloadIfChangedInto(packed, FUrl, held, FMaxCatalogueBytes);
+  return http.DownloadIfChanged(FUrl, downloaded, held, FMaxCatalogueBytes);
 }
 
 // The unpacked catalogue replaces the old one in one step, so a damaged
@@ -174,9 +176,10 @@ RevalidatedDownload GetDBThread::DownloadCatalogue(HttpClient& http, std::string
 // that is more than plain data is refused like a damaged one. The swap does
 // not wait for the disk: a catalogue torn by a power cut fails the check that
 // comes before its revalidation and is fetched whole again.
-void GetDBThread::InstallCatalogue(std::string_view packed, const Validators& validators) const {
+void GetDBThread::InstallCatalogue(const std::string& downloaded,
+                                   const Validators& validators) const {
   const std::string unpacked = WorkFile(FFileName, ".td2");
-  if (!UnpackBytes(packed, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
+  if (!UnpackFile(downloaded, unpacked, FMaxCatalogueBytes) || !CatalogueOpens(unpacked) ||
       !DeleteUntilGone(FFileName + "-journal") || !ForgetValidators(FFileName) ||
       !ReplaceAtomically(unpacked, FFileName, Durability::Refetchable)) {
     DeleteUntilGone(unpacked);

@@ -71,8 +71,8 @@ class GetDBThread {
 
   // The job with `http`, which may have fetched other catalogues before.
   void Execute(HttpClient& http);
-  RevalidatedDownload DownloadCatalogue(HttpClient& http, std::string& packed) const;
-  void InstallCatalogue(std::string_view packed, const Validators& validators) const;
+  RevalidatedDownload DownloadCatalogue(HttpClient& http, const std::string& downloaded) const;
+  void InstallCatalogue(const std::string& downloaded, const Validators& validators) const;
   void CatalogueArrived();
 
   std::string FUrl;

@@ -18,14 +18,6 @@
 
 namespace tessivar {
 
-// Where a body goes: into the file, or into `memory` when that is set.
-struct TransferTarget {
-  platform::FileDescriptor file;
-  std::uint64_t bytesLeft;
-  bool overCeiling = false;
-  std::string* memory = nullptr;
-};
-
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -60,6 +52,11 @@ bool CurlReady() {
 }
 
 // The file a transfer writes to, and how much of it may still be written.
+struct Target {
+  platform::FileDescriptor file;
+  std::uint64_t bytesLeft;
+  bool overCeiling = false;
+};
 
 // libcurl's write callback, straight from its buffer into the target file:
 // anything but the full size aborts the transfer. The announced length is
@@ -67,16 +64,12 @@ bool CurlReady() {
 // ceiling.
 size_t WriteToTarget(char* data, size_t itemSize, size_t items, void* userData) {
   const size_t bytes = itemSize * items;
-  auto* target = static_cast<TransferTarget*>(userData);
+  auto* target = static_cast<Target*>(userData);
   if (bytes > target->bytesLeft) {
     target->overCeiling = true;
     return 0;
   }
   target->bytesLeft -= bytes;
-  if (target->memory != nullptr) {
-    target->memory->append(data, bytes);
-    return bytes;
-  }
   return platform::WriteAll(target->file.Get(), data, bytes) ? bytes : 0;
 }
 
@@ -225,26 +218,6 @@ bool HttpClient::Download(const std::string& url, const std::string& path, std::
 
 RevalidatedDownload HttpClient::DownloadIfChanged(const std::string& url, const std::string& path,
                                                   const Validators& held, std::uint64_t maxBytes) {
-  RevalidatedDownload result = Revalidate(held, [&] { return Transfer(url, path, maxBytes); });
-  // The empty file opened for the body is no copy of anything.
-  if (result.result == Revalidation::NotModified) ::unlink(path.c_str());
-  return result;
-}
-
-RevalidatedDownload HttpClient::DownloadIfChangedInto(std::string& body, const std::string& url,
-                                                      const Validators& held,
-                                                      std::uint64_t maxBytes) {
-  body.clear();
-  RevalidatedDownload result = Revalidate(held, [&] {
-    TransferTarget target{{}, std::min(maxBytes, bodyCeiling_), false, &body};
-    return Transfer(url, target);
-  });
-  if (result.result != Revalidation::Downloaded) body.clear();
-  return result;
-}
-
-RevalidatedDownload HttpClient::Revalidate(const Validators& held,
-                                           const std::function<long()>& transfer) {
   CURL* curl = easy_->curl;
   if (!curl) return {};
   HeaderList conditions;
@@ -253,34 +226,34 @@ RevalidatedDownload HttpClient::Revalidate(const Validators& held,
   if (!sent.etag.empty()) conditions.Add("If-None-Match: " + sent.etag);
   if (!sent.lastModified.empty()) conditions.Add("If-Modified-Since: " + sent.lastModified);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, conditions.list);
-  const long status = transfer();
+  const long status = Transfer(url, path, maxBytes);
   // The handle outlives this call and its next download may not revalidate.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  if (status == 304 && !sent.Empty()) return {Revalidation::NotModified, {}};
+  if (status == 304 && !sent.Empty()) {
+    // The empty file opened for the body is no copy of anything.
+    ::unlink(path.c_str());
+    return {Revalidation::NotModified, {}};
+  }
   if (status >= 200 && status <= 299) return {Revalidation::Downloaded, ResponseValidators()};
   return {};
 }
 
 long HttpClient::Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes) {
-  // Made anew: a link planted at the name is removed, never written through.
-  TransferTarget target{platform::CreateNewFile(path), std::min(maxBytes, bodyCeiling_)};
-  if (!target.file.IsOpen()) {
-    const std::string reason = platform::ErrnoText(errno);
-    platform::LogInfo(platform::kNetLog, "download of " + UrlForLog(url) +
-                                             " failed: cannot create " + path + ": " + reason);
-    return 0;
-  }
-  return Transfer(url, target);
-}
-
-long HttpClient::Transfer(const std::string& url, TransferTarget& target) {
   CURL* curl = easy_->curl;
   if (!curl) {
     platform::LogInfo(platform::kNetLog,
                       "download of " + UrlForLog(url) + " failed: libcurl did not start");
     return 0;
   }
-  const std::uint64_t maxBytes = target.bytesLeft;
+  maxBytes = std::min(maxBytes, bodyCeiling_);
+  // Made anew: a link planted at the name is removed, never written through.
+  Target target{platform::CreateNewFile(path), maxBytes};
+  if (!target.file.IsOpen()) {
+    const std::string reason = platform::ErrnoText(errno);
+    platform::LogInfo(platform::kNetLog, "download of " + UrlForLog(url) +
+                                             " failed: cannot create " + path + ": " + reason);
+    return 0;
+  }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   const char* redirects = RedirectProtocols(url);
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirects);
@@ -292,7 +265,7 @@ long HttpClient::Transfer(const std::string& url, TransferTarget& target) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   // Closing can report a write that failed late (a full disk, a network file system).
-  const bool closed = target.memory != nullptr || target.file.Close();
+  const bool closed = target.file.Close();
   const int closeError = closed ? 0 : errno;
   if (result != CURLE_OK || !closed || !((status >= 200 && status <= 299) || status == 304)) {
     // An https URL itself is always allowed: only a redirect can be refused.

@@ -59,8 +59,6 @@ CertificateTrust CertificateTrustFromSettings();
 // transfer as failed. Must be cheap and callable from that thread.
 using TransferStop = std::function<bool()>;
 
-struct TransferTarget;
-
 // The HTTP client of one worker thread: one connection handle reused from one
 // download to the next. Not for use by two threads at once.
 class HttpClient {
@@ -92,20 +90,10 @@ class HttpClient {
   RevalidatedDownload DownloadIfChanged(const std::string& url, const std::string& path,
                                         const Validators& held,
                                         std::uint64_t maxBytes = kMaxImageBytes);
-  // DownloadIfChanged() into `body` instead of a file, for a body small
-  // enough to hold: `maxBytes` bounds it alike. `body` holds the new body
-  // when it was Downloaded, and nothing otherwise.
-  RevalidatedDownload DownloadIfChangedInto(std::string& body, const std::string& url,
-                                            const Validators& held,
-                                            std::uint64_t maxBytes = kMaxImageBytes);
 
  private:
   // The transfer itself; the HTTP status, or 0 when it failed.
   long Transfer(const std::string& url, const std::string& path, std::uint64_t maxBytes);
-  long Transfer(const std::string& url, TransferTarget& target);
-  // Sends `held` as conditions for the one `transfer` (which answers its
-  // HTTP status, or 0) and tells what the answer was.
-  RevalidatedDownload Revalidate(const Validators& held, const std::function<long()>& transfer);
   Validators ResponseValidators() const;
   void Trust(const CertificateTrust& trust);
 

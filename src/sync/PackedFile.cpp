@@ -14,11 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <span>
-#include <utility>
 
 namespace tessivar {
 
@@ -107,15 +103,11 @@ std::array<std::uint8_t, 13> AloneHeader(const std::uint8_t* properties,
   return header;
 }
 
-// The packed stream a piece at a time: the next bytes, none at its end, or
-// nothing when it cannot be read.
-using InputFeed = std::function<std::optional<std::span<const std::uint8_t>>()>;
-
-// Decodes the stream that follows the header from `source` into `destination`,
+// Decodes the stream that follows the header in `source` into `destination`,
 // at most `unpackedSize` bytes. It succeeds when the declared size is reached
 // or an end marker comes first, and fails on damaged data and on input that
 // runs out before either; bytes after that point are never looked at.
-bool Decode(const InputFeed& source, const std::uint8_t* properties, std::uint32_t unpackedSize,
+bool Decode(int source, const std::uint8_t* properties, std::uint32_t unpackedSize,
             std::uint64_t memoryLimit, OutputFile& destination) {
   LzmaStream stream;
   if (lzma_alone_decoder(stream.Get(), memoryLimit) != LZMA_OK) return false;
@@ -123,16 +115,17 @@ bool Decode(const InputFeed& source, const std::uint8_t* properties, std::uint32
   stream->next_in = header.data();
   stream->avail_in = header.size();
 
+  Chunk input = NewChunk();
   Chunk output = NewChunk();
   bool inputEnded = false;
   std::uint64_t remaining = unpackedSize;
   while (remaining > 0) {
     if (stream->avail_in == 0 && !inputEnded) {
-      const std::optional<std::span<const std::uint8_t>> piece = source();
-      if (!piece) return false;
-      inputEnded = piece->empty();
-      stream->next_in = piece->data();
-      stream->avail_in = piece->size();
+      const long n = platform::ReadUpTo(source, input.get(), kChunkBytes);
+      if (n < 0) return false;
+      inputEnded = n == 0;
+      stream->next_in = input.get();
+      stream->avail_in = static_cast<std::size_t>(n);
     }
     const std::size_t room =
         static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, remaining));
@@ -168,24 +161,6 @@ lzma_options_lzma PackOptions(std::uint64_t sourceSize) {
   return options;
 }
 
-// The header already read, the rest of the packed file from `source`.
-bool Unpack(const std::string& sourceName, const std::uint8_t* header, const InputFeed& source,
-            const std::string& destination, std::uint64_t maxUnpackedSize,
-            std::uint64_t memoryLimit) {
-  const std::uint32_t unpackedSize = ReadLe32(header);
-  if (unpackedSize > maxUnpackedSize) {
-    platform::LogWarning(platform::kSyncLog, sourceName + " refused: it would unpack to " +
-                                                 std::to_string(unpackedSize) +
-                                                 " bytes, more than " +
-                                                 std::to_string(maxUnpackedSize));
-    return false;
-  }
-  OutputFile out(destination);
-  if (!out.IsOpen()) return false;
-  if (!Decode(source, header + kSizeFieldBytes, unpackedSize, memoryLimit, out)) return false;
-  return out.Commit();
-}
-
 }  // namespace
 
 bool UnpackFile(const std::string& source, const std::string& destination,
@@ -196,24 +171,19 @@ bool UnpackFile(const std::string& source, const std::string& destination,
   if (platform::ReadUpTo(in.Get(), header.data(), header.size()) !=
       static_cast<long>(header.size()))
     return false;
-  Chunk input = NewChunk();
-  const InputFeed fromFile = [&]() -> std::optional<std::span<const std::uint8_t>> {
-    const long n = platform::ReadUpTo(in.Get(), input.get(), kChunkBytes);
-    if (n < 0) return std::nullopt;
-    return std::span<const std::uint8_t>(input.get(), static_cast<std::size_t>(n));
-  };
-  return Unpack(source, header.data(), fromFile, destination, maxUnpackedSize, memoryLimit);
-}
+  const std::uint32_t unpackedSize = ReadLe32(header.data());
+  if (unpackedSize > maxUnpackedSize) {
+    platform::LogWarning(platform::kSyncLog,
+                         source + " refused: it would unpack to " + std::to_string(unpackedSize) +
+                             " bytes, more than " + std::to_string(maxUnpackedSize));
+    return false;
+  }
 
-bool UnpackBytes(std::string_view packed, const std::string& destination,
-                 std::uint64_t maxUnpackedSize, std::uint64_t memoryLimit) {
-  if (packed.size() < kHeaderBytes) return false;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed.data());
-  std::span<const std::uint8_t> rest(bytes + kHeaderBytes, packed.size() - kHeaderBytes);
-  const InputFeed fromMemory = [&rest]() -> std::optional<std::span<const std::uint8_t>> {
-    return std::exchange(rest, {});
-  };
-  return Unpack("a packed download", bytes, fromMemory, destination, maxUnpackedSize, memoryLimit);
+  OutputFile out(destination);
+  if (!out.IsOpen()) return false;
+  if (!Decode(in.Get(), header.data() + kSizeFieldBytes, unpackedSize, memoryLimit, out))
+    return false;
+  return out.Commit();
 }
 
 bool PackFile(const std::string& source, const std::string& destination) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace tessivar {
 
@@ -38,12 +37,6 @@ inline constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{65} << 20;
 bool UnpackFile(const std::string& source, const std::string& destination,
                 std::uint64_t maxUnpackedSize = kMaxUnpackedSize,
                 std::uint64_t memoryLimit = kMaxDecoderMemory);
-
-// UnpackFile for a packed file held in memory (a download), with the same
-// bounds and outcomes.
-bool UnpackBytes(std::string_view packed, const std::string& destination,
-                 std::uint64_t maxUnpackedSize = kMaxUnpackedSize,
-                 std::uint64_t memoryLimit = kMaxDecoderMemory);
 
 // The inverse: packs a plain file (at most 4 GiB - 1 bytes) with lc=3, lp=0,
 // pb=2 and the compression level 6 settings, the dictionary shrunk to the

@@ -56,19 +56,9 @@ class PackedFileTest : public ::testing::Test {
     return folder / "packed";
   }
 
-  // The packed file at `source` unpacked as read from its file, or as a
-  // download held in memory.
-  static bool Unpack(bool fromMemory, const std::string& source, const std::string& destination,
-                     std::uint64_t maxUnpackedSize = kMaxUnpackedSize) {
-    return fromMemory ? UnpackBytes(ReadFileBytes(source), destination, maxUnpackedSize)
-                      : UnpackFile(source, destination, maxUnpackedSize);
-  }
-
   TempFolder folder;
   const std::string destination = folder / "out";
 };
-
-constexpr bool kFromFileAndMemory[] = {false, true};
 
 TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
   const struct {
@@ -91,11 +81,8 @@ TEST_F(PackedFileTest, RoundTripsEveryKindOfContent) {
     EXPECT_EQ(sizeField, c.plain.size());
     EXPECT_EQ(static_cast<std::uint8_t>(packed[4]), 0x5D);  // lc=3, lp=0, pb=2
 
-    for (const bool fromMemory : kFromFileAndMemory) {
-      SCOPED_TRACE(fromMemory ? "from memory" : "from its file");
-      ASSERT_TRUE(Unpack(fromMemory, folder / "packed", destination));
-      EXPECT_TRUE(ReadFileBytes(destination) == c.plain);
-    }
+    ASSERT_TRUE(UnpackFile(folder / "packed", destination));
+    EXPECT_TRUE(ReadFileBytes(destination) == c.plain);
   }
 }
 
@@ -165,13 +152,10 @@ TEST_F(PackedFileTest, BadStreamFailsAndLeavesAnEmptyDestination) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(folder / "bad.pak", c.packed);
-    for (const bool fromMemory : kFromFileAndMemory) {
-      SCOPED_TRACE(fromMemory ? "from memory" : "from its file");
-      WriteFileBytes(destination, "the previous content");
-      EXPECT_FALSE(Unpack(fromMemory, folder / "bad.pak", destination));
-      EXPECT_TRUE(std::filesystem::exists(destination));
-      EXPECT_EQ(std::filesystem::file_size(destination), 0u);
-    }
+    WriteFileBytes(destination, "the previous content");
+    EXPECT_FALSE(UnpackFile(folder / "bad.pak", destination));
+    EXPECT_TRUE(std::filesystem::exists(destination));
+    EXPECT_EQ(std::filesystem::file_size(destination), 0u);
   }
 }
 
@@ -191,11 +175,8 @@ TEST_F(PackedFileTest, RefusedHeaderLeavesTheDestinationUntouched) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(folder / "bad.pak", c.packed);
     WriteFileBytes(destination, "the previous content");
-    for (const bool fromMemory : kFromFileAndMemory) {
-      SCOPED_TRACE(fromMemory ? "from memory" : "from its file");
-      EXPECT_FALSE(Unpack(fromMemory, folder / "bad.pak", destination));
-      EXPECT_EQ(ReadFileBytes(destination), "the previous content");
-    }
+    EXPECT_FALSE(UnpackFile(folder / "bad.pak", destination));
+    EXPECT_EQ(ReadFileBytes(destination), "the previous content");
   }
 }
 
