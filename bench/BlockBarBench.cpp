@@ -16,7 +16,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +29,7 @@
 
 #include "BenchFailure.h"
 #include "BenchSupport.h"
+#include "DirectoryStart.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
 #include "platform/CodePage.h"
@@ -37,7 +37,6 @@
 #include "support/ChildProcess.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
-#include "sync/GetBlocksThread.h"
 #include "sync/PreviewPassPool.h"
 #include "ui/UnitMain.h"
 
@@ -140,12 +139,6 @@ bool RunUntil(const std::function<bool()>& done) {
   return bench::RunLoopUntil(done, kBound);
 }
 
-// A fresh application folder: only the settings file, naming the directory file.
-void WriteSettings(const testsupport::TempFolder& app, const std::string& directoryUrl) {
-  testsupport::WriteFileBytes(app / "korrin.xn", "[DDF]\nurl=" + directoryUrl +
-                                                     "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
-}
-
 // One start of the window over what the folders hold.
 StartTimes TimeOneStart(const testsupport::ContentServer& server,
                         const testsupport::TempFolder& app, const testsupport::TempFolder& cache) {
@@ -154,14 +147,7 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
   const std::uint64_t bytesBefore = server.BodyBytesSent();
 
   auto window = std::make_unique<TFormMain>();
-  auto directoryDownloads = std::make_shared<std::atomic<int>>(0);
-  std::optional<Clock::time_point> started;
-  window->workers.startDirectoryDownload = [&, running = directoryDownloads](
-                                               const std::string& file, const std::string& url) {
-    started = Clock::now();
-    ++*running;
-    GetBlocksThread::Launch(window->ContentPort(), file, url, {}, {}, [running] { --*running; });
-  };
+  const bench::TimedDirectoryDownload directory(*window);
   const BarPaintWatch paints(*window);
   std::optional<Clock::time_point> built;
   std::optional<Clock::time_point> ready;
@@ -173,11 +159,12 @@ StartTimes TimeOneStart(const testsupport::ContentServer& server,
   });
   // The directory worker ends once every button has its picture; no worker
   // may outlive the window.
-  RunUntil([&] { return *directoryDownloads == 0; });
+  RunUntil([&] { return !directory.Running(); });
   const Clock::time_point pictures = Clock::now();
   const bool settled = RunUntil([&] {
     return Probe(*window).BlockBar().RunningCatalogueDownloads() == 0 && PreviewsPassed(*window);
   });
+  const std::optional<Clock::time_point>& started = directory.Started();
   if (!ended || !settled || !started || !built)
     throw std::runtime_error("the start did not end in time");
   return {*built - *started, *paints.painted - *started, *ready - *started, pictures - *started,
@@ -218,7 +205,7 @@ int main(int argc, char** argv) try {
     curl.push_back(CurlTransfers(urls, work / "curl.cfg"));
     const testsupport::TempFolder app;
     const testsupport::TempFolder cache;
-    WriteSettings(app, server.Url("ddf.txt"));
+    bench::WriteStartSettings(app.Path(), server.Url("ddf.txt"));
     const StartTimes first = TimeOneStart(server, app, cache);
     const StartTimes second = TimeOneStart(server, app, cache);
     built.push_back(first.barBuilt);

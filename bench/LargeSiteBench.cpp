@@ -19,7 +19,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,13 +30,13 @@
 
 #include "BenchFailure.h"
 #include "BenchSupport.h"
+#include "DirectoryStart.h"
 #include "FigureReport.h"
 #include "app/Environment.h"
 #include "platform/CodePage.h"
 #include "support/CatalogueFixture.h"
 #include "support/ContentServer.h"
 #include "support/TempFolder.h"
-#include "sync/GetBlocksThread.h"
 #include "sync/GetDBThread.h"
 #include "sync/PackedFile.h"
 #include "ui/UnitMain.h"
@@ -241,18 +240,10 @@ StartFigures TimeOneStart(const ForkedServer& server) {
   const testsupport::TempFolder cache;
   AppFolder = app.Slashed();
   CacheFolder = cache.Slashed();
-  testsupport::WriteFileBytes(app / "korrin.xn", "[DDF]\nurl=" + server.Url("ddf.txt") +
-                                                     "\n[WIN]\nwidth=1188\nheight=658\nstate=0\n");
+  bench::WriteStartSettings(app.Path(), server.Url("ddf.txt"));
 
   auto window = std::make_unique<TFormMain>();
-  auto directoryDownloads = std::make_shared<std::atomic<int>>(0);
-  std::optional<Clock::time_point> started;
-  window->workers.startDirectoryDownload = [&, running = directoryDownloads](
-                                               const std::string& file, const std::string& url) {
-    started = Clock::now();
-    ++*running;
-    GetBlocksThread::Launch(window->ContentPort(), file, url, {}, {}, [running] { --*running; });
-  };
+  const bench::TimedDirectoryDownload directory(*window);
   std::optional<Clock::time_point> built;
   window->show();
   const bool ready = bench::RunLoopUntil(
@@ -264,10 +255,10 @@ StartFigures TimeOneStart(const ForkedServer& server) {
   const Clock::time_point readyAt = Clock::now();
   const int threads = ThreadCount();
   const long residentKib = bench::StatusKib("VmRSS");
+  const std::optional<Clock::time_point>& started = directory.Started();
   if (!ready || !started || !built) throw std::runtime_error("the start did not end in time");
-  // The directory worker reaches the window through a link that is never
-  // cut: it must end (every button picture loaded) before the window goes.
-  if (!bench::RunLoopUntil([&] { return *directoryDownloads == 0; }, kBound))
+  // Every button picture loaded: the directory worker has ended.
+  if (!bench::RunLoopUntil([&] { return !directory.Running(); }, kBound))
     throw std::runtime_error("the button pictures did not arrive in time");
   return {*built - *started, readyAt - *started, threads, static_cast<double>(residentKib) / 1024};
 }
