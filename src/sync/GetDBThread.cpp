@@ -10,6 +10,7 @@
 #include "platform/FileExists.h"
 #include "platform/Thread.h"
 #include "sync/FileMoves.h"
+#include "sync/LastAct.h"
 #include "sync/PackedFile.h"
 #include "sync/WorkQueue.h"
 
@@ -60,21 +61,6 @@ HttpClient& QueueWorkerClient(const std::shared_ptr<WindowLink>& window) {
   }
   return *held.client;
 }
-
-// Runs the hook it holds as it goes: a posted step holds it until it has run
-// or has been dropped.
-class LastAct {
- public:
-  explicit LastAct(std::function<void()> hook) : hook_(std::move(hook)) {}
-  ~LastAct() {
-    if (hook_) hook_();
-  }
-  LastAct(const LastAct&) = delete;
-  LastAct& operator=(const LastAct&) = delete;
-
- private:
-  const std::function<void()> hook_;
-};
 
 // The worker on a thread of its own.
 class GetDBWorker final : public platform::Thread {

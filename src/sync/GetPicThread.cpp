@@ -13,6 +13,7 @@
 #include "sync/CachedPictureRecord.h"
 #include "sync/FileMoves.h"
 #include "sync/FinishGuard.h"
+#include "sync/LastAct.h"
 #include "sync/PictureCacheName.h"
 
 namespace tessivar {
@@ -48,19 +49,6 @@ class TallyEntry {
  private:
   FetchTally* tally_;
   bool fetched_ = false;
-};
-
-// Set in its destructor: the queued offer holds it, so the fetcher hears of
-// the offer's end whether it ran or was dropped.
-class SetWhenDestroyed {
- public:
-  explicit SetWhenDestroyed(std::shared_ptr<platform::Event> event) : event_(std::move(event)) {}
-  ~SetWhenDestroyed() { event_->Set(); }
-  SetWhenDestroyed(const SetWhenDestroyed&) = delete;
-  SetWhenDestroyed& operator=(const SetWhenDestroyed&) = delete;
-
- private:
-  const std::shared_ptr<platform::Event> event_;
 };
 
 // True once the picture is in its cached file: already there from an earlier
@@ -180,7 +168,7 @@ void GetPicThread::RecordAndOffer(const Task& task, const Job& job, const std::s
   }
   WaitForLastOffer();
   FOfferEnded->Reset();
-  const auto ended = std::make_shared<SetWhenDestroyed>(FOfferEnded);
+  const auto ended = std::make_shared<LastAct>([event = FOfferEnded] { event->Set(); });
   WindowLink::Post(
       FLink, [ended, task, caption = job.caption, id = job.id, cachedFile](MainWindowPort& window) {
         const Task shown = window.CurrentSelection();
