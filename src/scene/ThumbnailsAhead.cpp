@@ -1,63 +1,15 @@
 #include "scene/ThumbnailsAhead.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <condition_variable>
-#include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "scene/BackgroundDecodes.h"
+#include "scene/FileStamp.h"
 
 namespace tessivar {
-
-namespace {
-
-// What tells a file apart from what was there when it was read. A picture
-// downloaded anew is renamed into place (another inode); one written over in
-// place has a new modification time. Marking a cached file as used sets both
-// of its times to one instant and leaves its content as it was.
-struct FileStamp {
-  std::uintmax_t device = 0;
-  std::uintmax_t inode = 0;
-  std::intmax_t size = 0;
-  std::timespec modified{};
-  std::timespec accessed{};
-
-  bool SameContentAs(const FileStamp& before) const {
-    if (device != before.device || inode != before.inode || size != before.size) return false;
-    return Same(modified, before.modified) || Same(modified, accessed);
-  }
-
-  static bool Same(const std::timespec& a, const std::timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  }
-};
-
-// Nothing when the file is not there.
-std::optional<FileStamp> StampOf(const QString& path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-  return FileStamp{.device = status.st_dev,
-                   .inode = status.st_ino,
-                   .size = status.st_size,
-                   .modified = status.st_mtim,
-                   .accessed = status.st_atim};
-}
-
-// Whether the file now holds what it held when `before` was taken.
-bool Unchanged(const QString& path, const std::optional<FileStamp>& before) {
-  const std::optional<FileStamp> now = StampOf(path);
-  if (!now || !before) return !now && !before;
-  return now->SameContentAs(*before);
-}
-
-}  // namespace
 
 // One Start's pictures. A decode of a batch that was replaced meanwhile
 // keeps its result to itself.
@@ -82,7 +34,7 @@ struct ThumbnailsAhead::Shared {
   // being decoded, and keeps the result there.
   void DecodeEntry(const std::shared_ptr<Batch>& batch, std::size_t index) {
     const QString path = batch->entries[index].path;
-    const std::optional<FileStamp> stamp = StampOf(path);
+    const std::optional<FileStamp> stamp = StampOfFile(path);
     QImage thumbnail = decode(path, batch->box);
     const std::lock_guard lock(mutex);
     Batch::Entry& entry = batch->entries[index];
@@ -170,7 +122,7 @@ std::optional<QImage> ThumbnailsAhead::TakeEntry(const QString& path, const QSiz
   const std::optional<FileStamp> stamp = entry.stamp;
   QImage thumbnail = entry.thumbnail;
   lock.unlock();
-  if (!Unchanged(path, stamp)) return std::nullopt;
+  if (!SameVersion(stamp, StampOfFile(path))) return std::nullopt;
   return thumbnail;
 }
 

@@ -57,7 +57,8 @@ QImage TvxImageViewer::FullSize(PictureColours colours) const {
   // A decode of the file as it is now is this picture only while the file
   // still carries the stamp it had when the picture was read.
   const auto sameFile = [this](const ViewerDecode& decode) {
-    return decode.picture.size() == FPictureSize && decode.stamp && decode.stamp == FFileStamp;
+    return decode.picture.size() == FPictureSize && decode.stamp &&
+           SameVersion(FFileStamp, decode.stamp);
   };
   if (!FSource.isNull() && shownInThem) {
     const std::optional<ViewerDecode> held = FSource->Full(FFile);
@@ -96,7 +97,7 @@ void TvxImageViewer::ShowNotice(const QString& text) {
 }
 
 bool TvxImageViewer::FileUnchanged() const {
-  return !FFile.isEmpty() && FFileStamp && StampOfFile(FFile) == FFileStamp;
+  return !FFile.isEmpty() && FFileStamp && SameVersion(FFileStamp, StampOfFile(FFile));
 }
 
 void TvxImageViewer::SetPictureSource(ViewerPictureLoader* source) {

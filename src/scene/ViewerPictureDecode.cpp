@@ -29,15 +29,6 @@ void GiveColours(QImage& picture, QByteArrayView file, PictureColours colours) {
 
 }  // namespace
 
-std::optional<ViewerFileStamp> StampOfFile(const QString& path) {
-  const QFileInfo file(path);
-  if (!file.exists()) return std::nullopt;
-  // Only a regular file has versions to tell apart: a pipe's time changes
-  // with every write into it.
-  if (!file.isFile()) return ViewerFileStamp{};
-  return ViewerFileStamp{file.size(), file.lastModified()};
-}
-
 ViewerDecode DecodeViewerPicture(const QString& path, std::optional<QSize> box,
                                  PictureColours colours) {
   ViewerDecode decode;

@@ -1,26 +1,14 @@
 #pragma once
 
-#include <QDateTime>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <optional>
 
+#include "scene/FileStamp.h"
+
 namespace tessivar {
-
-// What identifies one version of a picture file: a file replaced under the
-// same name has another size or modification time.
-struct ViewerFileStamp {
-  qint64 size = -1;
-  QDateTime modified;
-
-  bool operator==(const ViewerFileStamp&) const = default;
-};
-
-// The file's stamp as it is now; nothing when it cannot be looked at, an
-// empty one when it is no regular file.
-std::optional<ViewerFileStamp> StampOfFile(const QString& path);
 
 // One picture decoded for the viewer, turned upright as its orientation tag
 // says. `fullSize` is the picture's own size (upright) whatever size
@@ -29,7 +17,7 @@ std::optional<ViewerFileStamp> StampOfFile(const QString& path);
 struct ViewerDecode {
   QImage picture;
   QSize fullSize;
-  std::optional<ViewerFileStamp> stamp;  // taken before the file was read
+  std::optional<FileStamp> stamp;  // taken before the file was read
   // Why there is no picture; logged where the decode is delivered, on the
   // window's thread (a decode may still end while the process exits).
   QString failure;

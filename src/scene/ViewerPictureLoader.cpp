@@ -48,7 +48,7 @@ ViewerPictureLoader::~ViewerPictureLoader() = default;
 
 bool ViewerPictureLoader::IsCurrent(const Entry& entry) {
   // One on its way is taken as current: its result carries the stamp it read.
-  return !entry.result || entry.result->stamp == StampOfFile(entry.path);
+  return !entry.result || SameVersion(entry.result->stamp, StampOfFile(entry.path));
 }
 
 void ViewerPictureLoader::Want(const QString& path, QSize box) {
