@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kBound = std::chrono::seconds(10);
-const QSize kBox(102, 110);
+const QSize kAheadBox(102, 110);
 
 // A decode that counts its calls and can be held until it is let go: the
 // thumbnail is one pixel whose colour is the file's first byte.
@@ -103,15 +103,15 @@ TEST_F(ThumbnailsAheadTest, WhatWasDecodedAheadIsTakenWithoutDecodingAgain) {
   const QString first = Write("a.jpg", "\x10");
   const QString second = Write("b.jpg", "\x20");
   ThumbnailsAhead ahead(decodes.Function(), 2);
-  ahead.Start({first, second}, kBox);
-  EXPECT_EQ(Red(ahead.Take(first, kBox)), 0x10);
-  EXPECT_EQ(Red(ahead.Take(second, kBox)), 0x20);
+  ahead.Start({first, second}, kAheadBox);
+  EXPECT_EQ(Red(ahead.Take(first, kAheadBox)), 0x10);
+  EXPECT_EQ(Red(ahead.Take(second, kAheadBox)), 0x20);
   // Taken again, as a category opened twice offers its pictures twice.
-  EXPECT_EQ(Red(ahead.Take(first, kBox)), 0x10);
+  EXPECT_EQ(Red(ahead.Take(first, kAheadBox)), 0x10);
   EXPECT_EQ(decodes.Calls(first), 1);
   EXPECT_EQ(decodes.Calls(second), 1);
   // Not asked for, or asked for at another size: the taker decodes it itself.
-  EXPECT_FALSE(ahead.Take(Write("c.jpg", "\x30"), kBox));
+  EXPECT_FALSE(ahead.Take(Write("c.jpg", "\x30"), kAheadBox));
   EXPECT_FALSE(ahead.Take(first, QSize(50, 50)));
 }
 
@@ -143,21 +143,21 @@ TEST_F(ThumbnailsAheadTest, AFileChangedSinceItWasReadIsNotHandedOut) {
     SCOPED_TRACE(change.name);
     const QString path = Write("changing.jpg", "\x10");
     ThumbnailsAhead ahead(decodes.Function(), 1);
-    ahead.Start({path}, kBox);
-    ASSERT_EQ(Red(ahead.Take(path, kBox)), 0x10);
+    ahead.Start({path}, kAheadBox);
+    ASSERT_EQ(Red(ahead.Take(path, kAheadBox)), 0x10);
     change.change(path.toStdString());
-    EXPECT_FALSE(ahead.Take(path, kBox));
+    EXPECT_FALSE(ahead.Take(path, kAheadBox));
   }
   // The picture schedule marks each cached file it offers as used: that is
   // no change.
   const QString marked = Write("marked.jpg", "\x10");
   ThumbnailsAhead ahead(decodes.Function(), 1);
-  ahead.Start({marked}, kBox);
-  ASSERT_EQ(Red(ahead.Take(marked, kBox)), 0x10);
+  ahead.Start({marked}, kAheadBox);
+  ASSERT_EQ(Red(ahead.Take(marked, kAheadBox)), 0x10);
   const timespec later[2] = {{.tv_sec = time(nullptr) + 5, .tv_nsec = 0},
                              {.tv_sec = time(nullptr) + 5, .tv_nsec = 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, marked.toStdString().c_str(), later, 0), 0);
-  EXPECT_EQ(Red(ahead.Take(marked, kBox)), 0x10);
+  EXPECT_EQ(Red(ahead.Take(marked, kAheadBox)), 0x10);
 }
 
 TEST_F(ThumbnailsAheadTest, AnotherStartDropsWhatWasAskedBeforeAndReleasesItsTakers) {
@@ -166,21 +166,21 @@ TEST_F(ThumbnailsAheadTest, AnotherStartDropsWhatWasAskedBeforeAndReleasesItsTak
   const QString fresh = Write("new.jpg", "\x20");
   ThumbnailsAhead ahead(decodes.Function(), 1);
   decodes.Hold(old);
-  ahead.Start({old, queued}, kBox);
+  ahead.Start({old, queued}, kAheadBox);
   ASSERT_TRUE(decodes.Began(old));
   // A taker waiting for the decode under way.
-  auto waiting = std::async(std::launch::async, [&] { return ahead.Take(old, kBox); });
-  ahead.Start({fresh}, kBox);
+  auto waiting = std::async(std::launch::async, [&] { return ahead.Take(old, kAheadBox); });
+  ahead.Start({fresh}, kAheadBox);
   ASSERT_EQ(waiting.wait_for(kBound), std::future_status::ready);
   EXPECT_FALSE(waiting.get());
   decodes.Release(old);
-  EXPECT_EQ(Red(ahead.Take(fresh, kBox)), 0x20);
-  EXPECT_FALSE(ahead.Take(old, kBox));
-  EXPECT_FALSE(ahead.Take(queued, kBox));
+  EXPECT_EQ(Red(ahead.Take(fresh, kAheadBox)), 0x20);
+  EXPECT_FALSE(ahead.Take(old, kAheadBox));
+  EXPECT_FALSE(ahead.Take(queued, kAheadBox));
   // The one not begun when its list was replaced is never decoded.
   EXPECT_EQ(decodes.Calls(queued), 0);
-  ahead.Start({}, kBox);
-  EXPECT_FALSE(ahead.Take(fresh, kBox));
+  ahead.Start({}, kAheadBox);
+  EXPECT_FALSE(ahead.Take(fresh, kAheadBox));
 }
 
 TEST_F(ThumbnailsAheadTest, OneWhoseTurnHasNotComeIsDecodedByATakerThatWaits) {
@@ -188,17 +188,17 @@ TEST_F(ThumbnailsAheadTest, OneWhoseTurnHasNotComeIsDecodedByATakerThatWaits) {
   const QString next = Write("next.jpg", "\x20");
   ThumbnailsAhead ahead(decodes.Function(), 1);
   decodes.Hold(busy);
-  ahead.Start({busy, next}, kBox);
+  ahead.Start({busy, next}, kAheadBox);
   ASSERT_TRUE(decodes.Began(busy));
   // Asked only for what is done, neither is waited for nor decoded here.
-  EXPECT_FALSE(ahead.TakeIfDecoded(busy, kBox));
-  EXPECT_FALSE(ahead.TakeIfDecoded(next, kBox));
+  EXPECT_FALSE(ahead.TakeIfDecoded(busy, kAheadBox));
+  EXPECT_FALSE(ahead.TakeIfDecoded(next, kAheadBox));
   EXPECT_EQ(decodes.Calls(next), 0);
-  EXPECT_EQ(Red(ahead.Take(next, kBox)), 0x20);
+  EXPECT_EQ(Red(ahead.Take(next, kAheadBox)), 0x20);
   EXPECT_EQ(decodes.Thread(next), std::this_thread::get_id());
   decodes.Release(busy);
-  EXPECT_EQ(Red(ahead.Take(busy, kBox)), 0x10);
-  EXPECT_EQ(Red(ahead.TakeIfDecoded(next, kBox)), 0x20);
+  EXPECT_EQ(Red(ahead.Take(busy, kAheadBox)), 0x10);
+  EXPECT_EQ(Red(ahead.TakeIfDecoded(next, kAheadBox)), 0x20);
   EXPECT_EQ(decodes.Calls(next), 1);
 }
 
