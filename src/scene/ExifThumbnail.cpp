@@ -1,6 +1,9 @@
 #include "scene/ExifThumbnail.h"
 
 #include <QByteArrayView>
+#include <QTransform>
+
+#include <utility>
 
 #include "scene/JpegSegments.h"
 
@@ -166,6 +169,13 @@ std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head) {
 QImageIOHandler::Transformations ExifOrientation(QByteArrayView head) {
   const std::optional<TiffBlock> tiff = ExifTiff(head);
   return tiff ? ReadPictureDirectory(*tiff).transformation : QImageIOHandler::TransformationNone;
+}
+
+QImage TurnedUpright(QImage picture, QImageIOHandler::Transformations turn) {
+  picture = std::move(picture).mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                        turn.testFlag(QImageIOHandler::TransformationFlip));
+  if (!turn.testFlag(QImageIOHandler::TransformationRotate90)) return picture;
+  return picture.transformed(QTransform().rotate(90));
 }
 
 }  // namespace tessivar

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QImage>
 #include <QImageIOHandler>
 
 #include <optional>
@@ -24,5 +25,8 @@ std::optional<ExifThumbnail> FindExifThumbnail(const QByteArray& head);
 // The orientation the Exif segment in the first bytes of a JPEG file tags
 // the picture with; none when there is no such segment or it is broken.
 QImageIOHandler::Transformations ExifOrientation(QByteArrayView head);
+
+// `picture`, decoded as stored, turned upright as `turn` says.
+QImage TurnedUpright(QImage picture, QImageIOHandler::Transformations turn);
 
 }  // namespace tessivar

@@ -1,7 +1,6 @@
 #include "scene/JpegThumbnailDecode.h"
 
 #include <QImageReader>
-#include <QTransform>
 
 // jpeglib.h wants size_t and FILE declared before it.
 #include <csetjmp>
@@ -98,13 +97,6 @@ unsigned ScaleEighths(const QSize& stored, const QSize& wanted) {
 // The pixel layout of QImage::Format_RGB32 in memory: 0xffRRGGBB words.
 constexpr J_COLOR_SPACE kRgb32Order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-QImage Turned(QImage picture, QImageIOHandler::Transformations turn) {
-  picture = std::move(picture).mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
-                                        turn.testFlag(QImageIOHandler::TransformationFlip));
-  if (!turn.testFlag(QImageIOHandler::TransformationRotate90)) return picture;
-  return picture.transformed(QTransform().rotate(90));
-}
-
 }  // namespace
 
 QImage DecodeJpegThumbnail(QByteArrayView file, const QSize& box, bool enlarge) {
@@ -145,7 +137,7 @@ QImage DecodeJpegThumbnail(QByteArrayView file, const QSize& box, bool enlarge) 
 
   if (decoded != fittedStored)
     picture = picture.scaled(fittedStored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  picture = Turned(std::move(picture), turn);
+  picture = TurnedUpright(std::move(picture), turn);
   ConvertToSrgb(picture, JpegIccProfile(file).value_or(QByteArray()));
   return picture;
 }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
-#include <QTransform>
 
 #include <algorithm>
 #include <chrono>
@@ -133,10 +132,7 @@ QImage ExifThumbnailFitted(const QByteArray& head, const QSize& box) {
   reader.setScaledSize(onItsSide ? fitted.transposed() : fitted);
   QImage thumbnail = reader.read();
   if (thumbnail.isNull()) return QImage();
-  thumbnail = std::move(thumbnail).mirrored(
-      found->transformation.testFlag(QImageIOHandler::TransformationMirror),
-      found->transformation.testFlag(QImageIOHandler::TransformationFlip));
-  return onItsSide ? thumbnail.transformed(QTransform().rotate(90)) : thumbnail;
+  return TurnedUpright(std::move(thumbnail), found->transformation);
 }
 
 QImage DecodeThumbnail(const QString& path, const QSize& box, bool enlarge) {
