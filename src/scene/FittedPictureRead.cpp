@@ -15,9 +15,8 @@ QImage ReadFittedInOwnColours(QImageReader& reader, const QSize& box, bool enlar
   // The scaled size is applied to the stored picture, before it is turned.
   const bool onItsSide = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
   const QSize shown = onItsSide ? stored.transposed() : stored;
-  if (!enlarge && shown.width() <= box.width() && shown.height() <= box.height())
-    return reader.read();
-  const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const QSize fitted = FittedSize(shown, box, enlarge);
+  if (!enlarge && fitted == shown) return reader.read();
   // A picture of one or two bits a pixel would be scaled in its own few
   // colours, dithered into noise: it is scaled in full colour instead.
   const QImage::Format storedFormat = reader.imageFormat();
@@ -42,12 +41,15 @@ QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge) {
   return fitted;
 }
 
+QSize FittedSize(const QSize& shown, const QSize& box, bool enlarge) {
+  if (!enlarge && shown.width() <= box.width() && shown.height() <= box.height()) return shown;
+  return shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QImage FitImage(const QImage& picture, const QSize& box, bool enlarge) {
   const QSize shown = picture.size();
-  if (picture.isNull() ||
-      (!enlarge && shown.width() <= box.width() && shown.height() <= box.height()))
-    return picture;
-  const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const QSize fitted = FittedSize(shown, box, enlarge);
+  if (picture.isNull() || (!enlarge && fitted == shown)) return picture;
   const bool fewColours =
       picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB;
   return (fewColours ? picture.convertToFormat(QImage::Format_ARGB32) : picture)

@@ -16,6 +16,10 @@ namespace tessivar {
 // holding them.
 QImage ReadFitted(QImageReader& reader, const QSize& box, bool enlarge);
 
+// The size a picture shown at `shown` takes in `box`, keeping its
+// proportions; with `enlarge` false one already inside keeps its size.
+QSize FittedSize(const QSize& shown, const QSize& box, bool enlarge);
+
 // The same fit for a picture already decoded (upright).
 QImage FitImage(const QImage& picture, const QSize& box, bool enlarge);
 

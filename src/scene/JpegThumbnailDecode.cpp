@@ -12,6 +12,7 @@
 
 #include "imageformats/DecodeCeiling.h"
 #include "scene/ExifThumbnail.h"
+#include "scene/FittedPictureRead.h"
 #include "scene/JpegIccProfile.h"
 #include "scene/SrgbConversion.h"
 
@@ -112,9 +113,7 @@ QImage DecodeJpegThumbnail(QByteArrayView file, const QSize& box, bool enlarge) 
   const QImageIOHandler::Transformations turn = ExifOrientation(file);
   const bool onItsSide = turn.testFlag(QImageIOHandler::TransformationRotate90);
   const QSize shown = onItsSide ? stored.transposed() : stored;
-  const bool fits = shown.width() <= box.width() && shown.height() <= box.height();
-  const QSize fitted =
-      !enlarge && fits ? shown : shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const QSize fitted = FittedSize(shown, box, enlarge);
   const QSize fittedStored = onItsSide ? fitted.transposed() : fitted;
 
   info.scale_num = ScaleEighths(stored, fittedStored);

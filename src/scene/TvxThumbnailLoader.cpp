@@ -125,7 +125,7 @@ QImage ExifThumbnailFitted(const QByteArray& head, const QSize& box) {
   if (!stored.isValid()) return QImage();
   const bool onItsSide = found->transformation.testFlag(QImageIOHandler::TransformationRotate90);
   const QSize shown = onItsSide ? stored.transposed() : stored;
-  const QSize fitted = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const QSize fitted = FittedSize(shown, box, /*enlarge=*/true);
   if (shown.width() < fitted.width() || shown.height() < fitted.height()) return QImage();
   // Scaled while decoding, so a thumbnail that lies about its size costs
   // no more than the box.
