@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene/BackgroundDecodes.h"
-#include "scene/FileStamp.h"
+#include "scene/PictureFileStamp.h"
 
 namespace tessivar {
 
@@ -19,7 +19,7 @@ struct ThumbnailsAhead::Batch {
     QString path;
     Stage stage = Stage::Queued;
     // The file as it was before it was read.
-    std::optional<FileStamp> stamp;
+    std::optional<PictureFileStamp> stamp;
     QImage thumbnail;
   };
 
@@ -34,7 +34,7 @@ struct ThumbnailsAhead::Shared {
   // being decoded, and keeps the result there.
   void DecodeEntry(const std::shared_ptr<Batch>& batch, std::size_t index) {
     const QString path = batch->entries[index].path;
-    const std::optional<FileStamp> stamp = StampOfFile(path);
+    const std::optional<PictureFileStamp> stamp = StampOfFile(path);
     QImage thumbnail = decode(path, batch->box);
     const std::lock_guard lock(mutex);
     Batch::Entry& entry = batch->entries[index];
@@ -119,7 +119,7 @@ std::optional<QImage> ThumbnailsAhead::TakeEntry(const QString& path, const QSiz
   });
   if (shared_->current != batch) return std::nullopt;
   const Batch::Entry& entry = batch->entries[index];
-  const std::optional<FileStamp> stamp = entry.stamp;
+  const std::optional<PictureFileStamp> stamp = entry.stamp;
   QImage thumbnail = entry.thumbnail;
   lock.unlock();
   if (!SameVersion(stamp, StampOfFile(path))) return std::nullopt;

@@ -131,7 +131,7 @@ class TvxImageViewer : public TvxControl {
   // The file of a picture shown from a decode, and that file's stamp when
   // it was read; empty for one set whole.
   QString FFile;
-  std::optional<FileStamp> FFileStamp;
+  std::optional<PictureFileStamp> FFileStamp;
   QString FNotice;
   QPointer<ViewerPictureLoader> FSource;
   bool FZoomed = false;

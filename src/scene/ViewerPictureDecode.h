@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "scene/FileStamp.h"
+#include "scene/PictureFileStamp.h"
 
 namespace tessivar {
 
@@ -17,7 +17,7 @@ namespace tessivar {
 struct ViewerDecode {
   QImage picture;
   QSize fullSize;
-  std::optional<FileStamp> stamp;  // taken before the file was read
+  std::optional<PictureFileStamp> stamp;  // taken before the file was read
   // Why there is no picture; logged where the decode is delivered, on the
   // window's thread (a decode may still end while the process exits).
   QString failure;

@@ -1,4 +1,4 @@
-#include "scene/FileStamp.h"
+#include "scene/PictureFileStamp.h"
 
 #include <QFile>
 
@@ -14,18 +14,19 @@ bool SameTime(const std::timespec& a, const std::timespec& b) {
 
 }  // namespace
 
-std::optional<FileStamp> StampOfFile(const QString& path) {
+std::optional<PictureFileStamp> StampOfFile(const QString& path) {
   struct stat status {};
   if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-  if (!S_ISREG(status.st_mode)) return FileStamp{};
-  return FileStamp{.device = status.st_dev,
-                   .inode = status.st_ino,
-                   .size = status.st_size,
-                   .modified = status.st_mtim,
-                   .accessed = status.st_atim};
+  if (!S_ISREG(status.st_mode)) return PictureFileStamp{};
+  return PictureFileStamp{.device = status.st_dev,
+                          .inode = status.st_ino,
+                          .size = status.st_size,
+                          .modified = status.st_mtim,
+                          .accessed = status.st_atim};
 }
 
-bool SameVersion(const std::optional<FileStamp>& before, const std::optional<FileStamp>& now) {
+bool SameVersion(const std::optional<PictureFileStamp>& before,
+                 const std::optional<PictureFileStamp>& now) {
   if (!now || !before) return !now && !before;
   if (now->device != before->device || now->inode != before->inode || now->size != before->size)
     return false;
